@@ -1,0 +1,5 @@
+// Placeholder until the blink toggle and painting land.
+#include "block/block.h"
+
+void flashBlock() {}
+void paintMode() {}

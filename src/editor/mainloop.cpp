@@ -1,0 +1,219 @@
+// The program-wide state, the fixed screen layout, start-up, the event loop and the ending.
+#include <stdio.h>
+#include <string.h>
+
+#include "block/block.h"
+#include "editor/editor.h"
+#include "input/input.h"
+#include "titlefile/titlefile.h"
+
+EditorState state;
+Pane focusPane = PaneEdit;
+Pane previousPane = PaneEdit;
+
+namespace {
+
+const char banner[] = "Pelko Title Page Editor  v2.0";
+
+// Fixed 15-byte slots, one a legend line.
+const char legendTexts[6][15] = {
+    "F3: Undo Block", "F4: Flash     ", "F5: Single box",
+    "F6: Double box", "F7: File      ", "F8: Save      ",
+};
+const KeyCode legendKeys[6] = {KeyF3, KeyF4, KeyF5, KeyF6, KeyF7, KeyF8};
+
+void paneFrame(int16_t pane, int16_t attribute) {
+    switch (pane) {
+    case PaneEdit: editPaneFrame(attribute); break;
+    case PaneAttributes: attrPaneFrame(attribute); break;
+    case PaneCharacters: charPaneFrame(attribute); break;
+    default: break;
+    }
+}
+
+void moveFocus(Pane to) {
+    focusPane = to;
+    switchPane(previousPane, to);
+}
+
+Pane paneLeftOf(Pane pane) {
+    switch (pane) {
+    case PaneEdit: return PaneAttributes;
+    case PaneAttributes: return PaneCharacters;
+    default: return PaneEdit;
+    }
+}
+
+Pane paneRightOf(Pane pane) {
+    switch (pane) {
+    case PaneEdit: return PaneCharacters;
+    case PaneAttributes: return PaneEdit;
+    default: return PaneAttributes;
+    }
+}
+
+void placeCursorByFocus() {
+    switch (focusPane) {
+    case PaneEdit: setCursor(state.editCol, state.editRow); break;
+    case PaneAttributes: setCursor(state.attrCol, state.attrRow); break;
+    case PaneCharacters: setCursor(state.charCol, state.charRow); break;
+    }
+}
+
+// F7. Unsaved changes are offered for saving first, so that loading never loses them unasked.
+void loadAnotherPage() {
+    if (state.modifiedCount != 0 && promptAndSave(KeyF7) == 0) return;
+    char kept[FileNameSize];
+    memcpy(kept, state.fileName, sizeof kept);
+    memset(state.fileName, 0, sizeof state.fileName);
+    if (promptAndLoad() != 0) {
+        memcpy(state.fileName, kept, sizeof kept);
+    } else {
+        state.modifiedCount = 0;  // the page is exactly what its file holds
+    }
+    showStatus(state.fileName);
+    placeCursorByFocus();
+}
+
+void handToFocusedPane(KeyCode event) {
+    switch (focusPane) {
+    case PaneCharacters:
+        if (charPaneKey(event) == 0) moveFocus(PaneEdit);
+        break;
+    case PaneAttributes:
+        if (attrPaneKey(event) == 0) moveFocus(PaneEdit);
+        break;
+    case PaneEdit:
+        editPaneKey(event);
+        showStatus(state.fileName);
+        break;
+    }
+}
+
+// A name that does not fit is refused rather than cut: a cut name could name another file.
+void takeCommandLineName(const char* name) {
+    if (strlen(name) < sizeof state.fileName) {
+        strcpy(state.fileName, name);
+        return;
+    }
+    beep(300, 1);
+    flashMessage("Error: File not found");
+}
+
+void endProgram() {
+    hideMouse();
+    clearScreen();
+}
+
+}  // namespace
+
+int16_t inRect(int16_t column, int16_t row, int16_t top, int16_t left, int16_t bottom, int16_t right) {
+    if (column < left || column > right || row < top || row > bottom) return 0;
+    return 1;
+}
+
+void drawTitle() {
+    char title[sizeof banner + 2];
+    char* end = title;
+    if (state.mousePresent) {
+        *end++ = static_cast<char>(254);
+        *end++ = ' ';
+    }
+    strcpy(end, banner);
+    putText(0, 0, title, 2);
+    char rule[81];
+    memset(rule, 196, 80);
+    rule[80] = '\0';
+    putText(0, 1, rule, 7);
+    putText(0, 23, rule, 7);
+}
+
+void drawLegend() {
+    drawFrame(21, 12, 38, 19, 2, 0);
+    for (int16_t i = 0; i < 6; ++i) putText(23, static_cast<int16_t>(13 + i), legendTexts[i], 2);
+}
+
+void showStatus(const char* name) {
+    char text[96];
+    snprintf(text, sizeof text, "File:%s     Row:%d  Column:%d      ", name, state.editRow - 2,
+             state.editCol - 42);
+    putText(0, 24, text, 2);
+    snprintf(text, sizeof text, "%s               ", state.modifiedCount != 0 ? "modified" : " ");
+    putText(50, 24, text, 4);
+}
+
+void editPaneFrame(int16_t attribute) {
+    if (attribute == 7) setCursor(state.editCol, state.editRow);
+    drawFrame(42, 2, 77, 21, attribute, 0);
+}
+
+void attrPaneFrame(int16_t attribute) { drawFrame(21, 2, 38, 11, attribute, 0); }
+
+void charPaneFrame(int16_t attribute) {
+    setCursor(state.editCol, state.editRow);
+    drawFrame(0, 2, 17, 19, attribute, 0);
+}
+
+void switchPane(int16_t from, int16_t to) {
+    paneFrame(from, 2);
+    paneFrame(to, 7);
+}
+
+void homeEditCursor(int16_t attribute) {
+    editPaneFrame(attribute);
+    setCursor(43, 3);
+    placeMouse();
+    state.editCol = 43;
+    state.editRow = 3;
+}
+
+KeyCode legendKey(KeyCode event) {
+    if (event == LeftPress && inRect(state.mouseCol, state.mouseRow, 13, 22, 18, 37)) {
+        return legendKeys[state.mouseRow - 13];
+    }
+    return event;
+}
+
+int runEditor(int argc, const char* const* argv) {
+    clearScreen();
+    if (videoMode() == 7) state.videoCells = {MonoBufferSegment, 0};
+    mouseInit(43, 3);
+    drawTitle();
+    drawCharPalette(2, 2);
+    drawAttrPalette(2);
+    homeEditCursor(7);
+    drawLegend();
+    if (argc > 1) takeCommandLineName(argv[1]);
+    if (promptAndLoad() != 0) {
+        endProgram();
+        return 0;
+    }
+    focusPane = PaneEdit;
+    for (;;) {
+        previousPane = focusPane;
+        KeyCode event = legendKey(readEvent(focusPane == PaneAttributes ? 7 : 5));
+        switch (event) {
+        case KeyEsc: break;
+        case KeyF3: restoreUndo(); break;
+        case KeyF4: attrPaneKey(KeyF4); break;
+        case KeyF7: loadAnotherPage(); break;
+        case KeyF8: promptAndSave(KeyF8); break;
+        case KeyGreyMinus:
+        case KeyCtrlLeft: moveFocus(paneLeftOf(focusPane)); break;
+        case KeyGreyPlus:
+        case KeyCtrlRight: moveFocus(paneRightOf(focusPane)); break;
+        case LeftPress:
+            if (state.mouseCol == 0 && state.mouseRow == 0) {
+                event = KeyEsc;
+                break;
+            }
+            handToFocusedPane(event);
+            break;
+        default: handToFocusedPane(event); break;
+        }
+        if (event == KeyEsc && state.modifiedCount != 0) event = promptAndSave(KeyEsc);
+        if (event == KeyEsc) break;
+    }
+    endProgram();
+    return 0;
+}

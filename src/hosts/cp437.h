@@ -1,0 +1,15 @@
+// The CP437 glyphs as Unicode graphics, for hosts that show or read text.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+
+namespace hosts {
+
+// The graphic of a glyph; 0x00 is a blank and no glyph maps to a control character.
+char32_t cp437ToUnicode(uint8_t glyph);
+// The glyph that shows a code point, or -1 when CP437 has none.
+int unicodeToCp437(char32_t codePoint);
+void appendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace hosts

@@ -1,0 +1,202 @@
+// The scripted host. Only one of the two threads runs at a time: the caller while the editor
+// waits for its turn, the editor while the caller waits in run().
+#include "hosts/scripted/scripted_host.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "editor/editor.h"
+#include "hosts/cp437.h"
+#include "pc/dosfiles.h"
+#include "pc/keyboard.h"
+
+namespace scripted {
+
+namespace {
+
+// Unwinds the editor's thread when the run is over or the program asked DOS to end it.
+struct EditorStopped {};
+
+}  // namespace
+
+ScriptedHost::ScriptedHost(Options options) : options_(std::move(options)) {
+    machine_ = std::make_unique<pc::Machine>(*this, options_.bootTicks);
+    pointerX_ = machine_->pointerX();
+    pointerY_ = machine_->pointerY();
+    pc::setDosDirectory(options_.directory);
+    pc::clearDosFaults();
+}
+
+ScriptedHost::~ScriptedHost() {
+    if (thread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            editorTurn_ = true;
+        }
+        turn_.notify_all();
+        thread_.join();
+    }
+    pc::clearDosFaults();
+    pc::setDosDirectory("");
+}
+
+void ScriptedHost::start(const std::vector<std::string>& arguments) {
+    state = EditorState{};
+    focusPane = previousPane = PaneEdit;
+    editorTurn_ = true;
+    thread_ = std::thread(&ScriptedHost::editorThread, this, arguments);
+    std::unique_lock<std::mutex> lock(mutex_);
+    turn_.wait(lock, [this] { return !editorTurn_; });
+}
+
+void ScriptedHost::editorThread(std::vector<std::string> arguments) {
+    std::vector<const char*> argv{"tpedit"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    try {
+        runEditor(static_cast<int>(argv.size()), argv.data());
+    } catch (const EditorStopped&) {
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    editorTurn_ = false;
+    turn_.notify_all();
+}
+
+void ScriptedHost::run() {
+    if (ended_ || !thread_.joinable()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    editorTurn_ = true;
+    turn_.notify_all();
+    turn_.wait(lock, [this] { return !editorTurn_; });
+}
+
+void ScriptedHost::handBack() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    editorTurn_ = false;
+    turn_.notify_all();
+    turn_.wait(lock, [this] { return editorTurn_; });
+    if (stopping_) throw EditorStopped{};
+}
+
+void ScriptedHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
+    if (!forInput) {
+        if (deadline > now_) now_ = deadline;
+        return;
+    }
+    for (;;) {
+        while (!actions_.empty()) {
+            Action action = actions_.front();
+            actions_.pop_front();
+            if (action.passMicros != 0) {
+                now_ += action.passMicros;
+                continue;
+            }
+            input.push_back(action.event);
+            return;
+        }
+        if (idleHook_) idleHook_();
+        if (!actions_.empty()) continue;
+        handBack();
+    }
+}
+
+void ScriptedHost::breakProgram() {
+    brokeOut_ = true;
+    throw EditorStopped{};
+}
+
+void ScriptedHost::tone(uint32_t hertz) {
+    uint32_t tick = machine_->ticks();
+    if (!tones_.empty() && tones_.back().sounding) {
+        tones_.back().endTick = tick;
+        tones_.back().sounding = false;
+    }
+    if (hertz != 0) tones_.push_back({hertz, tick, tick, true});
+}
+
+void ScriptedHost::key(uint16_t code) { queue(pc::InputEvent::key(code)); }
+
+void ScriptedHost::text(const std::string& bytes) {
+    for (unsigned char ch : bytes) {
+        pc::KeyStroke stroke;
+        if (!pc::asciiKeyStroke(ch, &stroke)) {
+            key(ch);  // no key types it: as Alt + keypad digits would, scan code 0
+            continue;
+        }
+        if (stroke.shift) shiftDown(Side::Left);
+        key(stroke.code);
+        if (stroke.shift) shiftUp(Side::Left);
+    }
+}
+
+namespace {
+uint8_t shiftBit(Side side) { return side == Side::Left ? pc::FlagLeftShift : pc::FlagRightShift; }
+}  // namespace
+
+void ScriptedHost::shiftDown(Side side) { queueFlags(shiftBit(side), 0xFF); }
+void ScriptedHost::shiftUp(Side side) { queueFlags(shiftBit(side), 0); }
+void ScriptedHost::ctrlDown() { queueFlags(pc::FlagCtrl, 0xFF); }
+void ScriptedHost::ctrlUp() { queueFlags(pc::FlagCtrl, 0); }
+void ScriptedHost::altDown() { queueFlags(pc::FlagAlt, 0xFF); }
+void ScriptedHost::altUp() { queueFlags(pc::FlagAlt, 0); }
+void ScriptedHost::setFlags(uint8_t mask, uint8_t value) { queueFlags(mask, value); }
+void ScriptedHost::toggleLock(uint8_t flag) { queue(pc::InputEvent::toggle(flag)); }
+
+void ScriptedHost::moveTo(int column, int row) {
+    int16_t x = static_cast<int16_t>(column * 8), y = static_cast<int16_t>(row * 8);
+    queue(pc::InputEvent::pointer(x, y, static_cast<int16_t>(x - pointerX_),
+                                  static_cast<int16_t>(2 * (y - pointerY_))));
+    pointerX_ = x;
+    pointerY_ = y;
+}
+
+void ScriptedHost::moveBy(int dxMickeys, int dyMickeys) {
+    pointerX_ = static_cast<int16_t>(std::clamp(pointerX_ + dxMickeys, 0, 639));
+    pointerY_ = static_cast<int16_t>(std::clamp(pointerY_ + dyMickeys / 2, 0, 199));
+    queue(pc::InputEvent::pointer(pointerX_, pointerY_, static_cast<int16_t>(dxMickeys),
+                                  static_cast<int16_t>(dyMickeys)));
+}
+
+void ScriptedHost::press(uint8_t button) {
+    buttons_ |= button;
+    queue(pc::InputEvent::buttons(buttons_));
+}
+
+void ScriptedHost::release(uint8_t button) {
+    buttons_ &= static_cast<uint8_t>(~button);
+    queue(pc::InputEvent::buttons(buttons_));
+}
+
+void ScriptedHost::pass(uint64_t micros) {
+    if (micros != 0) actions_.push_back({pc::InputEvent::key(0), micros});
+}
+
+std::string ScriptedHost::rowText(int row, int column, int width) const {
+    std::string out;
+    for (int c = column; c < column + width && c < pc::ScreenColumns; ++c) {
+        hosts::appendUtf8(out, hosts::cp437ToUnicode(glyph(c, row)));
+    }
+    return out;
+}
+
+std::string ScriptedHost::dump() const {
+    std::string out = "screen (glyphs | attributes), cursor at (" + std::to_string(cursorColumn()) + ", " +
+                      std::to_string(cursorRow()) + ")\n";
+    for (int row = 0; row < pc::ScreenRows; ++row) {
+        char label[8];
+        snprintf(label, sizeof label, "%2d ", row);
+        out += label;
+        out += rowText(row);
+        out += " |";
+        for (int c = 0; c < pc::ScreenColumns; ++c) {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%02X", attribute(c, row));
+            out += hex;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace scripted

@@ -1,0 +1,61 @@
+// Keyboard, shift-state and mouse input turned into one stream of key codes.
+#pragma once
+#include <stdint.h>
+
+#include "screen/screen.h"
+
+enum EventSource : uint16_t { EventKeyboard = 1, EventShiftState = 2, EventMouse = 4 };
+
+// Every key code the editor tests or makes.
+enum : KeyCode {
+    KeyEsc = 0x011B,
+    KeyBackspace = 0x0E08,
+    KeyCtrlP = 0x1910,
+    KeyEnter = 0x1C0D,
+    KeyCtrlX = 0x2D18,
+    KeyCtrlC = 0x2E03,
+    KeyCtrlB = 0x3002,
+    KeySpace = 0x3920,
+    KeyF3 = 0x3D00,
+    KeyF4 = 0x3E00,
+    KeyF5 = 0x3F00,
+    KeyF6 = 0x4000,
+    KeyF7 = 0x4100,
+    KeyF8 = 0x4200,
+    KeyHome = 0x4700,
+    KeyPadHome = 0x4737,
+    KeyUp = 0x4800,
+    KeyPadUp = 0x4838,
+    KeyPgUp = 0x4900,
+    KeyGreyMinus = 0x4A2D,
+    KeyLeft = 0x4B00,
+    KeyPadLeft = 0x4B34,
+    KeyRight = 0x4D00,
+    KeyPadRight = 0x4D36,
+    KeyGreyPlus = 0x4E2B,
+    KeyEnd = 0x4F00,
+    KeyPadEnd = 0x4F31,
+    KeyDown = 0x5000,
+    KeyPadDown = 0x5032,
+    KeyPgDn = 0x5100,
+    KeyIns = 0x5200,
+    KeyDel = 0x5300,
+    KeyCtrlLeft = 0x7300,
+    KeyCtrlRight = 0x7400,
+    LeftPress = 0xFFF1,
+    RightPress = 0xFFF2,
+    LeftRelease = 0x00F1,
+    RightRelease = 0x00F2,
+};
+
+// BIOS keyboard flag byte bits.
+enum : uint8_t { ShiftRight = 0x01, ShiftLeft = 0x02 };
+
+KeyCode readEvent(uint16_t mask);
+void mouseInit(int16_t column, int16_t row);
+void placeMouse();
+void hideMouse();
+
+// The keyboard flag byte (0040:0017) as the BIOS keeps it.
+uint8_t shiftFlags();
+void setShiftFlags(uint8_t flags);

@@ -1,0 +1,85 @@
+// What a host (terminal, window, script) gives the emulated PC and what it gets back.
+#pragma once
+#include <stdint.h>
+
+#include <deque>
+
+namespace pc {
+
+constexpr int ScreenColumns = 80;
+constexpr int ScreenRows = 25;
+
+// BIOS keyboard flag byte (0040:0017).
+enum ShiftFlag : uint8_t {
+    FlagRightShift = 0x01,
+    FlagLeftShift = 0x02,
+    FlagCtrl = 0x04,
+    FlagAlt = 0x08,
+    FlagScrollLock = 0x10,
+    FlagNumLock = 0x20,
+    FlagCapsLock = 0x40,
+    FlagInsert = 0x80,
+};
+
+// Mouse driver button bits.
+enum ButtonBit : uint8_t { ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4 };
+
+// One thing the user did, in the order it happened.
+struct InputEvent {
+    enum Kind : uint8_t {
+        Key,          // code: a BIOS key code (scan << 8 | character)
+        Flags,        // flag byte := (byte & ~mask) | (value & mask)
+        ToggleFlags,  // flag byte ^= mask (the lock keys)
+        Pointer,      // pointer at (x, y) virtual units, having moved (dx, dy) mickeys
+        Buttons,      // the buttons now down (ButtonBit), absolute
+    };
+    Kind kind;
+    uint16_t code = 0;
+    uint8_t mask = 0;
+    uint8_t value = 0;
+    int16_t x = 0, y = 0;    // virtual screen, 0..639 x 0..199
+    int16_t dx = 0, dy = 0;  // mickeys
+
+    static InputEvent key(uint16_t code) { return {Key, code}; }
+    static InputEvent flags(uint8_t mask, uint8_t value) { return {Flags, 0, mask, value}; }
+    static InputEvent toggle(uint8_t mask) { return {ToggleFlags, 0, mask}; }
+    static InputEvent pointer(int16_t x, int16_t y, int16_t dx, int16_t dy) {
+        return {Pointer, 0, 0, 0, x, y, dx, dy};
+    }
+    static InputEvent buttons(uint8_t down) { return {Buttons, 0, 0, down}; }
+};
+
+using InputQueue = std::deque<InputEvent>;
+
+// What the screen shows: the text buffer of the active mode with the cursor and the pointer.
+struct Frame {
+    uint16_t cells[ScreenRows * ScreenColumns];  // glyph low byte, attribute high byte
+    bool monochrome = false;
+    uint8_t cursorColumn = 0, cursorRow = 0;
+    bool pointerVisible = false;
+    uint8_t pointerColumn = 0, pointerRow = 0;
+    bool operator==(const Frame&) const = default;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // Microseconds on a clock that only goes forward.
+    virtual uint64_t nowMicros() = 0;
+    // Seconds past the minute, 0..59, at nowMicros() == 0.
+    virtual uint8_t startSecond() { return 0; }
+    virtual bool hasMouse() { return true; }
+    virtual bool monochrome() { return false; }
+    // The screen changed; called at idle points only.
+    virtual void present(const Frame& frame) = 0;
+    // The speaker: a tone of the given frequency, or silence for 0.
+    virtual void tone(uint32_t hertz) = 0;
+    // Block until input arrives or the clock reaches deadlineMicros (UINT64_MAX: no deadline),
+    // appending what arrived to `input`. The program is waiting for input only when
+    // `forInput` is set; otherwise it waits for the clock and input just waits in the queue.
+    virtual void wait(uint64_t deadlineMicros, bool forInput, InputQueue& input) = 0;
+    // The program asked DOS to end it (Ctrl+C at console input); must not return.
+    [[noreturn]] virtual void breakProgram() = 0;
+};
+
+}  // namespace pc

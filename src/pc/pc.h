@@ -1,0 +1,53 @@
+// The machine services the editor core calls: BIOS, mouse driver, ports, clock, DOS console
+// and files. The emulated PC implements them on Linux; the DOS build calls the real ones.
+#pragma once
+#include <stdint.h>
+
+// Far memory (segment:offset), as the core reaches video memory and the BIOS data area.
+uint8_t farPeek8(uint16_t segment, uint16_t offset);
+uint16_t farPeek16(uint16_t segment, uint16_t offset);
+void farPoke8(uint16_t segment, uint16_t offset, uint8_t value);
+void farPoke16(uint16_t segment, uint16_t offset, uint16_t value);
+
+// INT 10h, page 0.
+void biosSetCursor(uint8_t column, uint8_t row);                           // 02h
+void biosGetCursor(uint8_t* column, uint8_t* row);                         // 03h
+void biosScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                  uint8_t right);                                          // 06h
+uint16_t biosVideoMode();                                                  // 0Fh: columns << 8 | mode
+
+// INT 16h.
+bool biosKeyWaiting();                                                     // 01h
+uint16_t biosReadKey();                                                    // 00h
+
+// INT 33h.
+uint16_t mouseReset();                                                     // 0: status, 0 = no driver
+void mouseShowPointer();                                                   // 1
+void mouseHidePointer();                                                   // 2
+uint16_t mouseGetState(int16_t* x, int16_t* y);                            // 3: button bits
+void mouseSetPosition(int16_t x, int16_t y);                               // 4
+void mouseReadMotion(int16_t* dx, int16_t* dy);                            // 0Bh: mickeys, cleared
+
+// I/O ports (timer channel 2 and the speaker gate).
+void portOut(uint16_t port, uint8_t value);
+uint8_t portIn(uint16_t port);
+
+// INT 1Ah 02h: the real-time clock's seconds in BCD.
+uint8_t rtcSeconds();
+
+// DOS console input with echo (INT 21h 01h): an extended key gives 0, then its scan code.
+uint8_t dosReadCharEcho();
+
+// DOS files: an existing regular file opened binary, never created or truncated.
+enum DosOpenMode : uint8_t { DosRead = 0, DosWrite = 1 };
+enum DosSeekFrom : uint8_t { DosSeekSet = 0, DosSeekEnd = 2 };
+int16_t dosOpen(const char* name, DosOpenMode mode);                       // handle, or -1
+int16_t dosRead(int16_t handle, void* buffer, uint16_t count);             // bytes read, or -1
+int16_t dosWrite(int16_t handle, const void* buffer, uint16_t count);      // bytes written, or -1
+int32_t dosSeek(int16_t handle, int32_t offset, DosSeekFrom from);         // new position, or -1
+bool dosCommit(int16_t handle);                                            // flush to the disk
+bool dosClose(int16_t handle);
+
+// A busy-wait loop found nothing new this pass. The emulated PC presents the screen and lets
+// the host sleep until something the program polls can change; on a real PC it returns at once.
+void pcIdle();

@@ -1,0 +1,44 @@
+// The speaker tone and the message flashed on row 24; both wait by polling the clocks.
+#include "pc/pc.h"
+#include "screen/screen.h"
+
+namespace {
+
+uint16_t tickCount() { return farPeek16(0x0040, 0x006C); }
+
+}  // namespace
+
+void beep(uint16_t divisor, uint16_t ticks) {
+    portOut(0x43, 0xB6);
+    portOut(0x42, static_cast<uint8_t>(divisor));
+    portOut(0x42, static_cast<uint8_t>(divisor >> 8));
+    portOut(0x61, portIn(0x61) | 0x03);
+    uint16_t start = tickCount();
+    while (static_cast<uint16_t>(tickCount() - start) < ticks) pcIdle();
+    portOut(0x61, portIn(0x61) & ~0x03);
+}
+
+void waitSeconds(int16_t count) {
+    uint8_t previous = 0x00;
+    uint8_t changes = 0xFF;
+    uint8_t limit = static_cast<uint8_t>(count);
+    for (;;) {
+        uint8_t seconds = rtcSeconds();
+        if (seconds == previous) {
+            pcIdle();
+            continue;
+        }
+        ++changes;
+        if (changes >= limit) return;
+        previous = seconds;
+    }
+}
+
+void flashMessage(const char* text) {
+    Cell saved[80];
+    for (int16_t c = 0; c < 80; ++c) saved[c] = readCell(c, 24);
+    beep(300, 2);
+    putLine(0, 24, text, 4);
+    waitSeconds(2);
+    for (int16_t c = 0; c < 80; ++c) writeCell(c, 24, saved[c]);
+}

@@ -1,0 +1,40 @@
+// Screen cells, text output, frames and the hardware cursor; the beep and the message line.
+#pragma once
+#include <stdint.h>
+
+typedef uint16_t Cell;     // glyph in the low byte, attribute in the high byte
+typedef uint16_t KeyCode;  // see input.h
+
+struct FarAddress {
+    uint16_t segment;
+    uint16_t offset;
+};
+
+constexpr uint16_t ColourBufferSegment = 0xB800;
+constexpr uint16_t MonoBufferSegment = 0xB000;
+
+inline Cell makeCell(int16_t glyph, int16_t attribute) {
+    return static_cast<Cell>((glyph & 0xFF) | (attribute & 0xFF) << 8);
+}
+inline uint8_t cellGlyph(Cell cell) { return static_cast<uint8_t>(cell); }
+inline uint8_t cellAttribute(Cell cell) { return static_cast<uint8_t>(cell >> 8); }
+
+// The cell at (column, row) of the text buffer; offsets are linear, nothing is clipped.
+Cell readCell(int16_t column, int16_t row);
+void writeCell(int16_t column, int16_t row, Cell cell);
+void writeGlyph(int16_t column, int16_t row, uint8_t glyph);
+void writeAttribute(int16_t column, int16_t row, uint8_t attribute);
+
+void putText(int16_t column, int16_t row, const char* text, int16_t attribute);
+void putLine(int16_t column, int16_t row, const char* text, int16_t attribute);
+void clearScreen();
+void setCursor(int16_t column, int16_t row);
+void getCursor(int16_t* column, int16_t* row);
+void stepCursor(KeyCode key);
+int16_t videoMode(uint16_t* modeAndColumns = nullptr);
+void drawFrame(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t attribute,
+               int16_t style);
+
+void beep(uint16_t divisor, uint16_t ticks);
+void waitSeconds(int16_t count);
+void flashMessage(const char* text);

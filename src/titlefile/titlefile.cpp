@@ -1,0 +1,141 @@
+// The title page is the first 1224 bytes of the database file; nothing else in it is read or
+// written, and no file is ever created, shortened or lengthened.
+#include "titlefile/titlefile.h"
+
+#include <string.h>
+
+#include "editor/editor.h"
+#include "input/input.h"
+
+namespace {
+
+const char namePrompt[] = "Enter Corvanet name:";
+const char saveQuestion[] = "save changes? <Y/N>:";
+
+void emptyFileName() { memset(state.fileName, 0, sizeof state.fileName); }
+
+// Reads the name typed at the prompt into fileName; false when the user pressed Esc.
+bool typeFileName() {
+    putLine(0, 24, namePrompt, 7);
+    setCursor(20, 24);
+    int length = 0;
+    for (;;) {
+        uint8_t ch = dosReadCharEcho();
+        if (ch == 13) break;
+        if (ch == 27) return false;
+        state.fileName[length++] = static_cast<char>(ch);
+        if (length == FileNameSize - 1) break;
+    }
+    state.fileName[length] = '\0';
+    return true;
+}
+
+// Writes the page over the start of the file and makes it durable; false on any shortfall.
+bool writePage(int16_t handle) {
+    // The page is written over bytes the file already has, never past its end.
+    int32_t length = dosSeek(handle, 0, DosSeekEnd);
+    if (length < PageImageSize || dosSeek(handle, 0, DosSeekSet) != 0) return false;
+    screenToImage();
+    if (dosWrite(handle, state.pageImage, PageImageSize) != PageImageSize) return false;
+    return dosCommit(handle);
+}
+
+}  // namespace
+
+int16_t openTitleFile(const char* name, DosOpenMode mode) {
+    char work[80];
+    size_t length = strlen(name);
+    if (length > sizeof work - 5) return -1;
+    for (size_t i = 0; i <= length; ++i) {
+        char ch = name[i];
+        work[i] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    }
+    if (strstr(work, ".NFO") == nullptr) strcat(work, ".NFO");
+    return dosOpen(work, mode);
+}
+
+void imageToScreen() {
+    for (int16_t r = 0; r < PageRows; ++r) {
+        for (int16_t c = 0; c < PageColumns; ++c) {
+            const uint8_t* bytes = &state.pageImage[r * PageColumns * 2 + c * 2];
+            uint8_t glyph = bytes[0] == 0 ? 0x20 : bytes[0];
+            writeCell(static_cast<int16_t>(EditLeft + c), static_cast<int16_t>(EditTop + r),
+                      makeCell(glyph, bytes[1]));
+        }
+    }
+}
+
+void screenToImage() {
+    for (int16_t r = 0; r < PageRows; ++r) {
+        for (int16_t c = 0; c < PageColumns; ++c) {
+            Cell cell = readCell(static_cast<int16_t>(EditLeft + c), static_cast<int16_t>(EditTop + r));
+            uint8_t* bytes = &state.pageImage[r * PageColumns * 2 + c * 2];
+            bytes[0] = cellGlyph(cell);
+            bytes[1] = cellAttribute(cell);
+        }
+    }
+}
+
+int16_t promptAndLoad() {
+    for (;;) {
+        const char* message;
+        if (state.fileName[0] == '\0' && !typeFileName()) return -2;
+        if (state.fileName[0] == '\0') {
+            beep(300, 1);
+            message = "Error: No file name specified";
+        } else {
+            int16_t handle = openTitleFile(state.fileName, DosRead);
+            if (handle < 0) {
+                beep(300, 1);
+                emptyFileName();
+                message = "Error: File not found";
+            } else {
+                int16_t got = dosRead(handle, state.pageImage, PageImageSize);
+                dosClose(handle);
+                if (got == PageImageSize) {
+                    imageToScreen();
+                    showStatus(state.fileName);
+                    setCursor(43, 3);
+                    return 0;
+                }
+                beep(300, 1);
+                emptyFileName();
+                message = "Error: Incorrect file length";
+            }
+        }
+        flashMessage(message);
+    }
+}
+
+KeyCode promptAndSave(KeyCode key) {
+    beep(300, 2);
+    putLine(0, 24, saveQuestion, 7);
+    setCursor(20, 24);
+    KeyCode answer = readEvent(EventKeyboard);
+    KeyCode result = key;
+    uint8_t ch = static_cast<uint8_t>(answer);
+    if (answer == KeyEsc) {
+        setCursor(state.editCol, state.editRow);
+        result = 0;
+    } else if (ch == 'Y' || ch == 'y') {
+        int16_t handle = openTitleFile(state.fileName, DosWrite);
+        if (handle < 0) {
+            beep(300, 1);
+            flashMessage("Error: File not found");
+            result = 0;
+        } else {
+            bool written = writePage(handle);
+            if (!dosClose(handle)) written = false;
+            if (written) {
+                setCursor(state.editCol, state.editRow);
+                state.modifiedCount = 0;
+            } else {
+                beep(300, 1);
+                flashMessage("Error: File write error");
+                result = 0;
+            }
+        }
+    }
+    showStatus(state.fileName);
+    return result;
+}

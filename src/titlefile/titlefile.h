@@ -1,0 +1,12 @@
+// The title page file: the first 1224 bytes of a database file, and its two dialogs.
+#pragma once
+#include <stdint.h>
+
+#include "pc/pc.h"
+#include "screen/screen.h"
+
+int16_t openTitleFile(const char* name, DosOpenMode mode);
+void imageToScreen();
+void screenToImage();
+int16_t promptAndLoad();
+KeyCode promptAndSave(KeyCode key);
