@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer:
+# the editor core, the emulated PC and the hosts the targets drive, compiled here with clang
+# (the main build uses g++). Usage: fuzz/build.sh [OUT_DIR]   (default build-fuzz)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:-$root/build-fuzz}"
+mkdir -p "$out/obj"
+CXX="${CXX:-clang++}"
+flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all
+  -I"$root/src" -I"$root/fuzz" -Wall -Wextra)
+# As in the main build: the core has neither exceptions nor RTTI but keeps unwind tables, so
+# that the scripted host can end a run from inside it.
+core_flags=(-fno-exceptions -fno-rtti -funwind-tables)
+
+core=("$root"/src/screen/*.cpp "$root"/src/input/*.cpp "$root"/src/editor/*.cpp "$root"/src/block/*.cpp
+  "$root"/src/titlefile/*.cpp)
+rest=("$root"/src/pc/machine.cpp "$root"/src/pc/dosfiles.cpp "$root"/src/pc/keyboard.cpp "$root"/src/hosts/cp437.cpp
+  "$root"/src/hosts/scripted/*.cpp "$root"/fuzz/fuzz_support.cpp)
+# The terminal host's decoder, once it exists.
+terminal=()
+for source in "$root"/src/hosts/terminal/*.cpp; do
+  [ -e "$source" ] && terminal+=("$source")
+done
+
+compile() {  # source object extra-flags...
+  local source="$1" object="$2"
+  shift 2
+  if [ ! -e "$object" ] || [ "$source" -nt "$object" ] || [ -n "$(find "$root/src" "$root/fuzz" -name '*.h' -newer "$object" -print -quit)" ]; then
+    "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link "$@" -c "$source" -o "$object"
+  fi
+}
+objects=()
+pids=()
+for source in "${core[@]}" "${rest[@]}" "${terminal[@]}"; do
+  object="$out/obj/$(echo "${source#"$root"/}" | tr / _).o"
+  objects+=("$object")
+  extra=()
+  case "$source" in "$root"/src/screen/* | "$root"/src/input/* | "$root"/src/editor/* | "$root"/src/block/* | "$root"/src/titlefile/*)
+    extra=("${core_flags[@]}") ;;
+  esac
+  compile "$source" "$object" "${extra[@]}" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+
+link() {  # target objects...
+  local target="$1"
+  shift
+  "$CXX" "${flags[@]}" -fsanitize=fuzzer -c "$root/fuzz/$target.cpp" -o "$out/obj/$target.o"
+  "$CXX" "${flags[@]}" -fsanitize=fuzzer "$out/obj/$target.o" "$@" -lpthread -o "$out/$target"
+}
+common=()
+for object in "${objects[@]}"; do
+  case "$object" in *src_hosts_terminal_*) ;; *) common+=("$object") ;; esac
+done
+link editing_fuzzer "${common[@]}"
+[ -e "$root/fuzz/names_fuzzer.cpp" ] && link names_fuzzer "${common[@]}"
+if [ -e "$root/fuzz/terminal_fuzzer.cpp" ] && [ ${#terminal[@]} -gt 0 ]; then
+  link terminal_fuzzer "${objects[@]}"
+fi
+echo "fuzz targets in $out"
