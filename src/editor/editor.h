@@ -64,6 +64,9 @@ KeyCode navigationBase(KeyCode key);  // the base code of a keypad form
 // any other key leaves it.
 void moveGridCursor(KeyCode key, int16_t* column, int16_t* row, int16_t left, int16_t top, int16_t right,
                     int16_t bottom);
+// With a Shift key held a navigation key moves another pane's cursor: hands the key to the mover of
+// each Shift key that is down and tells whether either was.
+bool moveByShift(KeyCode key, void (*leftShiftMover)(KeyCode), void (*rightShiftMover)(KeyCode));
 
 // Row and column shifting.
 enum LayerMode : int16_t { LayerWhole = 0, LayerGlyphs = 1, LayerAttributes = 2 };
