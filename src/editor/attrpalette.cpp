@@ -77,10 +77,7 @@ int16_t attrPaneKey(KeyCode key) {
     if (state.mouseHold != 0) return 0;
     if (isSingleFlagEvent(key)) return 1;
     if (isPaletteKey(key)) {
-        uint8_t flags = shiftFlags();
-        if (flags & ShiftRight) moveEditCursor(key);
-        if (flags & ShiftLeft) moveCharCursor(key);
-        if ((flags & (ShiftLeft | ShiftRight)) == 0) moveAttrCursor(key);
+        if (!moveByShift(key, moveCharCursor, moveEditCursor)) moveAttrCursor(key);
         return 1;
     }
     switch (key) {

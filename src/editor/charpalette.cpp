@@ -43,10 +43,7 @@ void moveCharCursor(KeyCode key) {
 
 int16_t charPaneKey(KeyCode key) {
     if (isNavigationKey(key) || key == KeyPgUp || key == KeyPgDn) {
-        uint8_t flags = shiftFlags();
-        if (flags & ShiftLeft) moveAttrCursor(key);
-        if (flags & ShiftRight) moveEditCursor(key);
-        if ((flags & (ShiftLeft | ShiftRight)) == 0) moveCharCursor(key);
+        if (!moveByShift(key, moveAttrCursor, moveEditCursor)) moveCharCursor(key);
         return 1;
     }
     switch (key) {

@@ -16,15 +16,6 @@ bool isOtherButtonEvent(KeyCode key) {
     return (form == 0xFFF0 || form == 0x00F0) && (key & 0x07) != 0;
 }
 
-void routeNavigation(KeyCode key) {
-    bool left = leftShiftDown();
-    bool right = rightShiftDown();
-    if (left) moveCharCursor(key);
-    if (right) moveAttrCursor(key);
-    if (left || right || state.mouseHold != 0) return;
-    moveEditCursor(key);
-}
-
 void pointerChain(KeyCode key) {
     if (charPaneKey(key) == 1) return;
     if (attrPaneKey(key) == 1) return;
@@ -120,6 +111,14 @@ void moveGridCursor(KeyCode key, int16_t* column, int16_t* row, int16_t left, in
     }
 }
 
+bool moveByShift(KeyCode key, void (*leftShiftMover)(KeyCode), void (*rightShiftMover)(KeyCode)) {
+    bool left = leftShiftDown();
+    bool right = rightShiftDown();
+    if (left) leftShiftMover(key);
+    if (right) rightShiftMover(key);
+    return left || right;
+}
+
 void putCellAtCursor(int16_t glyph, int16_t attribute) {
     writeCell(state.editCol, state.editRow, makeCell(glyph, attribute));
     ++state.editCol;
@@ -145,7 +144,7 @@ void moveEditCursor(KeyCode key) {
 
 void editPaneKey(KeyCode key) {
     if (isNavigationKey(key)) {
-        routeNavigation(key);
+        if (!moveByShift(key, moveCharCursor, moveAttrCursor) && state.mouseHold == 0) moveEditCursor(key);
         return;
     }
     switch (key) {
