@@ -2,11 +2,12 @@
 // gap for each Shift-key layer, and that every cell outside the operation stays as it was.
 #include <functional>
 
+#include "editor/pane_steps.h"
 #include "support/editor_fixture.h"
 
 namespace {
 
-using scripted::Side;
+using pane_steps::Held;
 using testing_support::Bytes;
 using testing_support::EditorTest;
 using testing_support::makePage;
@@ -42,8 +43,6 @@ constexpr Cell Blank = 0x0720;
 Cell blankGlyph(int c, int r) { return makeCell(' ', cellAttribute(original(c, r))); }
 Cell blankAttr(int c, int r) { return makeCell(cellGlyph(original(c, r)), 7); }
 
-enum class Held { None, Left, Right, Both };
-
 struct KeyShift {
     const char* name;
     int column, row;
@@ -54,27 +53,21 @@ struct KeyShift {
 
 class ShiftingTest : public EditorTest {
 protected:
-    // Home twice reaches (43, 3); from there the arrows walk to the cell.
     void moveCursorTo(int column, int row) {
-        host().key(KeyHome);
-        host().key(KeyHome);
-        for (int c = EditLeft; c < column; ++c) host().key(KeyRight);
-        for (int r = EditTop; r < row; ++r) host().key(KeyDown);
-        host().run();
+        pane_steps::walkEditCursorTo(host(), column, row);
         ASSERT_EQ(state.editCol, column);
         ASSERT_EQ(state.editRow, row);
     }
 
+    // The Shift keys stay down, so that what the operation did to the flag byte can be seen.
     void pressWith(Held held, KeyCode key) {
-        if (held == Held::Left || held == Held::Both) host().shiftDown(Side::Left);
-        if (held == Held::Right || held == Held::Both) host().shiftDown(Side::Right);
+        pane_steps::shifts(host(), held, true);
         host().key(key);
         host().run();
     }
 
     void releaseShifts() {
-        host().shiftUp(Side::Left);
-        host().shiftUp(Side::Right);
+        pane_steps::shifts(host(), Held::Both, false);
         host().run();
     }
 
@@ -259,7 +252,9 @@ TEST_F(ShiftingTest, BlockSizedShiftsKeepToTheBlockColumnsOrRows) {
     for (const BlockShift& t : blockShifts) {
         SCOPED_TRACE(t.name);
         startOn(patternPage());
-        uint8_t flags = t.held == Held::Left ? pc::FlagLeftShift : t.held == Held::Right ? pc::FlagRightShift : 0;
+        uint8_t flags = t.held == Held::Left    ? pc::FlagLeftShift
+                        : t.held == Held::Right ? pc::FlagRightShift
+                                                : 0;
         setShiftFlags(flags);  // the editor waits for input, so the flag byte is ours to set
         t.act();
         expectEditArea(t.expect);
