@@ -10,12 +10,11 @@ namespace {
 
 using pane_steps::Held;
 using pane_steps::keyWith;
+using pane_steps::PageCell;
 using scripted::Side;
 using testing_support::EditorTest;
 using testing_support::makePage;
 using testing_support::setPageCell;
-
-constexpr Cell PageCell = 0x1778;
 
 class AttrPaletteTest : public EditorTest {
 protected:
@@ -48,14 +47,6 @@ protected:
             }
         }
         EXPECT_EQ(marked, 1);
-    }
-
-    int changedCells() {
-        int changed = 0;
-        for (int r = EditTop; r <= EditBottom; ++r) {
-            for (int c = EditLeft; c <= EditRight; ++c) changed += cell(c, r) != PageCell;
-        }
-        return changed;
     }
 };
 
@@ -103,7 +94,7 @@ TEST_F(AttrPaletteTest, NavigationKeysMoveTheMarkerInsideTheGrid) {
         EXPECT_EQ(focusPane, PaneAttributes);
         EXPECT_EQ(state.editCol, 43);
         EXPECT_EQ(state.editRow, 3);
-        EXPECT_EQ(changedCells(), 0);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
     }
 }
 
@@ -151,7 +142,7 @@ TEST_F(AttrPaletteTest, EnterRecoloursTheCellAtTheEditCursorAndAdvances) {
     EXPECT_EQ(state.editCol, 51);
     EXPECT_EQ(host().cursorColumn(), 51);
     EXPECT_NE(state.modifiedCount, 0);
-    EXPECT_EQ(changedCells(), 1);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 1);
     EXPECT_EQ(focusPane, PaneAttributes);
 }
 
@@ -198,7 +189,7 @@ TEST_F(AttrPaletteTest, F4TogglesBlinkingAtTheEditCursorFromAnyPane) {
         keyWith(host(), t.pane == PaneEdit ? Held::None : Held::Right, KeyLeft);
         keys({KeyF4});
         EXPECT_EQ(cell(50, 10), 0x1E71);
-        EXPECT_EQ(changedCells(), 1);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 1);
     }
 }
 
@@ -223,7 +214,7 @@ TEST_F(AttrPaletteTest, KeypadFormsAreDeclinedWithThePaletteFocused) {
     EXPECT_EQ(state.editCol, 50);
     EXPECT_EQ(state.editRow, 10);
     EXPECT_EQ(state.charRow, 5);
-    EXPECT_EQ(changedCells(), 0);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
 }
 
 struct TakenEvent {
@@ -260,7 +251,7 @@ TEST_F(AttrPaletteTest, ShiftStateChangesBackspaceSpaceAndTheRightButtonAreTaken
         EXPECT_EQ(state.editRow, 10);
         EXPECT_EQ(state.charCol, 1);
         EXPECT_EQ(state.charRow, 5);
-        EXPECT_EQ(changedCells(), 0);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
         EXPECT_EQ(state.modifiedCount, 0);
     }
 }

@@ -9,11 +9,10 @@ namespace {
 
 using pane_steps::Held;
 using pane_steps::keyWith;
+using pane_steps::PageCell;
 using testing_support::EditorTest;
 using testing_support::makePage;
 using testing_support::setPageCell;
-
-constexpr Cell PageCell = 0x1778;
 
 class CharPaletteTest : public EditorTest {
 protected:
@@ -47,14 +46,6 @@ protected:
             }
         }
         EXPECT_EQ(highlighted, 1);
-    }
-
-    int changedCells() {
-        int changed = 0;
-        for (int r = EditTop; r <= EditBottom; ++r) {
-            for (int c = EditLeft; c <= EditRight; ++c) changed += cell(c, r) != PageCell;
-        }
-        return changed;
     }
 };
 
@@ -114,7 +105,7 @@ TEST_F(CharPaletteTest, NavigationKeysMoveTheHighlightInsideTheGrid) {
         EXPECT_EQ(focusPane, PaneCharacters);
         EXPECT_EQ(state.editCol, 43);
         EXPECT_EQ(state.editRow, 3);
-        EXPECT_EQ(changedCells(), 0);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
     }
 }
 
@@ -208,7 +199,7 @@ TEST_F(CharPaletteTest, ATypedLetterIsDeclinedAndTheNextOneTyped) {
     EXPECT_EQ(focusPane, PaneEdit);
     EXPECT_EQ(cell(0, 2), 0x02DA);
     EXPECT_EQ(cell(42, 2), 0x07DA);
-    EXPECT_EQ(changedCells(), 0);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
     EXPECT_EQ(state.modifiedCount, 0);
     expectHighlight(1, 5);
     type("r");
@@ -221,7 +212,7 @@ TEST_F(CharPaletteTest, TheRightButtonDoesNothing) {
     click(9, 12, pc::ButtonRight);
     EXPECT_EQ(focusPane, PaneCharacters);
     expectHighlight(1, 5);
-    EXPECT_EQ(changedCells(), 0);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
     EXPECT_EQ(state.modifiedCount, 0);
 }
 
@@ -233,7 +224,7 @@ TEST_F(CharPaletteTest, APressOnTheAttributePaletteIsDeclined) {
     EXPECT_EQ(state.attrCol, 24);
     EXPECT_EQ(state.attrRow, 3);
     EXPECT_EQ(cell(30, 4), 0x1807);
-    EXPECT_EQ(changedCells(), 0);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
 }
 
 }  // namespace
