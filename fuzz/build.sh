@@ -27,7 +27,7 @@ compile() {  # source object extra-flags...
   local source="$1" object="$2"
   shift 2
   if [ ! -e "$object" ] || [ "$source" -nt "$object" ] || [ -n "$(find "$root/src" "$root/fuzz" -name '*.h' -newer "$object" -print -quit)" ]; then
-    "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link "$@" -c "$source" -o "$object"
+    "$CXX" "${flags[@]}" "$@" -c "$source" -o "$object"
   fi
 }
 objects=()
@@ -35,9 +35,12 @@ pids=()
 for source in "${core[@]}" "${rest[@]}" "${terminal[@]}"; do
   object="$out/obj/$(echo "${source#"$root"/}" | tr / _).o"
   objects+=("$object")
+  # Coverage guides the fuzzer through the code under test, not through the harness.
   extra=()
-  case "$source" in "$root"/src/screen/* | "$root"/src/input/* | "$root"/src/editor/* | "$root"/src/block/* | "$root"/src/titlefile/*)
-    extra=("${core_flags[@]}") ;;
+  case "$source" in
+    "$root"/src/screen/* | "$root"/src/input/* | "$root"/src/editor/* | "$root"/src/block/* | "$root"/src/titlefile/*)
+      extra=(-fsanitize=fuzzer-no-link "${core_flags[@]}") ;;
+    "$root"/src/pc/* | "$root"/src/hosts/terminal/*) extra=(-fsanitize=fuzzer-no-link) ;;
   esac
   compile "$source" "$object" "${extra[@]}" &
   pids+=($!)
@@ -47,7 +50,7 @@ for pid in "${pids[@]}"; do wait "$pid"; done
 link() {  # target objects...
   local target="$1"
   shift
-  "$CXX" "${flags[@]}" -fsanitize=fuzzer -c "$root/fuzz/$target.cpp" -o "$out/obj/$target.o"
+  "$CXX" "${flags[@]}" -c "$root/fuzz/$target.cpp" -o "$out/obj/$target.o"
   "$CXX" "${flags[@]}" -fsanitize=fuzzer "$out/obj/$target.o" "$@" -lpthread -o "$out/$target"
 }
 common=()

@@ -82,6 +82,9 @@ private:
     void checkLayout();
     void checkFiles();
     std::string where() const;
+    uint16_t cell(int column, int row) const { return frame_.cells[row * pc::ScreenColumns + column]; }
+    uint8_t glyph(int column, int row) const { return static_cast<uint8_t>(cell(column, row)); }
+    uint8_t attribute(int column, int row) const { return static_cast<uint8_t>(cell(column, row) >> 8); }
 
     const uint8_t* data_;
     size_t size_;
@@ -96,6 +99,7 @@ private:
     std::string nameAtQuestion_;
     Bytes imageAtQuestion_;
     fuzzing::Tree files_;
+    pc::Frame frame_{};  // the screen at this idle, read once
 };
 
 std::string Session::where() const {
@@ -198,7 +202,6 @@ void Session::queueAction() {
 }
 
 void Session::checkLayout() {
-    scripted::ScriptedHost& h = *host_;
     auto expect = [&](bool ok, const char* what) {
         if (!ok) fail(std::string(what) + " " + where());
     };
@@ -219,21 +222,21 @@ void Session::checkLayout() {
     int highlighted = 0;
     for (int row = 3; row <= 18; ++row) {
         for (int column = 1; column <= 16; ++column) {
-            expect(h.glyph(column, row) == (row - 3) * 16 + column - 1, "character palette glyph changed");
-            uint8_t attribute = h.attribute(column, row);
+            expect(glyph(column, row) == (row - 3) * 16 + column - 1, "character palette glyph changed");
+            uint8_t shown = attribute(column, row);
             bool cursor = column == state.charCol && row == state.charRow;
-            expect(attribute == (cursor ? 0xF0 : 0x02), "character palette highlight not on its cursor alone");
-            highlighted += attribute == 0xF0;
+            expect(shown == (cursor ? 0xF0 : 0x02), "character palette highlight not on its cursor alone");
+            highlighted += shown == 0xF0;
         }
     }
     expect(highlighted == 1, "not exactly one highlighted glyph");
-    expect(static_cast<uint8_t>(state.selectedCell) == h.glyph(state.charCol, state.charRow),
+    expect(static_cast<uint8_t>(state.selectedCell) == glyph(state.charCol, state.charRow),
            "selected glyph differs from the highlighted one");
     for (int row = 3; row <= 10; ++row) {
         for (int column = 22; column <= 37; ++column) {
             bool cursor = column == state.attrCol && row == state.attrRow;
-            expect(h.glyph(column, row) == (cursor ? 8 : 7), "attribute palette marker not on its cursor alone");
-            expect(h.attribute(column, row) == (row - 3) * 16 + column - 22, "attribute palette colour changed");
+            expect(glyph(column, row) == (cursor ? 8 : 7), "attribute palette marker not on its cursor alone");
+            expect(attribute(column, row) == (row - 3) * 16 + column - 22, "attribute palette colour changed");
         }
     }
     expect(state.currentAttr == (state.attrRow - 3) * 16 + state.attrCol - 22,
@@ -246,9 +249,9 @@ void Session::checkLayout() {
     static const Frame frames[] = {
         {0, 2, 17, 19, PaneCharacters}, {21, 2, 38, 11, PaneAttributes}, {21, 12, 38, 19, -1}, {42, 2, 77, 21, PaneEdit}};
     for (const Frame& f : frames) {
-        uint8_t attribute = f.pane == focusPane ? 7 : 2;
+        uint8_t frameAttr = f.pane == focusPane ? 7 : 2;
         auto edge = [&](int column, int row, uint8_t glyph) {
-            expect(h.cell(column, row) == (attribute << 8 | glyph), "a frame was damaged or shows the wrong focus");
+            expect(cell(column, row) == (frameAttr << 8 | glyph), "a frame was damaged or shows the wrong focus");
         };
         edge(f.left, f.top, 0xDA);
         edge(f.right, f.top, 0xBF);
@@ -269,20 +272,20 @@ void Session::checkLayout() {
         for (int column = 22; column <= 37; ++column) {
             uint8_t glyph = column >= 23 && column <= 36 ? static_cast<uint8_t>(legend[i][column - 23]) : ' ';
             uint16_t want = static_cast<uint16_t>((column >= 23 && column <= 36 ? 0x02 : 0x07) << 8 | glyph);
-            expect(h.cell(column, 13 + i) == want, "the legend was damaged");
+            expect(cell(column, 13 + i) == want, "the legend was damaged");
         }
     }
     std::string title = state.mousePresent ? "\xFE Pelko Title Page Editor  v2.0" : "Pelko Title Page Editor  v2.0";
     for (int column = 0; column < 80; ++column) {
         bool inTitle = column < static_cast<int>(title.size());
         uint16_t want = inTitle ? static_cast<uint16_t>(0x0200 | static_cast<uint8_t>(title[column])) : 0x0720;
-        expect(h.cell(column, 0) == want, "the title row was damaged");
-        expect(h.cell(column, 1) == 0x07C4 && h.cell(column, 23) == 0x07C4, "a rule was damaged");
-        expect(h.cell(column, 22) == 0x0720, "the blank row 22 was written");
+        expect(cell(column, 0) == want, "the title row was damaged");
+        expect(cell(column, 1) == 0x07C4 && cell(column, 23) == 0x07C4, "a rule was damaged");
+        expect(cell(column, 22) == 0x0720, "the blank row 22 was written");
     }
     for (int row = 2; row <= 21; ++row) {
         for (int column : {18, 19, 20, 39, 40, 41, 78, 79}) {
-            expect(h.cell(column, row) == 0x0720, "a blank gap of the layout was written");
+            expect(cell(column, row) == 0x0720, "a blank gap of the layout was written");
         }
     }
 }
@@ -314,6 +317,7 @@ void Session::checkFiles() {
 }
 
 void Session::check() {
+    frame_ = host_->machine().frame();
     checkFiles();
     checkLayout();
     scripted::ScriptedHost& h = *host_;
@@ -323,9 +327,9 @@ void Session::check() {
         nameAtQuestion_ = state.fileName;
         imageAtQuestion_.resize(PageImageSize);
         for (int i = 0; i < PageImageSize; i += 2) {
-            uint16_t cell = h.cell(EditLeft + (i / 2) % PageColumns, EditTop + (i / 2) / PageColumns);
-            imageAtQuestion_[i] = static_cast<uint8_t>(cell);
-            imageAtQuestion_[i + 1] = static_cast<uint8_t>(cell >> 8);
+            uint16_t shown = cell(EditLeft + (i / 2) % PageColumns, EditTop + (i / 2) / PageColumns);
+            imageAtQuestion_[i] = static_cast<uint8_t>(shown);
+            imageAtQuestion_[i + 1] = static_cast<uint8_t>(shown >> 8);
         }
     }
 }

@@ -1,13 +1,15 @@
 // Scratch folders, file snapshots and reports for the fuzz targets.
 #include "fuzz_support.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace fuzzing {
 
@@ -46,28 +48,53 @@ void writeBytes(const std::string& path, const Bytes& bytes) {
 }
 
 bool readBytes(const std::string& path, Bytes* bytes) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) return false;
-    std::ifstream in(path, std::ios::binary);
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    bytes->resize(static_cast<size_t>(info.st_size));
+    ssize_t got = pread(fd, bytes->data(), bytes->size(), 0);
+    close(fd);
+    if (got != info.st_size) fail("short read of " + path);
     return true;
 }
 
-Tree snapshot(const std::string& root) {
-    Tree tree;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
-         it.increment(error)) {
-        std::string name = fs::relative(it->path(), root).string();
-        if (it->is_symlink()) {
-            std::string target = fs::read_symlink(it->path(), error).string();
-            tree["@" + name] = Bytes(target.begin(), target.end());
-        } else if (it->is_directory()) {
-            tree[name + "/"];
+namespace {
+
+void snapshotInto(const std::string& root, const std::string& prefix, Tree& tree) {
+    DIR* dir = opendir((root + "/" + prefix).c_str());
+    if (!dir) return;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        std::string relative = prefix + name;
+        std::string full = root + "/" + relative;
+        struct stat info;
+        if (lstat(full.c_str(), &info) != 0) continue;
+        if (S_ISLNK(info.st_mode)) {
+            char target[4096];
+            ssize_t length = readlink(full.c_str(), target, sizeof target);
+            tree["@" + relative] = Bytes(target, target + (length > 0 ? length : 0));
+        } else if (S_ISDIR(info.st_mode)) {
+            tree[relative + "/"];
+            snapshotInto(root, relative + "/", tree);
+        } else if (S_ISREG(info.st_mode)) {
+            readBytes(full, &tree[relative]);
         } else {
-            readBytes(it->path().string(), &tree[name]);
+            tree["?" + relative];
         }
     }
+    closedir(dir);
+}
+
+}  // namespace
+
+Tree snapshot(const std::string& root) {
+    Tree tree;
+    snapshotInto(root, "", tree);
     return tree;
 }
 
