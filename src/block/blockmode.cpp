@@ -18,22 +18,17 @@ void highlightCell(int16_t column, int16_t row) {
 
 void unhighlightCell(int16_t column, int16_t row) { writeCell(column, row, keptCell(column, row)); }
 
-bool isSingleButtonCode(KeyCode key) {
-    return key == LeftPress || key == LeftRelease || key == RightPress || key == RightRelease;
-}
-
-// Both buttons at once, or the middle button: a button change the block has no use for.
-bool isOtherButtonCode(KeyCode key) {
-    uint8_t high = static_cast<uint8_t>(key >> 8), low = static_cast<uint8_t>(key);
-    return (high == 0xFF || high == 0x00) && (low & 0xF8) == 0xF0 && (low & 0x07) != 0 &&
-           !isSingleButtonCode(key);
+// Fills leave every button change out, since its low byte is no glyph anyone typed.
+bool isButtonEvent(KeyCode key) {
+    uint16_t form = key & 0xFFF8;
+    return (form == 0xFFF0 || form == 0x00F0) && (key & 0x07) != 0;
 }
 
 bool isBlockSingleCell() {
     return state.blockLeft == state.blockRight && state.blockTop == state.blockBottom;
 }
 
-void markCornerAsEditCursor() {
+void cursorsToTopLeft() {
     setCursor(state.blockLeft, state.blockTop);
     state.editCol = state.blockLeft;
     state.editRow = state.blockTop;
@@ -59,7 +54,7 @@ void fillBlock(uint8_t glyph, bool recolour) {
             }
         }
     }
-    markCornerAsEditCursor();
+    cursorsToTopLeft();
 }
 
 bool isShiftingCommand(KeyCode key) {
@@ -145,7 +140,7 @@ bool shiftedDispatch(KeyCode key, uint8_t shifts) {
         default: break;
     }
     uint8_t glyph = static_cast<uint8_t>(key == KeyEnter ? state.selectedCell : key);
-    if (glyph == 0 || isSingleButtonCode(key) || isOtherButtonCode(key)) return false;
+    if (glyph == 0 || isButtonEvent(key)) return false;
     fillBlock(glyph, (shifts & ShiftLeft) == 0);
     return true;
 }
@@ -202,10 +197,14 @@ bool plainDispatch(KeyCode key) {
         case LeftPress: return leftPressDispatch();
         default: break;
     }
-    if (isOtherButtonCode(key)) return false;
+    if (isButtonEvent(key)) {
+        // Only the left release ends a hold; both buttons at once and the middle one are ignored.
+        if (key == LeftRelease) state.mouseHold = 0;
+        return false;
+    }
     state.mouseHold = 0;
     uint8_t glyph = static_cast<uint8_t>(key);
-    if (glyph == 0 || isSingleButtonCode(key)) return false;
+    if (glyph == 0) return false;
     fillBlock(glyph, false);
     return true;
 }
