@@ -63,6 +63,7 @@ struct PasteCase {
     Shifts shifts;
     int times;
 };
+void PrintTo(const PasteCase& c, std::ostream* out) { *out << c.name; }
 
 class PasteTest : public BlockTest, public ::testing::WithParamInterface<PasteCase> {
 protected:
