@@ -101,6 +101,25 @@ TEST_F(BlockModeTest, AClickDuringBlockModeCancelsItOnTheClickedCell) {
     EXPECT_EQ(state.modifiedCount, 0);
 }
 
+TEST_F(BlockModeTest, APressInTheEditAreaReanchorsAndACancelStillGivesTheEarlierRectangle) {
+    const Rect kept{45, 5, 47, 6};
+    startPattern();
+    markBlock(kept);
+    keys({KeyCtrlC});
+    markBlock({50, 8, 53, 9});
+    host().moveTo(60, 12);
+    host().press(pc::ButtonLeft);
+    host().moveBy(10, 0);
+    host().release(pc::ButtonLeft);
+    host().run();
+    EXPECT_TRUE(showsMarked(area(), original, {60, 12, 61, 12}));
+    expectCursorAt(61, 12);
+    keys({KeyEsc});
+    EXPECT_TRUE(areaIs(original));
+    expectKeptBlock(kept);
+    expectCursorAt(60, 12);
+}
+
 TEST_F(BlockModeTest, DraggingRightAndDownGrowsTheBlock) {
     startPattern();
     host().moveTo(50, 5);
