@@ -70,14 +70,16 @@ void shiftBlock(KeyCode key) {
     int16_t span = static_cast<int16_t>(state.blockRight - state.blockLeft);
     switch (key) {
         case KeyIns:
-            for (int16_t r = state.blockTop; r <= state.blockBottom; ++r)
+            for (int16_t r = state.blockTop; r <= state.blockBottom; ++r) {
                 insertCells(state.blockLeft, r, width, 0x20, 7);
+            }
             break;
         case KeyPgUp: deleteRows(state.blockLeft, state.blockTop, span, height); break;
         case KeyPgDn: insertRows(state.blockLeft, state.blockTop, span, height); break;
         default:  // Del and Ctrl+X: a cut
-            for (int16_t r = state.blockTop; r <= state.blockBottom; ++r)
+            for (int16_t r = state.blockTop; r <= state.blockBottom; ++r) {
                 deleteCells(state.blockLeft, r, width, 0x20, 7);
+            }
             break;
     }
 }
@@ -89,8 +91,9 @@ void resizeBlock(KeyCode key) {
         case KeyUp:
             if (state.blockTop == state.blockBottom) return;
             moveEditCursor(key);
-            for (int16_t c = state.blockLeft; c <= state.blockRight; ++c)
+            for (int16_t c = state.blockLeft; c <= state.blockRight; ++c) {
                 unhighlightCell(c, state.blockBottom);
+            }
             state.blockBottom -= 1;
             break;
         case KeyDown:
@@ -102,8 +105,9 @@ void resizeBlock(KeyCode key) {
         case KeyLeft:
             if (state.blockLeft == state.blockRight) return;
             moveEditCursor(key);
-            for (int16_t r = state.blockTop; r <= state.blockBottom; ++r)
+            for (int16_t r = state.blockTop; r <= state.blockBottom; ++r) {
                 unhighlightCell(state.blockRight, r);
+            }
             state.blockRight -= 1;
             break;
         default:  // Right

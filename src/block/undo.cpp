@@ -5,8 +5,9 @@
 
 void saveUndo() {
     for (int16_t r = EditTop; r <= EditBottom; ++r) {
-        for (int16_t c = EditLeft; c <= EditRight; ++c)
+        for (int16_t c = EditLeft; c <= EditRight; ++c) {
             state.undoCells[r - EditTop][c - EditLeft] = readCell(c, r);
+        }
     }
     state.undoTaken = true;
 }
@@ -19,8 +20,9 @@ void restoreUndo() {
         return;
     }
     for (int16_t r = EditTop; r <= EditBottom; ++r) {
-        for (int16_t c = EditLeft; c <= EditRight; ++c)
+        for (int16_t c = EditLeft; c <= EditRight; ++c) {
             writeCell(c, r, state.undoCells[r - EditTop][c - EditLeft]);
+        }
     }
     state.modifiedCount += 1;
 }
