@@ -218,6 +218,8 @@ bool plainDispatch(KeyCode key) {
 void blockMode() {
     const int16_t previousLeft = state.blockLeft, previousTop = state.blockTop;
     const int16_t previousRight = state.blockRight, previousBottom = state.blockBottom;
+    // The save question leaves the hardware cursor on the bottom row; the anchor is the edit cursor.
+    setCursor(state.editCol, state.editRow);
     int16_t column, row;
     getCursor(&column, &row);
     startBlockAt(column, row);

@@ -37,6 +37,8 @@ void pasteBlock() {
         return;
     }
     LayerMode layer = readLayerMode();
+    // The save question leaves the hardware cursor on the bottom row; a paste goes to the edit cursor.
+    setCursor(state.editCol, state.editRow);
     int16_t c0, r0;
     getCursor(&c0, &r0);
     saveUndo();
