@@ -31,4 +31,34 @@ TEST_F(EditorTest, ALineFeedAtTheNamePromptMovesNothing) {
     }
 }
 
+
+// A save question answered with anything but Y leaves the hardware cursor on the bottom row.
+// Block mode used to take that cell as its anchor, writing past the kept block's cells, and a
+// paste went there instead of to the edit cursor.
+TEST_F(EditorTest, BlockModeAfterTheSaveQuestionAnchorsAtTheEditCursor) {
+    auto& h = startOn(makePage('o', 0x1E, 10));
+    keys({KeyRight, KeyF8});
+    type("n");
+    ASSERT_EQ(h.cursorRow(), 24);
+    keys({KeyCtrlB, KeyRight});
+    type("x");
+    EXPECT_EQ(cell(43, 3), 0x1E6F);
+    EXPECT_EQ(cell(44, 3), 0x1E78);
+    EXPECT_EQ(cell(45, 3), 0x1E78);
+    EXPECT_EQ(cell(46, 3), 0x1E6F);
+    EXPECT_EQ(row(24, 0, 30), "File:title     Row:1  Column:2");
+}
+
+TEST_F(EditorTest, APasteAfterTheSaveQuestionGoesToTheEditCursor) {
+    auto page = makePage('o', 0x1E, 10);
+    testing_support::setPageCell(page, 43, 3, 'A', 0x4F);
+    auto& h = startOn(page);
+    keys({KeyCtrlB, KeyCtrlC, KeyDown, KeyRight, KeyF8});
+    type("n");
+    ASSERT_EQ(h.cursorRow(), 24);
+    keys({KeyCtrlP});
+    EXPECT_EQ(cell(44, 4), 0x4F41);
+    EXPECT_EQ(cell(45, 4), 0x1E6F);
+}
+
 }  // namespace
