@@ -45,6 +45,7 @@ Bytes pageBytes(uint8_t seed, size_t length) {
 
 std::string folder;
 fuzzing::Tree initialTree;
+bool tracing = false;  // TPEDIT_FUZZ_TRACE set: print each action, to read a finding
 
 void resetFolder() {
     static const FileSpec specs[] = {
@@ -199,6 +200,7 @@ void Session::queueAction() {
     }
     lastAction_ = text;
     ++actions_;
+    if (tracing) fprintf(stderr, "action %llu: %s\n", static_cast<unsigned long long>(actions_), text);
 }
 
 void Session::checkLayout() {
@@ -367,6 +369,7 @@ size_t Session::play() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    tracing = getenv("TPEDIT_FUZZ_TRACE") != nullptr;
     folder = fuzzing::scratchFolder("editing");
     resetFolder();
     initialTree = fuzzing::snapshot(folder);
