@@ -1,0 +1,69 @@
+// What the fixed parts of the screen look like, for tests that compare whole rows and frames.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/scripted/scripted_host.h"
+
+namespace testing_support {
+
+using Cells = std::vector<uint16_t>;
+
+inline Cells rowCells(const scripted::ScriptedHost& h, int row) {
+    Cells cells;
+    for (int c = 0; c < 80; ++c) cells.push_back(h.cell(c, row));
+    return cells;
+}
+
+// Writes text into a row of cells from a column, in one attribute.
+inline void putCells(Cells& row, int column, const std::string& text, uint8_t attribute) {
+    for (unsigned char ch : text) row[column++] = static_cast<uint16_t>(ch | attribute << 8);
+}
+
+// Row 24 as the status line leaves a row that held only attribute-7 blanks (a prompt, a
+// question) after it.
+inline Cells statusRow(const std::string& name, int row, int column, bool modified) {
+    Cells cells(80, 0x0720);
+    putCells(cells, 0, "File:" + name + "     Row:" + std::to_string(row) + "  Column:" +
+                           std::to_string(column) + "      ",
+             2);
+    putCells(cells, 50, std::string(modified ? "modified" : " ") + std::string(15, ' '), 4);
+    return cells;
+}
+
+// A row holding a text from column 0 and blanks to the end, all in one attribute.
+inline Cells lineRow(const std::string& text, uint8_t attribute) {
+    Cells cells(80, static_cast<uint16_t>(' ' | attribute << 8));
+    putCells(cells, 0, text, attribute);
+    return cells;
+}
+
+// A single-line frame, every one of its cells in the attribute.
+inline void expectFrame(const scripted::ScriptedHost& h, int left, int top, int right, int bottom,
+                        uint8_t attribute) {
+    std::string wrong;
+    auto at = [&](int c, int r, uint8_t glyph) {
+        if (h.cell(c, r) != (glyph | attribute << 8)) {
+            wrong += " (" + std::to_string(c) + ", " + std::to_string(r) + ")";
+        }
+    };
+    at(left, top, 0xDA);
+    at(right, top, 0xBF);
+    at(left, bottom, 0xC0);
+    at(right, bottom, 0xD9);
+    for (int c = left + 1; c < right; ++c) {
+        at(c, top, 0xC4);
+        at(c, bottom, 0xC4);
+    }
+    for (int r = top + 1; r < bottom; ++r) {
+        at(left, r, 0xB3);
+        at(right, r, 0xB3);
+    }
+    EXPECT_EQ(wrong, "") << "cells not in the frame (" << left << ", " << top << ")-(" << right << ", "
+                         << bottom << ") of attribute " << int(attribute);
+}
+
+}  // namespace testing_support
