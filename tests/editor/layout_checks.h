@@ -34,6 +34,19 @@ inline Cells statusRow(const std::string& name, int row, int column, bool modifi
     return cells;
 }
 
+// The status line's glyphs and the attributes of its two fields, whatever blanks an earlier
+// status line left in other attributes.
+inline void expectStatusText(const scripted::ScriptedHost& h, const std::string& name, int row, int column,
+                             bool modified) {
+    Cells expected = statusRow(name, row, column, modified), shown = rowCells(h, 24);
+    for (int c = 0; c < 80; ++c) {
+        EXPECT_EQ(shown[c] & 0xFF, expected[c] & 0xFF) << "glyph at column " << c;
+        if ((expected[c] >> 8) != 7) {
+            EXPECT_EQ(shown[c] >> 8, expected[c] >> 8) << "attribute at column " << c;
+        }
+    }
+}
+
 // A row holding a text from column 0 and blanks to the end, all in one attribute.
 inline Cells lineRow(const std::string& text, uint8_t attribute) {
     Cells cells(80, static_cast<uint16_t>(' ' | attribute << 8));

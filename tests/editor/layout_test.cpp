@@ -10,6 +10,7 @@ namespace {
 using testing_support::Cells;
 using testing_support::EditorTest;
 using testing_support::expectFrame;
+using testing_support::expectStatusText;
 using testing_support::lineRow;
 using testing_support::makePage;
 using testing_support::putCells;
@@ -120,9 +121,7 @@ TEST_F(EditorTest, StatusLineIsRewrittenAfterAnEventForTheEditAreaAndWipesLonger
     state.editRow = 3;
     state.modifiedCount = 0;
     click(79, 22);  // a click outside every target goes to the edit area
-    Cells fresh = statusRow("title", 1, 1, false);
-    Cells shown = rowCells(h, 24);
-    for (int col = 0; col < 80; ++col) EXPECT_EQ(shown[col] & 0xFF, fresh[col] & 0xFF) << col;
+    expectStatusText(h, "title", 1, 1, false);
 }
 
 TEST_F(EditorTest, StatusLineOfALongNameIsOverwrittenFromColumn50) {
