@@ -377,6 +377,7 @@ TEST_F(EditorTest, StartedWithoutANameAsksOverTheDrawnLayoutAndEscEnds) {
 TEST_F(EditorTest, CommandLineNames) {
     std::string base(35, 'a');
     writeFile(base + ".nfo", makePage('c', 0x1E));
+    writeFile(base + ".nfoX", makePage('X', 0x1E));  // a name that does not fit opens nothing
     writeFile("title.nfo", makePage('t', 0x1E));
     struct Case {
         std::vector<std::string> arguments;

@@ -1,5 +1,6 @@
 // Records the frames the editor presents, so that a test sees the messages flashed on row 24
-// and the beeps around them, which are gone again by the time the run returns.
+// and the beeps around them, which are gone again by the time the run returns. It must go
+// before its host does.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdint.h>
