@@ -27,9 +27,10 @@ inline void putCells(Cells& row, int column, const std::string& text, uint8_t at
 // question) after it.
 inline Cells statusRow(const std::string& name, int row, int column, bool modified) {
     Cells cells(80, 0x0720);
-    putCells(cells, 0, "File:" + name + "     Row:" + std::to_string(row) + "  Column:" +
-                           std::to_string(column) + "      ",
-             2);
+    putCells(
+        cells, 0,
+        "File:" + name + "     Row:" + std::to_string(row) + "  Column:" + std::to_string(column) + "      ",
+        2);
     putCells(cells, 50, std::string(modified ? "modified" : " ") + std::string(15, ' '), 4);
     return cells;
 }

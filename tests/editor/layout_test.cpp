@@ -35,8 +35,9 @@ void expectUndrawnBlank(const scripted::ScriptedHost& h) {
 
 void expectLayout(const scripted::ScriptedHost& h, bool mouse) {
     Cells title(80, 0x0720);
-    putCells(title, 0, mouse ? std::string("\xFE ") + "Pelko Title Page Editor  v2.0"
-                             : std::string("Pelko Title Page Editor  v2.0"),
+    putCells(title, 0,
+             mouse ? std::string("\xFE ") + "Pelko Title Page Editor  v2.0"
+                   : std::string("Pelko Title Page Editor  v2.0"),
              2);
     EXPECT_EQ(rowCells(h, 0), title);
     EXPECT_EQ(rowCells(h, 1), Cells(80, 0x07C4));
@@ -143,9 +144,8 @@ TEST(InRect, BoundsAreInclusiveOnAllFourSides) {
         int16_t expected;
     };
     // The edit area: top 3, left 43, bottom 20, right 76.
-    const Case cases[] = {{43, 3, 1}, {76, 20, 1}, {76, 3, 1}, {43, 20, 1}, {60, 10, 1},
-                          {42, 3, 0}, {43, 2, 0},  {77, 20, 0}, {76, 21, 0}, {43, 21, 0},
-                          {-1, -1, 0}, {0, 0, 0}};
+    const Case cases[] = {{43, 3, 1}, {76, 20, 1}, {76, 3, 1},  {43, 20, 1}, {60, 10, 1}, {42, 3, 0},
+                          {43, 2, 0}, {77, 20, 0}, {76, 21, 0}, {43, 21, 0}, {-1, -1, 0}, {0, 0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(inRect(c.col, c.row, 3, 43, 20, 76), c.expected) << c.col << ", " << c.row;
     }
@@ -220,10 +220,15 @@ TEST_F(EditorTest, FocusKeysMoveOnePaneOverAndWrapAround) {
         KeyCode key;
         bool left;
     };
-    const Move moves[] = {{KeyGreyMinus, true}, {KeyCtrlLeft, true}, {KeyGreyPlus, false}, {KeyCtrlRight, false}};
+    const Move moves[] = {
+        {KeyGreyMinus, true}, {KeyCtrlLeft, true}, {KeyGreyPlus, false}, {KeyCtrlRight, false}};
     // From left to right on the screen: character palette, attribute palette, edit area.
-    auto leftOf = [](Pane p) { return p == PaneEdit ? PaneAttributes : p == PaneAttributes ? PaneCharacters : PaneEdit; };
-    auto rightOf = [](Pane p) { return p == PaneCharacters ? PaneAttributes : p == PaneAttributes ? PaneEdit : PaneCharacters; };
+    auto leftOf = [](Pane p) {
+        return p == PaneEdit ? PaneAttributes : p == PaneAttributes ? PaneCharacters : PaneEdit;
+    };
+    auto rightOf = [](Pane p) {
+        return p == PaneCharacters ? PaneAttributes : p == PaneAttributes ? PaneEdit : PaneCharacters;
+    };
     for (Pane from : {PaneEdit, PaneAttributes, PaneCharacters}) {
         for (const Move& move : moves) {
             SCOPED_TRACE(testing::Message() << "from pane " << from << " key " << std::hex << move.key);
@@ -261,9 +266,9 @@ TEST_F(EditorTest, FocusKeysMoveOnePaneOverAndWrapAround) {
 // The frame of a pane, as switchPane draws it.
 void expectPaneFrame(const scripted::ScriptedHost& h, Pane pane, uint8_t attribute) {
     switch (pane) {
-    case PaneEdit: expectFrame(h, 42, 2, 77, 21, attribute); break;
-    case PaneAttributes: expectFrame(h, 21, 2, 38, 11, attribute); break;
-    case PaneCharacters: expectFrame(h, 0, 2, 17, 19, attribute); break;
+        case PaneEdit: expectFrame(h, 42, 2, 77, 21, attribute); break;
+        case PaneAttributes: expectFrame(h, 21, 2, 38, 11, attribute); break;
+        case PaneCharacters: expectFrame(h, 0, 2, 17, 19, attribute); break;
     }
 }
 

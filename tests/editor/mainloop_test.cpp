@@ -29,7 +29,8 @@ const Cells namePrompt = lineRow("Enter Corvanet name:", 7);
 void editCell(scripted::ScriptedHost& h, int column, int row, uint16_t cell) {
     uint16_t offset = static_cast<uint16_t>(row * 160 + column * 2);
     h.machine().poke8(state.videoCells.segment, offset, static_cast<uint8_t>(cell));
-    h.machine().poke8(state.videoCells.segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(cell >> 8));
+    h.machine().poke8(state.videoCells.segment, static_cast<uint16_t>(offset + 1),
+                      static_cast<uint8_t>(cell >> 8));
     ++state.modifiedCount;
 }
 
@@ -43,7 +44,8 @@ Cells editArea(const scripted::ScriptedHost& h) {
 
 Cells pageCells(const Bytes& page) {
     Cells cells;
-    for (int i = 0; i < PageImageSize; i += 2) cells.push_back(static_cast<uint16_t>(page[i] | page[i + 1] << 8));
+    for (int i = 0; i < PageImageSize; i += 2)
+        cells.push_back(static_cast<uint16_t>(page[i] | page[i + 1] << 8));
     return cells;
 }
 
@@ -207,7 +209,8 @@ TEST_F(EditorTest, F7ThenEscKeepsNamePageAndCursors) {
     type("oth");
     keys({KeyEsc});
     EXPECT_STREQ(state.fileName, "title");
-    EXPECT_EQ(std::string(state.fileName, state.fileName + FileNameSize), std::string("title") + std::string(35, '\0'));
+    EXPECT_EQ(std::string(state.fileName, state.fileName + FileNameSize),
+              std::string("title") + std::string(35, '\0'));
     EXPECT_EQ(editArea(h), before);
     EXPECT_EQ(state.editCol, 50);
     EXPECT_EQ(state.editRow, 7);
@@ -384,15 +387,16 @@ TEST_F(EditorTest, CommandLineNames) {
         char loaded;  // 0: the name is refused and the prompt follows
     };
     const Case cases[] = {
-        {{base + ".nfo"}, 'c'},          // 39 characters fit
-        {{base + ".nfoX"}, 0},           // 40 do not, though the first 39 name a file
+        {{base + ".nfo"}, 'c'},  // 39 characters fit
+        {{base + ".nfoX"}, 0},   // 40 do not, though the first 39 name a file
         {{base + ".nfo" + std::string(30, 'X')}, 0},
-        {{"title", "other"}, 't'},       // further arguments are ignored
+        {{"title", "other"}, 't'},  // further arguments are ignored
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
         std::unique_ptr<MessageLog> log;
-        auto& h = start(c.arguments, {}, [&](scripted::ScriptedHost& host) { log = std::make_unique<MessageLog>(host); });
+        auto& h = start(c.arguments, {},
+                        [&](scripted::ScriptedHost& host) { log = std::make_unique<MessageLog>(host); });
         if (c.loaded) {
             EXPECT_EQ(h.cell(43, 3), (0x1E << 8) | c.loaded);
             EXPECT_EQ(std::string(state.fileName), c.arguments[0]);
