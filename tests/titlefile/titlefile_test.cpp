@@ -51,20 +51,23 @@ Cells shownCells(const Bytes& page) {
 
 Cells fileCells(const Bytes& file) {
     Cells cells;
-    for (int i = 0; i < PageImageSize; i += 2) cells.push_back(static_cast<uint16_t>(file[i] | file[i + 1] << 8));
+    for (int i = 0; i < PageImageSize; i += 2)
+        cells.push_back(static_cast<uint16_t>(file[i] | file[i + 1] << 8));
     return cells;
 }
 
 void editCell(scripted::ScriptedHost& h, int column, int row, uint16_t cell) {
     uint16_t offset = static_cast<uint16_t>(row * 160 + column * 2);
     h.machine().poke8(state.videoCells.segment, offset, static_cast<uint8_t>(cell));
-    h.machine().poke8(state.videoCells.segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(cell >> 8));
+    h.machine().poke8(state.videoCells.segment, static_cast<uint16_t>(offset + 1),
+                      static_cast<uint8_t>(cell >> 8));
     ++state.modifiedCount;
 }
 
 std::set<std::string> folderNames(const std::filesystem::path& folder) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
     return names;
 }
 
@@ -78,7 +81,8 @@ protected:
     scripted::ScriptedHost& startWatched(const Bytes& page) {
         writeFile("title.nfo", page);
         log_.reset();
-        return start({"title"}, {}, [this](scripted::ScriptedHost& h) { log_ = std::make_unique<MessageLog>(h); });
+        return start({"title"}, {},
+                     [this](scripted::ScriptedHost& h) { log_ = std::make_unique<MessageLog>(h); });
     }
     MessageLog& log() { return *log_; }
     void TearDown() override {
@@ -100,7 +104,8 @@ protected:
         EXPECT_EQ(h.tones()[0].ticks(), 2u);
         expectErrorBeeps(h.tones(), 1);
         EXPECT_EQ(state.modifiedCount, modified);
-        EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, modified != 0)) << "row 24 restored, then the status";
+        EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, modified != 0))
+            << "row 24 restored, then the status";
         EXPECT_EQ(h.cursorColumn(), 20) << "a failed save leaves the cursor after the question";
         EXPECT_EQ(h.cursorRow(), 24);
         EXPECT_EQ(pc::openDosHandles(), 0);
@@ -108,7 +113,8 @@ protected:
         if (!before.empty()) {
             Bytes after = readFile(file);
             EXPECT_EQ(after.size(), before.size());
-            EXPECT_TRUE(after.size() == before.size() && std::equal(before.begin(), before.end(), after.begin()));
+            EXPECT_TRUE(after.size() == before.size() &&
+                        std::equal(before.begin(), before.end(), after.begin()));
         }
     }
 
@@ -136,7 +142,8 @@ TEST_F(TitleFileTest, TypedNamesFindTheirFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        for (const auto& entry : std::filesystem::directory_iterator(path(""))) std::filesystem::remove(entry);
+        for (const auto& entry : std::filesystem::directory_iterator(path("")))
+            std::filesystem::remove(entry);
         char glyph = 'a';
         for (const char* name : c.files) writeFile(name, makePage(glyph++, 0x1E));
         auto& h = startAsking();
@@ -264,9 +271,33 @@ TEST_F(TitleFileTest, AnExtendedKeyStoresZeroAndItsScanCodeAndEndsTheName) {
     keys({0x3B00});  // F1
     type("tle\r");
     const char stored[] = {'t', 'i', 0, 0x3B, 't', 'l', 'e', 0};
-    EXPECT_EQ(std::string(state.fileName, state.fileName + sizeof stored), std::string(stored, sizeof stored));
+    EXPECT_EQ(std::string(state.fileName, state.fileName + sizeof stored),
+              std::string(stored, sizeof stored));
     EXPECT_EQ(h.cell(43, 3), 0x1E31);
     EXPECT_EQ(h.rowText(24, 0, 8), "File:ti ");
+}
+
+// The echo of a line feed scrolls the screen; the page and the layout must not move with it.
+TEST_F(TitleFileTest, ALineFeedAtThePromptLeavesTheScreenInPlace) {
+    Bytes file = makePage('t', 0x1E, 30);
+    setPageCell(file, 43, 3, 'F', 0x4F);
+    auto& h = startWatched(file);
+    writeFile("other.nfo", makePage('o', 0x2F));
+    std::vector<Cells> before;
+    for (int r = 0; r < 24; ++r) before.push_back(rowCells(h, r));
+    keys({KeyF7});
+    type("ot");
+    keys({0x1C0A});  // Ctrl+Enter: a line feed
+    for (int r = 0; r < 24; ++r) EXPECT_EQ(rowCells(h, r), before[r]) << "row " << r;
+    EXPECT_EQ(rowCells(h, 24), lineRow("Enter Corvanet name:ot", 7)) << "a line feed shows nothing";
+    EXPECT_EQ(h.cursorColumn(), 22);
+    EXPECT_EQ(h.cursorRow(), 24);
+    keys({KeyEsc});
+    for (int r = 0; r < 24; ++r) EXPECT_EQ(rowCells(h, r), before[r]) << "row " << r;
+    state.modifiedCount = 1;
+    keys({KeyF8});
+    type("y");
+    EXPECT_EQ(readFile("title.nfo"), file) << "the page saved as it was loaded";
 }
 
 TEST_F(TitleFileTest, EnterAtAnEmptyPromptSaysNoFileName) {
@@ -327,7 +358,8 @@ bool makeUnwritable(const std::filesystem::path& file) {
         int fd = open(file.c_str(), O_RDONLY);
         if (fd < 0) return false;
         int flags = 0;
-        bool set = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        bool set = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                   (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
         close(fd);
         if (!set) return false;
     }
