@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor.h"
 #include "hosts/scripted/scripted_host.h"
 
 namespace testing_support {
@@ -16,6 +17,31 @@ inline Cells rowCells(const scripted::ScriptedHost& h, int row) {
     Cells cells;
     for (int c = 0; c < 80; ++c) cells.push_back(h.cell(c, row));
     return cells;
+}
+
+// The 18 x 34 cells of the edit area, top row first.
+inline Cells editArea(const scripted::ScriptedHost& h) {
+    Cells cells;
+    for (int r = 3; r <= 20; ++r) {
+        for (int c = 43; c <= 76; ++c) cells.push_back(h.cell(c, r));
+    }
+    return cells;
+}
+
+// The cells of the first 1224 bytes of a file, exactly as stored.
+inline Cells pageCells(const std::vector<uint8_t>& file) {
+    Cells cells;
+    for (int i = 0; i < 1224; i += 2) cells.push_back(static_cast<uint16_t>(file[i] | file[i + 1] << 8));
+    return cells;
+}
+
+// Changes a cell of the edit area as an edit would, while the editor waits for input.
+inline void editCell(scripted::ScriptedHost& h, int column, int row, uint16_t cell) {
+    uint16_t offset = static_cast<uint16_t>(row * 160 + column * 2);
+    h.machine().poke8(state.videoCells.segment, offset, static_cast<uint8_t>(cell));
+    h.machine().poke8(state.videoCells.segment, static_cast<uint16_t>(offset + 1),
+                      static_cast<uint8_t>(cell >> 8));
+    ++state.modifiedCount;
 }
 
 // Writes text into a row of cells from a column, in one attribute.

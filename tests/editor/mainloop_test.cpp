@@ -13,41 +13,20 @@ namespace {
 
 using testing_support::Bytes;
 using testing_support::Cells;
+using testing_support::editArea;
+using testing_support::editCell;
 using testing_support::EditorTest;
 using testing_support::expectErrorBeeps;
 using testing_support::expectStatusText;
 using testing_support::lineRow;
 using testing_support::makePage;
 using testing_support::MessageLog;
+using testing_support::pageCells;
 using testing_support::rowCells;
 using testing_support::statusRow;
 
 const Cells question = lineRow("save changes? <Y/N>:", 7);
 const Cells namePrompt = lineRow("Enter Corvanet name:", 7);
-
-// Changes a cell of the edit area as an edit would, while the editor waits for input.
-void editCell(scripted::ScriptedHost& h, int column, int row, uint16_t cell) {
-    uint16_t offset = static_cast<uint16_t>(row * 160 + column * 2);
-    h.machine().poke8(state.videoCells.segment, offset, static_cast<uint8_t>(cell));
-    h.machine().poke8(state.videoCells.segment, static_cast<uint16_t>(offset + 1),
-                      static_cast<uint8_t>(cell >> 8));
-    ++state.modifiedCount;
-}
-
-Cells editArea(const scripted::ScriptedHost& h) {
-    Cells cells;
-    for (int r = 3; r <= 20; ++r) {
-        for (int c = 43; c <= 76; ++c) cells.push_back(h.cell(c, r));
-    }
-    return cells;
-}
-
-Cells pageCells(const Bytes& page) {
-    Cells cells;
-    for (int i = 0; i < PageImageSize; i += 2)
-        cells.push_back(static_cast<uint16_t>(page[i] | page[i + 1] << 8));
-    return cells;
-}
 
 void expectBlankScreen(scripted::ScriptedHost& h) {
     for (int r = 0; r < 25; ++r) EXPECT_EQ(rowCells(h, r), Cells(80, 0x0720)) << "row " << r;

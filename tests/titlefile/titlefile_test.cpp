@@ -21,24 +21,19 @@ namespace {
 
 using testing_support::Bytes;
 using testing_support::Cells;
+using testing_support::editArea;
+using testing_support::editCell;
 using testing_support::EditorTest;
 using testing_support::expectErrorBeeps;
 using testing_support::lineRow;
 using testing_support::makePage;
 using testing_support::MessageLog;
+using testing_support::pageCells;
 using testing_support::rowCells;
 using testing_support::setPageCell;
 using testing_support::statusRow;
 
 const Cells namePrompt = lineRow("Enter Corvanet name:", 7);
-
-Cells editArea(const scripted::ScriptedHost& h) {
-    Cells cells;
-    for (int r = 3; r <= 20; ++r) {
-        for (int c = 43; c <= 76; ++c) cells.push_back(h.cell(c, r));
-    }
-    return cells;
-}
 
 // The page as the edit area shows it: glyph 0 as a blank.
 Cells shownCells(const Bytes& page) {
@@ -47,21 +42,6 @@ Cells shownCells(const Bytes& page) {
         cells.push_back(static_cast<uint16_t>((page[i] == 0 ? 0x20 : page[i]) | page[i + 1] << 8));
     }
     return cells;
-}
-
-Cells fileCells(const Bytes& file) {
-    Cells cells;
-    for (int i = 0; i < PageImageSize; i += 2)
-        cells.push_back(static_cast<uint16_t>(file[i] | file[i + 1] << 8));
-    return cells;
-}
-
-void editCell(scripted::ScriptedHost& h, int column, int row, uint16_t cell) {
-    uint16_t offset = static_cast<uint16_t>(row * 160 + column * 2);
-    h.machine().poke8(state.videoCells.segment, offset, static_cast<uint8_t>(cell));
-    h.machine().poke8(state.videoCells.segment, static_cast<uint16_t>(offset + 1),
-                      static_cast<uint8_t>(cell >> 8));
-    ++state.modifiedCount;
 }
 
 std::set<std::string> folderNames(const std::filesystem::path& folder) {
@@ -206,7 +186,7 @@ TEST_F(TitleFileTest, ASaveRewritesOnlyTheFirst1224BytesAndKeepsTheLength) {
         type("y");
         Bytes saved = readFile("title.nfo");
         ASSERT_EQ(saved.size(), file.size());
-        EXPECT_EQ(fileCells(saved), editArea(h));
+        EXPECT_EQ(pageCells(saved), editArea(h));
         EXPECT_EQ(saved[0], 'A');
         EXPECT_EQ(saved[PageImageSize - 1], 0x8F);
         EXPECT_TRUE(std::equal(file.begin() + PageImageSize, file.end(), saved.begin() + PageImageSize));
