@@ -46,7 +46,11 @@ bool typeFileName() {
         uint8_t ch = dosReadCharEcho();
         undoEchoScroll();
         if (ch == 13) break;
-        if (ch == 27) return false;
+        if (ch == 27) {
+            // The status line that follows does not reach the end of a long typed name.
+            putLine(0, 24, "", 7);
+            return false;
+        }
         state.fileName[length++] = static_cast<char>(ch);
         if (length == FileNameSize - 1) break;
     }

@@ -185,7 +185,7 @@ TEST_F(EditorTest, F7ThenEscKeepsNamePageAndCursors) {
     EXPECT_EQ(h.cursorColumn(), 20);
     EXPECT_EQ(h.cursorRow(), 24);
     EXPECT_EQ(state.fileName[0], '\0') << "the dialog asks with an empty name";
-    type("oth");
+    type("other-name-typed-in-part");  // reaches past the status line's first field
     keys({KeyEsc});
     EXPECT_STREQ(state.fileName, "title");
     EXPECT_EQ(std::string(state.fileName, state.fileName + FileNameSize),
