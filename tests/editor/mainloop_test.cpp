@@ -173,6 +173,22 @@ TEST_F(EditorTest, F8AnsweredYWritesTheEditArea) {
     EXPECT_FALSE(h.ended());
 }
 
+TEST_F(EditorTest, GlobalKeysNeverMoveTheFocus) {
+    for (Pane pane : {PaneAttributes, PaneCharacters}) {
+        SCOPED_TRACE(testing::Message() << "pane " << pane);
+        auto& h = startOn(makePage());
+        keys({pane == PaneAttributes ? KeyGreyMinus : KeyGreyPlus});
+        ASSERT_EQ(focusPane, pane);
+        keys({KeyF3, KeyF4});
+        EXPECT_EQ(focusPane, pane);
+        keys({KeyF8});
+        type("n");
+        keys({KeyF7, KeyEsc});
+        EXPECT_EQ(focusPane, pane);
+        EXPECT_FALSE(h.ended());
+    }
+}
+
 TEST_F(EditorTest, F7ThenEscKeepsNamePageAndCursors) {
     Bytes page = makePage('x', 0x1E);
     auto& h = startOn(page);
