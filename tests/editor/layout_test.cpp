@@ -42,6 +42,8 @@ void expectLayout(const scripted::ScriptedHost& h, bool mouse) {
     EXPECT_EQ(rowCells(h, 0), title);
     EXPECT_EQ(rowCells(h, 1), Cells(80, 0x07C4));
     EXPECT_EQ(rowCells(h, 23), Cells(80, 0x07C4));
+    expectFrame(h, 0, 2, 17, 19, 2);
+    expectFrame(h, 21, 2, 38, 11, 2);
     expectFrame(h, 42, 2, 77, 21, 7);
     expectFrame(h, 21, 12, 38, 19, 2);
     for (int i = 0; i < 6; ++i) {
@@ -233,7 +235,6 @@ TEST_F(EditorTest, FocusKeysMoveOnePaneOverAndWrapAround) {
         for (const Move& move : moves) {
             SCOPED_TRACE(testing::Message() << "from pane " << from << " key " << std::hex << move.key);
             auto& h = startOn(makePage());
-            keys({KeyGreyMinus, KeyGreyMinus, KeyGreyMinus});  // every frame drawn once
             if (from == PaneAttributes) keys({KeyGreyMinus});
             if (from == PaneCharacters) keys({KeyGreyPlus});
             ASSERT_EQ(focusPane, from);
@@ -295,6 +296,10 @@ TEST_F(EditorTest, ALetterDeclinedByTheCharacterPaletteReturnsTheFocusAndIsDropp
     expectFrame(h, 42, 2, 77, 21, 7);
     EXPECT_EQ(h.cell(43, 3), 0x1E78);
     EXPECT_EQ(state.modifiedCount, 0);
+    type("b");
+    EXPECT_EQ(h.glyph(43, 3), 'b') << "the next letter is typed into the page";
+    EXPECT_NE(state.modifiedCount, 0);
+    expectStatusText(h, "title", 1, 2, true);
 }
 
 }  // namespace

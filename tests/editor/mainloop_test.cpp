@@ -119,6 +119,36 @@ TEST_F(EditorTest, LeavingCheckOutcomes) {
     }
 }
 
+TEST_F(EditorTest, ATypedGlyphIsShownModifiedAndSavedOnLeaving) {
+    Bytes page = makePage('x', 0x1E, 64);
+    auto& h = startOn(page);
+    type("a");
+    EXPECT_EQ(h.cell(43, 3), 0x0261) << "typed in the current attribute";
+    expectStatusText(h, "title", 1, 2, true);
+    keys({KeyEsc});
+    EXPECT_EQ(rowCells(h, 24), question);
+    type("y");
+    EXPECT_TRUE(h.ended());
+    Bytes file = readFile("title.nfo");
+    Bytes expected = page;
+    expected[0] = 'a';
+    expected[1] = 0x02;
+    EXPECT_EQ(file, expected);
+}
+
+TEST_F(EditorTest, F7InAPalettePutsTheCursorOnThatPalettesCursor) {
+    struct Case {
+        KeyCode focusKey;
+        int col, row;  // the palette's cursor after the start-up
+    };
+    for (Case c : {Case{KeyGreyMinus, 24, 3}, Case{KeyGreyPlus, 1, 5}}) {
+        auto& h = startOn(makePage());
+        keys({c.focusKey, KeyF7, KeyEsc});
+        EXPECT_EQ(h.cursorColumn(), c.col);
+        EXPECT_EQ(h.cursorRow(), c.row);
+    }
+}
+
 TEST_F(EditorTest, ALeftPressOnTheCornerCellLeavesLikeEsc) {
     auto& h = startOn(makePage());
     click(1, 0);
