@@ -223,8 +223,11 @@ TEST_F(EditorTest, F7ThenEscKeepsNamePageAndCursors) {
     Bytes page = makePage('x', 0x1E);
     auto& h = startOn(page);
     writeFile("other.nfo", makePage('o', 0x2F));
-    state.editCol = 50;
-    state.editRow = 7;
+    keys({KeyDown, KeyDown, KeyDown, KeyDown, KeyRight, KeyRight, KeyRight, KeyRight, KeyRight, KeyRight,
+          KeyRight});
+    ASSERT_EQ(state.editCol, 50);
+    ASSERT_EQ(state.editRow, 7);
+    const int16_t paletteCursors[] = {state.attrCol, state.attrRow, state.charCol, state.charRow};
     Cells before = editArea(h);
     keys({KeyF7});
     EXPECT_EQ(rowCells(h, 24), namePrompt);
@@ -239,6 +242,8 @@ TEST_F(EditorTest, F7ThenEscKeepsNamePageAndCursors) {
     EXPECT_EQ(editArea(h), before);
     EXPECT_EQ(state.editCol, 50);
     EXPECT_EQ(state.editRow, 7);
+    const int16_t paletteCursorsAfter[] = {state.attrCol, state.attrRow, state.charCol, state.charRow};
+    EXPECT_TRUE(std::equal(std::begin(paletteCursors), std::end(paletteCursors), paletteCursorsAfter));
     EXPECT_EQ(focusPane, PaneEdit);
     EXPECT_EQ(rowCells(h, 24), statusRow("title", 5, 8, false));
     EXPECT_EQ(h.cursorColumn(), 50);
