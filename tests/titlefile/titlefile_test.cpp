@@ -365,9 +365,15 @@ TEST_F(TitleFileTest, SavingToAReadOnlyFileWritesNothing) {
     Bytes file = makePage('t', 0x1E, 20);
     startWatched(file);
     editCell(host(), 43, 3, 0x4F41);
-    if (!makeUnwritable(path("title.nfo"))) GTEST_SKIP() << "cannot make a file read-only here";
+    bool unwritable = makeUnwritable(path("title.nfo"));
+    // Undone however the test ends, or the folder could not be removed.
+    std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> restore(
+        new std::filesystem::path(path("title.nfo")), [](const std::filesystem::path* p) {
+            makeWritable(*p);
+            delete p;
+        });
+    if (!unwritable) GTEST_SKIP() << "cannot make a file read-only here";
     expectFailedSave("Error: File not found", "title.nfo", file);
-    makeWritable(path("title.nfo"));
 }
 
 TEST_F(TitleFileTest, SaveFailuresLeaveTheFileAsItWas) {
