@@ -44,17 +44,23 @@ ScriptedHost::~ScriptedHost() {
 void ScriptedHost::start(const std::vector<std::string>& arguments) {
     state = EditorState{};
     focusPane = previousPane = PaneEdit;
+    startFunction([arguments] {
+        std::vector<const char*> argv{"tpedit"};
+        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+        runEditor(static_cast<int>(argv.size()), argv.data());
+    });
+}
+
+void ScriptedHost::startFunction(std::function<void()> body) {
     editorTurn_ = true;
-    thread_ = std::thread(&ScriptedHost::editorThread, this, arguments);
+    thread_ = std::thread(&ScriptedHost::editorThread, this, std::move(body));
     std::unique_lock<std::mutex> lock(mutex_);
     turn_.wait(lock, [this] { return !editorTurn_; });
 }
 
-void ScriptedHost::editorThread(std::vector<std::string> arguments) {
-    std::vector<const char*> argv{"tpedit"};
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+void ScriptedHost::editorThread(std::function<void()> body) {
     try {
-        runEditor(static_cast<int>(argv.size()), argv.data());
+        body();
     } catch (const EditorStopped&) {
     }
     std::lock_guard<std::mutex> lock(mutex_);

@@ -42,6 +42,9 @@ public:
 
     // Starts the editor with these arguments (after the program name) and runs it.
     void start(const std::vector<std::string>& arguments);
+    // Runs `body` on the editor's thread instead of the editor, in turn with the caller as the
+    // editor would run; it ends when `body` returns. The caller prepares `state` itself.
+    void startFunction(std::function<void()> body);
     // Plays the queued actions until the editor waits for input with none left, or ends.
     void run();
     bool ended() const { return ended_; }
@@ -98,7 +101,7 @@ private:
     };
     void queue(const pc::InputEvent& event) { actions_.push_back({event}); }
     void queueFlags(uint8_t mask, uint8_t value) { queue(pc::InputEvent::flags(mask, value)); }
-    void editorThread(std::vector<std::string> arguments);
+    void editorThread(std::function<void()> body);
     void handBack();  // editor thread: let the caller go on and wait for the next turn
 
     Options options_;
