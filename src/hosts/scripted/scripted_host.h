@@ -98,9 +98,11 @@ private:
     struct Action {
         pc::InputEvent event;
         uint64_t passMicros = 0;  // a pause instead of an event when nonzero
+        bool relative = false;    // a pointer move by event.dx, dy mickeys; else to event.x, y
     };
     void queue(const pc::InputEvent& event) { actions_.push_back({event}); }
     void queueFlags(uint8_t mask, uint8_t value) { queue(pc::InputEvent::flags(mask, value)); }
+    pc::InputEvent resolve(const Action& action);
     void editorThread(std::function<void()> body);
     void handBack();  // editor thread: let the caller go on and wait for the next turn
 
@@ -110,7 +112,7 @@ private:
     std::deque<Action> actions_;
     std::vector<Tone> tones_;
     int frames_ = 0;
-    int16_t pointerX_ = 0, pointerY_ = 0;
+    int verticalMickeys_ = 0;  // less than a unit down, kept for the next move
     uint8_t buttons_ = 0;
     std::function<void()> idleHook_;
 
