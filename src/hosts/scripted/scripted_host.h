@@ -68,6 +68,8 @@ public:
     void pass(uint64_t micros);                 // time passing while the editor waits
     // Called on the editor's thread each time it waits for input with nothing queued.
     void onIdle(std::function<void()> hook) { idleHook_ = std::move(hook); }
+    // Called with each frame the machine presents, to see what showed while the program waited.
+    void onPresent(std::function<void(const pc::Frame&)> hook) { presentHook_ = std::move(hook); }
 
     // What the user sees.
     pc::Machine& machine() { return *machine_; }
@@ -87,7 +89,10 @@ public:
     uint8_t startSecond() override { return options_.startSecond; }
     bool hasMouse() override { return options_.mouse; }
     bool monochrome() override { return options_.monochrome; }
-    void present(const pc::Frame&) override { ++frames_; }
+    void present(const pc::Frame& frame) override {
+        ++frames_;
+        if (presentHook_) presentHook_(frame);
+    }
     void tone(uint32_t hertz) override;
     void wait(uint64_t deadlineMicros, bool forInput, pc::InputQueue& input) override;
     [[noreturn]] void breakProgram() override;
@@ -115,6 +120,7 @@ private:
     int verticalMickeys_ = 0;  // less than a unit down, kept for the next move
     uint8_t buttons_ = 0;
     std::function<void()> idleHook_;
+    std::function<void(const pc::Frame&)> presentHook_;
 
     std::thread thread_;
     std::mutex mutex_;
