@@ -35,6 +35,8 @@ ScriptedHost::~ScriptedHost() {
         turn_.notify_all();
         thread_.join();
     }
+    // Silenced here, while tones_ is still there to record it, not by the machine's destructor.
+    machine_->portOut(0x61, static_cast<uint8_t>(machine_->portIn(0x61) & ~3));
     pc::clearDosFaults();
     pc::setDosDirectory("");
 }
