@@ -117,41 +117,40 @@ TEST_F(ReadEventTest, AShiftHeldBeforeTheCallGivesNoEventUntilItIsReleased) {
 
 TEST_F(ReadEventTest, ButtonChanges) {
     using pc::ButtonLeft, pc::ButtonMiddle, pc::ButtonRight;
-    expectCases(EventMouse,
-                {
-                    {"left press and release",
-                     [](ScriptedHost& h) {
-                         h.press(ButtonLeft);
-                         h.release(ButtonLeft);
-                     },
-                     {LeftPress, LeftRelease}},
-                    {"right press and release",
-                     [](ScriptedHost& h) {
-                         h.press(ButtonRight);
-                         h.release(ButtonRight);
-                     },
-                     {RightPress, RightRelease}},
-                    {"left up while the right stays down",
-                     [](ScriptedHost& h) {
-                         h.press(ButtonLeft);
-                         h.press(ButtonRight);
-                         h.release(ButtonLeft);
-                         h.release(ButtonRight);
-                     },
-                     {LeftPress, RightPress, 0xFFF1, RightRelease}},
-                    {"middle down and up",
-                     [](ScriptedHost& h) {
-                         h.press(ButtonMiddle);
-                         h.release(ButtonMiddle);
-                     },
-                     {0xFFF4, 0x00F4}},
-                    {"both buttons between two polls",
-                     [](ScriptedHost& h) {
-                         h.press(ButtonLeft | ButtonRight);
-                         h.release(ButtonLeft | ButtonRight);
-                     },
-                     {0xFFF3, 0x00F3}},
-                });
+    expectCases(EventMouse, {
+                                {"left press and release",
+                                 [](ScriptedHost& h) {
+                                     h.press(ButtonLeft);
+                                     h.release(ButtonLeft);
+                                 },
+                                 {LeftPress, LeftRelease}},
+                                {"right press and release",
+                                 [](ScriptedHost& h) {
+                                     h.press(ButtonRight);
+                                     h.release(ButtonRight);
+                                 },
+                                 {RightPress, RightRelease}},
+                                {"left up while the right stays down",
+                                 [](ScriptedHost& h) {
+                                     h.press(ButtonLeft);
+                                     h.press(ButtonRight);
+                                     h.release(ButtonLeft);
+                                     h.release(ButtonRight);
+                                 },
+                                 {LeftPress, RightPress, 0xFFF1, RightRelease}},
+                                {"middle down and up",
+                                 [](ScriptedHost& h) {
+                                     h.press(ButtonMiddle);
+                                     h.release(ButtonMiddle);
+                                 },
+                                 {0xFFF4, 0x00F4}},
+                                {"both buttons between two polls",
+                                 [](ScriptedHost& h) {
+                                     h.press(ButtonLeft | ButtonRight);
+                                     h.release(ButtonLeft | ButtonRight);
+                                 },
+                                 {0xFFF3, 0x00F3}},
+                            });
 }
 
 TEST_F(ReadEventTest, DragArrowsFireAtFiveMickeysDownAndTenAcross) {
@@ -160,9 +159,8 @@ TEST_F(ReadEventTest, DragArrowsFireAtFiveMickeysDownAndTenAcross) {
         Codes expected;
     };
     const Motion motions[] = {
-        {0, 5, {KeyDown}},    {0, 4, {}},          {0, -5, {KeyUp}},     {0, -4, {}},
-        {10, 0, {KeyRight}}, {9, 0, {}},          {-10, 0, {KeyLeft}}, {-9, 0, {}},
-        {0, 12, {KeyDown}},  {-25, 0, {KeyLeft}},
+        {0, 5, {KeyDown}}, {0, 4, {}},          {0, -5, {KeyUp}}, {0, -4, {}},        {10, 0, {KeyRight}},
+        {9, 0, {}},        {-10, 0, {KeyLeft}}, {-9, 0, {}},      {0, 12, {KeyDown}}, {-25, 0, {KeyLeft}},
     };
     for (const Motion& m : motions) {
         SCOPED_TRACE(testing::Message() << "moved " << m.dx << ", " << m.dy);
@@ -229,7 +227,8 @@ TEST_F(ReadEventTest, AKeyDuringADragLatchesTheArrowsUntilAllButtonsAreUp) {
     h.release(pc::ButtonLeft);
     h.press(pc::ButtonLeft);
     h.moveBy(0, 6);
-    EXPECT_EQ(hex(run()), hex({LeftPress, KeyDown, 0x1E61, RightPress, 0xFFF2, LeftRelease, LeftPress, KeyDown}));
+    EXPECT_EQ(hex(run()),
+              hex({LeftPress, KeyDown, 0x1E61, RightPress, 0xFFF2, LeftRelease, LeftPress, KeyDown}));
     ASSERT_EQ(seen.size(), 8u);
     EXPECT_EQ(seen[2].buttonLatch, pc::ButtonLeft);
     EXPECT_EQ(seen[4].buttonLatch, pc::ButtonLeft);  // a change that leaves a button down keeps it
@@ -254,6 +253,15 @@ TEST_F(ReadEventTest, AKeyAndAButtonChangeInOneBurstAreBothReportedInOrder) {
     h.key(0x3062);
     h.release(pc::ButtonLeft);
     EXPECT_EQ(hex(run()), hex({0x1E61, LeftPress, 0x3062, LeftRelease}));
+}
+
+TEST_F(ReadEventTest, AShiftChangeAndAButtonChangeInOneBurstAreBothReportedInOrder) {
+    ScriptedHost& h = startReading(EventKeyboard | EventShiftState | EventMouse);
+    h.shiftDown(Side::Right);
+    h.press(pc::ButtonRight);
+    h.release(pc::ButtonRight);
+    h.shiftUp(Side::Right);
+    EXPECT_EQ(hex(run()), hex({0xFF01, RightPress, RightRelease, 0x0001}));
 }
 
 TEST_F(ReadEventTest, AShiftReleasedRightAfterAKeyIsStillHeldWhileTheKeyIsHandled) {

@@ -21,13 +21,14 @@ TEST(KeyboardTest, CtrlAndAltWithLettersAndDigits) {
         uint16_t code;
     };
     const Case cases[] = {
-        {'a', plain, 0x1E61},  {'a', shift, 0x1E41}, {'A', plain, 0x1E41},  {'a', ctrl, 0x1E01},
-        {'A', ctrl, 0x1E01},   {'z', ctrl, 0x2C1A},  {'p', ctrl, KeyCtrlP}, {'x', ctrl, KeyCtrlX},
-        {'c', ctrl, KeyCtrlC}, {'b', ctrl, KeyCtrlB}, {'m', ctrl, 0x320D},  {'a', alt, 0x1E00},
-        {'Q', alt, 0x1000},    {'m', alt, 0x3200},   {'z', alt, 0x2C00},    {'1', alt, 0x7800},
-        {'0', alt, 0x8100},    {'-', alt, 0x8200},   {'=', alt, 0x8300},    {'2', ctrl, 0x0300},
-        {'6', ctrl, 0x071E},   {'-', ctrl, 0x0C1F},  {'[', ctrl, 0x1A1B},   {'\\', ctrl, 0x2B1C},
-        {'1', ctrl, 0},        {';', alt, 0},        {'!', shift, 0x0221}, {'!', plain, 0x0221}, {'?', plain, 0x353F},  {' ', ctrl, 0x3920},
+        {'a', plain, 0x1E61},  {'a', shift, 0x1E41},  {'A', plain, 0x1E41},  {'a', ctrl, 0x1E01},
+        {'A', ctrl, 0x1E01},   {'z', ctrl, 0x2C1A},   {'p', ctrl, KeyCtrlP}, {'x', ctrl, KeyCtrlX},
+        {'c', ctrl, KeyCtrlC}, {'b', ctrl, KeyCtrlB}, {'m', ctrl, 0x320D},   {'a', alt, 0x1E00},
+        {'Q', alt, 0x1000},    {'m', alt, 0x3200},    {'z', alt, 0x2C00},    {'1', alt, 0x7800},
+        {'0', alt, 0x8100},    {'-', alt, 0x8200},    {'=', alt, 0x8300},    {'2', ctrl, 0x0300},
+        {'6', ctrl, 0x071E},   {'-', ctrl, 0x0C1F},   {'[', ctrl, 0x1A1B},   {'\\', ctrl, 0x2B1C},
+        {'1', ctrl, 0},        {';', alt, 0},         {'!', shift, 0x0221},  {'!', plain, 0x0221},
+        {'?', plain, 0x353F},  {' ', ctrl, 0x3920},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pc::modifiedAsciiCode(c.ch, c.modifiers), c.code)
@@ -88,10 +89,10 @@ TEST(KeyboardTest, TheKeyThatTypesACharacter) {
         KeyStroke stroke;
     };
     const Case cases[] = {
-        {'a', true, {0x1E61, false}}, {'A', true, {0x1E41, true}},  {'!', true, {0x0221, true}},
-        {' ', true, {0x3920, false}}, {'\r', true, {0x1C0D, false}}, {'\n', true, {0x1C0D, false}},
+        {'a', true, {0x1E61, false}},  {'A', true, {0x1E41, true}},   {'!', true, {0x0221, true}},
+        {' ', true, {0x3920, false}},  {'\r', true, {0x1C0D, false}}, {'\n', true, {0x1C0D, false}},
         {0x1B, true, {0x011B, false}}, {0x08, true, {0x0E08, false}}, {0x03, true, {0x2E03, false}},
-        {'~', true, {0x297E, true}},  {'"', true, {0x2822, true}},  {0xDB, false, {}},
+        {'~', true, {0x297E, true}},   {'"', true, {0x2822, true}},   {0xDB, false, {}},
     };
     for (const Case& c : cases) {
         KeyStroke stroke{};

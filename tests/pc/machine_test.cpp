@@ -207,8 +207,8 @@ TEST_F(MachineTest, ThePointerIsVisibleOnlyAtTheTopLevelOfShowAndHide) {
 
 TEST_F(MachineTest, ButtonBitsAreReportedAsTheHostHoldsThem) {
     mouseReset();
-    host.arriving = {InputEvent::buttons(pc::ButtonLeft | pc::ButtonMiddle), InputEvent::buttons(pc::ButtonRight),
-                     InputEvent::buttons(0)};
+    host.arriving = {InputEvent::buttons(pc::ButtonLeft | pc::ButtonMiddle),
+                     InputEvent::buttons(pc::ButtonRight), InputEvent::buttons(0)};
     int16_t x, y;
     for (uint16_t expected : {5, 2, 0}) {
         pcIdle();
@@ -222,7 +222,8 @@ TEST_F(MachineTest, ThePointerStaysInsideTheVirtualScreen) {
         int16_t x, y, expectedX, expectedY;
     };
     const Case cases[] = {
-        {0, 0, 0, 0}, {639, 199, 639, 199}, {640, 200, 639, 199}, {-1, -8, 0, 0}, {1000, 50, 639, 50}, {344, 24, 344, 24},
+        {0, 0, 0, 0},   {639, 199, 639, 199}, {640, 200, 639, 199},
+        {-1, -8, 0, 0}, {1000, 50, 639, 50},  {344, 24, 344, 24},
     };
     for (const Case& c : cases) {
         host.arriving = {InputEvent::pointer(c.x, c.y, 0, 0)};
@@ -293,7 +294,8 @@ TEST_F(MachineTest, TheTickCountAdvancesAbout18Point2TimesASecond) {
         uint32_t ticks;
     };
     const Case cases[] = {
-        {0, 0}, {54924, 0}, {54926, 1}, {1000000, 18}, {10000000, 182}, {100000000, 1820}, {3600000000, 65543},
+        {0, 0},          {54924, 0},        {54926, 1},          {1000000, 18},
+        {10000000, 182}, {100000000, 1820}, {3600000000, 65543},
     };
     for (const Case& c : cases) {
         host.now = c.micros;
@@ -336,7 +338,7 @@ TEST_F(MachineTest, TheRealTimeClockGivesItsSecondsInBcd) {
         uint64_t micros;
         uint8_t bcd;
     };
-    const Case cases[] = {{0, 0, 0x00}, {17, 0, 0x17}, {17, 999999, 0x17}, {17, 1000000, 0x18},
+    const Case cases[] = {{0, 0, 0x00},       {17, 0, 0x17},       {17, 999999, 0x17},   {17, 1000000, 0x18},
                           {9, 1000000, 0x10}, {59, 1000000, 0x00}, {30, 125000000, 0x35}};
     for (const Case& c : cases) {
         host.second = c.start;
@@ -397,7 +399,8 @@ TEST_F(MachineTest, ConsoleInputEchoesLikeTheTeletype) {
 }
 
 TEST_F(MachineTest, ALineFeedOnTheBottomRowScrollsTheScreen) {
-    for (int row = 0; row < 25; ++row) farPoke16(0xB800, static_cast<uint16_t>(row * 160), static_cast<uint16_t>(0x1E41 + row));
+    for (int row = 0; row < 25; ++row)
+        farPoke16(0xB800, static_cast<uint16_t>(row * 160), static_cast<uint16_t>(0x1E41 + row));
     biosSetCursor(3, 24);
     keys({0x1E61, 0x240A});
     dosReadCharEcho();

@@ -32,8 +32,8 @@ TEST_F(MessageTest, BeepSoundsForItsTicksAcrossTheWrapOfTheTickCount) {
         uint16_t ticks;
     };
     const Case cases[] = {
-        {0, 0, 0},       {0, 0, 1},       {0, 0, 2},      {0, 30000, 2},  {0xFFFF, 0, 1},
-        {0xFFFF, 0, 2},  {0xFFFE, 0, 3},  {0xFFFF, 30000, 2}, {0x2FFFF, 0, 2}, {0, 0, 300},
+        {0, 0, 0},      {0, 0, 1},      {0, 0, 2},          {0, 30000, 2},   {0xFFFF, 0, 1},
+        {0xFFFF, 0, 2}, {0xFFFE, 0, 3}, {0xFFFF, 30000, 2}, {0x2FFFF, 0, 2}, {0, 0, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "boot " << std::hex << c.bootTicks << std::dec << " + "
@@ -71,9 +71,9 @@ TEST_F(MessageTest, WaitSecondsCountsChangesOfTheClocksSeconds) {
         uint8_t secondsThen;
     };
     const Case cases[] = {
-        {17, 0, 2, 2000000, 0x19},      {0, 0, 2, 3000000, 0x03},   {17, 500000, 2, 2000000, 0x19},
-        {0, 500000, 2, 3000000, 0x03},  {59, 0, 2, 2000000, 0x01},  {58, 0, 2, 2000000, 0x00},
-        {17, 0, 1, 1000000, 0x18},      {17, 0, 0, 0, 0x17},        {0, 0, 0, 1000000, 0x01},
+        {17, 0, 2, 2000000, 0x19},     {0, 0, 2, 3000000, 0x03},  {17, 500000, 2, 2000000, 0x19},
+        {0, 500000, 2, 3000000, 0x03}, {59, 0, 2, 2000000, 0x01}, {58, 0, 2, 2000000, 0x00},
+        {17, 0, 1, 1000000, 0x18},     {17, 0, 0, 0, 0x17},       {0, 0, 0, 1000000, 0x01},
         {17, 0, 0x102, 2000000, 0x19},
     };
     for (const Case& c : cases) {
@@ -97,7 +97,8 @@ protected:
         mouseShowPointer();
         // A status row of mixed glyphs and attributes, the kind flashMessage must put back.
         for (int16_t column = 0; column < 80; ++column) {
-            writeCell(column, 24, makeCell(static_cast<int16_t>(column * 3 + 1), static_cast<int16_t>(0x80 + column)));
+            writeCell(column, 24,
+                      makeCell(static_cast<int16_t>(column * 3 + 1), static_cast<int16_t>(0x80 + column)));
         }
         putText(0, 24, "title.nfo   row 3  col 1   modified", 0x1F);
         for (int16_t column = 0; column < 80; ++column) row24.push_back(readCell(column, 24));
@@ -117,7 +118,8 @@ TEST_F(FlashMessageTest, ShowsTheTextInRedThenPutsRowAndCursorBackExactly) {
         const char* text;
         int16_t cursorColumn, cursorRow;
     };
-    for (const Case& c : {Case{"Error: File not found", 12, 7}, Case{"", 60, 24}, Case{"Save changes (Y/N)? ", 20, 24}}) {
+    for (const Case& c :
+         {Case{"Error: File not found", 12, 7}, Case{"", 60, 24}, Case{"Save changes (Y/N)? ", 20, 24}}) {
         SCOPED_TRACE(c.text);
         shown.clear();
         cursorsShown.clear();

@@ -55,7 +55,8 @@ protected:
 Changes line(int fromColumn, int fromRow, int toColumn, int toRow, uint8_t glyph, uint8_t attribute) {
     Changes cells;
     for (int row = fromRow; row <= toRow; ++row) {
-        for (int column = fromColumn; column <= toColumn; ++column) cells[{column, row}] = makeCell(glyph, attribute);
+        for (int column = fromColumn; column <= toColumn; ++column)
+            cells[{column, row}] = makeCell(glyph, attribute);
     }
     return cells;
 }
@@ -76,20 +77,56 @@ TEST_F(ScreenTest, DrawFrame) {
          Changes{{{21, 12}, 0x02DA}, {{38, 12}, 0x02BF}, {{21, 19}, 0x02C0}, {{38, 19}, 0x02D9}} +
              line(22, 12, 37, 12, 0xC4, 2) + line(22, 19, 37, 19, 0xC4, 2) + line(21, 13, 21, 18, 0xB3, 2) +
              line(38, 13, 38, 18, 0xB3, 2)},
-        {"two rows high", 50, 5, 53, 6, 7, 1,
-         {{{50, 5}, 0x07C9}, {{51, 5}, 0x07CD}, {{52, 5}, 0x07CD}, {{53, 5}, 0x07BB},
-          {{50, 6}, 0x07C8}, {{51, 6}, 0x07CD}, {{52, 6}, 0x07CD}, {{53, 6}, 0x07BC}}},
-        {"two columns wide", 10, 10, 11, 13, 0x70, 0,
-         {{{10, 10}, 0x70DA}, {{11, 10}, 0x70BF}, {{10, 11}, 0x70B3}, {{11, 11}, 0x70B3},
-          {{10, 12}, 0x70B3}, {{11, 12}, 0x70B3}, {{10, 13}, 0x70C0}, {{11, 13}, 0x70D9}}},
+        {"two rows high",
+         50,
+         5,
+         53,
+         6,
+         7,
+         1,
+         {{{50, 5}, 0x07C9},
+          {{51, 5}, 0x07CD},
+          {{52, 5}, 0x07CD},
+          {{53, 5}, 0x07BB},
+          {{50, 6}, 0x07C8},
+          {{51, 6}, 0x07CD},
+          {{52, 6}, 0x07CD},
+          {{53, 6}, 0x07BC}}},
+        {"two columns wide",
+         10,
+         10,
+         11,
+         13,
+         0x70,
+         0,
+         {{{10, 10}, 0x70DA},
+          {{11, 10}, 0x70BF},
+          {{10, 11}, 0x70B3},
+          {{11, 11}, 0x70B3},
+          {{10, 12}, 0x70B3},
+          {{11, 12}, 0x70B3},
+          {{10, 13}, 0x70C0},
+          {{11, 13}, 0x70D9}}},
         {"one column wide, single", 60, 4, 60, 9, 7, 0, line(60, 4, 60, 9, 0xB3, 7)},
         {"one column wide, double", 60, 4, 60, 9, 7, 1, line(60, 4, 60, 9, 0xBA, 7)},
         {"one row high, double", 45, 7, 52, 7, 7, 1, line(45, 7, 52, 7, 0xCD, 7)},
         {"one row high, single", 45, 7, 52, 7, 7, 0, line(45, 7, 52, 7, 0xC4, 7)},
         {"one cell", 47, 8, 47, 8, 7, 0, {{{47, 8}, 0x07B3}}},
-        {"only the attribute's low byte", 1, 1, 3, 3, 0x1F4E, 1,
-         {{{1, 1}, 0x4EC9}, {{2, 1}, 0x4ECD}, {{3, 1}, 0x4EBB}, {{1, 2}, 0x4EBA},
-          {{3, 2}, 0x4EBA}, {{1, 3}, 0x4EC8}, {{2, 3}, 0x4ECD}, {{3, 3}, 0x4EBC}}},
+        {"only the attribute's low byte",
+         1,
+         1,
+         3,
+         3,
+         0x1F4E,
+         1,
+         {{{1, 1}, 0x4EC9},
+          {{2, 1}, 0x4ECD},
+          {{3, 1}, 0x4EBB},
+          {{1, 2}, 0x4EBA},
+          {{3, 2}, 0x4EBA},
+          {{1, 3}, 0x4EC8},
+          {{2, 3}, 0x4ECD},
+          {{3, 3}, 0x4EBC}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +170,8 @@ TEST_F(ScreenTest, PutLinePadsTheRowWithBlanks) {
         putLine(0, c.row, c.text.c_str(), c.attribute);
         Changes changed;
         for (int column = 0; column < 80; ++column) {
-            uint8_t glyph = column < static_cast<int>(c.text.size()) ? static_cast<uint8_t>(c.text[column]) : ' ';
+            uint8_t glyph =
+                column < static_cast<int>(c.text.size()) ? static_cast<uint8_t>(c.text[column]) : ' ';
             changed[{column, c.row}] = makeCell(glyph, c.attribute);
         }
         expectOnly(changed);
@@ -176,10 +214,9 @@ TEST_F(ScreenTest, StepCursorMovesForTheFourArrowsOnly) {
         int column, row;
     };
     const Case cases[] = {
-        {KeyLeft, 9, 5},    {KeyRight, 11, 5},   {KeyUp, 10, 4},        {KeyDown, 10, 6},
-        {KeyEnter, 10, 5},  {KeyHome, 10, 5},    {KeyPadLeft, 10, 5},   {KeyPadRight, 10, 5},
-        {KeyPadUp, 10, 5},  {KeyPadDown, 10, 5}, {0x0048, 10, 5},       {LeftPress, 10, 5},
-        {KeyCtrlLeft, 10, 5},
+        {KeyLeft, 9, 5},  {KeyRight, 11, 5},   {KeyUp, 10, 4},       {KeyDown, 10, 6},  {KeyEnter, 10, 5},
+        {KeyHome, 10, 5}, {KeyPadLeft, 10, 5}, {KeyPadRight, 10, 5}, {KeyPadUp, 10, 5}, {KeyPadDown, 10, 5},
+        {0x0048, 10, 5},  {LeftPress, 10, 5},  {KeyCtrlLeft, 10, 5},
     };
     for (const Case& c : cases) {
         setCursor(10, 5);

@@ -154,9 +154,10 @@ void ScriptedHost::moveTo(int column, int row) {
 }
 
 void ScriptedHost::moveBy(int dxMickeys, int dyMickeys) {
-    actions_.push_back({pc::InputEvent::pointer(0, 0, static_cast<int16_t>(dxMickeys),
-                                                static_cast<int16_t>(dyMickeys)),
-                        0, true});
+    Action move{
+        pc::InputEvent::pointer(0, 0, static_cast<int16_t>(dxMickeys), static_cast<int16_t>(dyMickeys))};
+    move.relative = true;
+    actions_.push_back(move);
 }
 
 // A move is worked out from where the pointer is when it happens: the program may have set
