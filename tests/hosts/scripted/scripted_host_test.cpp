@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "editor/editor.h"
 #include "input/input.h"
@@ -17,11 +18,22 @@ using scripted::Side;
 using testing_support::hex;
 using testing_support::HostTest;
 
+using XY = std::pair<int, int>;
+
 class ScriptedHostTest : public HostTest {
 protected:
     // Applies the next queued action on this thread, as the machine's next input idle would.
     void applyNext() { pcIdle(); }
-    void motion(int16_t* dx, int16_t* dy) { mouseReadMotion(dx, dy); }
+    XY pointer() {
+        int16_t x, y;
+        mouseGetState(&x, &y);
+        return {x, y};
+    }
+    XY motion() {
+        int16_t dx, dy;
+        mouseReadMotion(&dx, &dy);
+        return {dx, dy};
+    }
 };
 
 TEST_F(ScriptedHostTest, TextIsTypedOnAUsKeyboardWithLeftShiftForShiftedCharacters) {
@@ -54,30 +66,19 @@ TEST_F(ScriptedHostTest, ShiftCtrlAltAndTheLocks) {
 TEST_F(ScriptedHostTest, MovingToACellMakesEightMickeysAUnitAcrossAndSixteenDown) {
     ScriptedHost& h = makeHost();
     mouseReset();
-    int16_t x, y, dx, dy;
-    mouseGetState(&x, &y);
-    EXPECT_EQ(x, 320);
-    EXPECT_EQ(y, 100);
+    EXPECT_EQ(pointer(), XY(320, 100));
     h.moveTo(40, 12);
     h.moveTo(41, 13);
     applyNext();
     applyNext();
-    motion(&dx, &dy);
-    EXPECT_EQ(dx, 8);
-    EXPECT_EQ(dy, -8 + 16);  // up from y 100 to row 12 at 96, then a cell down
+    EXPECT_EQ(motion(), XY(8, -8 + 16));  // up from y 100 to row 12 at 96, then a cell down
     h.moveTo(42, 14);
     applyNext();
-    motion(&dx, &dy);
-    EXPECT_EQ(dx, 8);
-    EXPECT_EQ(dy, 16);
-    mouseGetState(&x, &y);
-    EXPECT_EQ(x, 336);
-    EXPECT_EQ(y, 112);
+    EXPECT_EQ(motion(), XY(8, 16));
+    EXPECT_EQ(pointer(), XY(336, 112));
     h.moveTo(0, 0);
     applyNext();
-    motion(&dx, &dy);
-    EXPECT_EQ(dx, -336);
-    EXPECT_EQ(dy, -224);
+    EXPECT_EQ(motion(), XY(-336, -224));
 }
 
 TEST_F(ScriptedHostTest, MovingByMickeysStartsFromWhereThePointerIsThen) {
@@ -86,35 +87,22 @@ TEST_F(ScriptedHostTest, MovingByMickeysStartsFromWhereThePointerIsThen) {
     h.moveBy(8, 16);
     mouseSetPosition(100, 50);  // the program places the pointer before the move is applied
     applyNext();
-    int16_t x, y, dx, dy;
-    mouseGetState(&x, &y);
-    EXPECT_EQ(x, 108);
-    EXPECT_EQ(y, 58);
-    motion(&dx, &dy);
-    EXPECT_EQ(dx, 8);
-    EXPECT_EQ(dy, 16);
+    EXPECT_EQ(pointer(), XY(108, 58));
+    EXPECT_EQ(motion(), XY(8, 16));
     // An odd mickey down is half a unit: two of them make one.
     h.moveBy(0, 1);
     h.moveBy(0, 1);
     h.moveBy(0, -3);
-    applyNext();
-    mouseGetState(&x, &y);
-    EXPECT_EQ(y, 58);
-    applyNext();
-    mouseGetState(&x, &y);
-    EXPECT_EQ(y, 59);
-    applyNext();
-    mouseGetState(&x, &y);
-    EXPECT_EQ(y, 58);
+    for (int y : {58, 59, 58}) {
+        applyNext();
+        EXPECT_EQ(pointer(), XY(108, y));
+    }
+    EXPECT_EQ(motion(), XY(0, -1));
     // The edges stop the pointer, not the mickeys.
     h.moveBy(-1000, 1000);
     applyNext();
-    mouseGetState(&x, &y);
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 199);
-    motion(&dx, &dy);
-    EXPECT_EQ(dx, -1000);
-    EXPECT_EQ(dy, 999);
+    EXPECT_EQ(pointer(), XY(0, 199));
+    EXPECT_EQ(motion(), XY(-1000, 1000));
 }
 
 TEST_F(ScriptedHostTest, ButtonsAddUpAndComeOffOneByOne) {
