@@ -159,8 +159,9 @@ TEST_F(ReadEventTest, DragArrowsFireAtFiveMickeysDownAndTenAcross) {
         Codes expected;
     };
     const Motion motions[] = {
-        {0, 5, {KeyDown}}, {0, 4, {}},          {0, -5, {KeyUp}}, {0, -4, {}},        {10, 0, {KeyRight}},
-        {9, 0, {}},        {-10, 0, {KeyLeft}}, {-9, 0, {}},      {0, 12, {KeyDown}}, {-25, 0, {KeyLeft}},
+        {0, 5, {KeyDown}},   {0, 4, {}},        {0, -5, {KeyUp}},    {0, -4, {}},
+        {10, 0, {KeyRight}}, {9, 0, {}},        {-10, 0, {KeyLeft}}, {-9, 0, {}},
+        {0, 12, {KeyDown}},  {0, -12, {KeyUp}}, {23, 0, {KeyRight}}, {-25, 0, {KeyLeft}},
     };
     for (const Motion& m : motions) {
         SCOPED_TRACE(testing::Message() << "moved " << m.dx << ", " << m.dy);
