@@ -165,11 +165,18 @@ uint8_t rtcSeconds() {
     return high(r.dx);
 }
 
+// Read and echo as INT 21h 01h does on MS-DOS. DOSBox's 01h echoes Enter as CR and LF, and
+// the LF scrolls the screen when the prompt is on the last row; 08h and 02h echo the CR alone.
 uint8_t dosReadCharEcho() {
     Regs r;
-    r.ax = 0x0100;
+    r.ax = 0x0800;
     interrupt<0x21>(r);
-    return static_cast<uint8_t>(r.ax);
+    uint8_t ch = static_cast<uint8_t>(r.ax);
+    Regs echo;
+    echo.ax = 0x0200;
+    echo.dx = ch;
+    interrupt<0x21>(echo);
+    return ch;
 }
 
 int16_t dosOpen(const char* name, DosOpenMode mode) {
