@@ -2,6 +2,7 @@
 // runs on both, and at every mark the two screens must be equal cell for cell, and the title
 // files equal byte for byte at the end. TPEDIT_DOS_BUILD names the folder of TPEDIT.COM and
 // KEYFEED.COM (`make dos`); without it the DOS side is not there to compare and the tests skip.
+// A failed run keeps its folder in /tmp, and so does every run with TPEDIT_DOS_KEEP set.
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -112,13 +113,14 @@ protected:
         writeBytes(folder_ / "dos" / script_.file, original_);
     }
     void TearDown() override {
-        if (!folder_.empty() && !HasFailure()) fs::remove_all(folder_);
+        if (!folder_.empty() && !HasFailure() && getenv("TPEDIT_DOS_KEEP") == nullptr) fs::remove_all(folder_);
     }
 
     // The emulated PC's screens at the marks, in the feeder's layout.
     Bytes playOnLinux() {
         scripted::Options options;
         options.directory = (folder_ / "linux").string();
+        options.monochrome = script_.monochrome;
         scripted::ScriptedHost host(options);
         host.start(script_.arguments);
         Bytes marks;
@@ -154,7 +156,8 @@ protected:
         for (const std::string& word : script_.arguments) commandLine += " " + word;
         std::ofstream conf(folder_ / "dosbox.conf");
         conf << "[sdl]\nautolock=false\n"
-                "[dosbox]\nmachine=svga_s3\n"
+                "[dosbox]\nmachine="
+             << (script_.monochrome ? "hercules" : "svga_s3") << "\n"
                 "[cpu]\ncore=normal\ncycles=fixed 20000\n"
                 "[mixer]\nnosound=true\n"
                 "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\n"

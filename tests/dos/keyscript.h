@@ -28,6 +28,7 @@ struct Script {
     std::vector<std::string> arguments;  // the editor's command line
     std::string file = "DEMO.NFO";       // the sample copied into the run's folder
     bool saves = false;                  // the run must leave the file changed
+    bool monochrome = false;             // on a monochrome adapter (text mode 7)
     std::vector<Step> steps;
     int marks() const {
         int count = 0;
@@ -95,6 +96,7 @@ inline bool modifier(std::istringstream& words, uint8_t mask, std::vector<Step>&
 //   shift left|right down|up     ctrl down|up     alt down|up
 //   mark                         compare the screens here
 //   saves                        the file must have changed at the end
+//   monochrome                   the PC has a monochrome adapter
 inline bool parse(const std::string& text, Script* script, std::string* error) {
     std::istringstream lines(text);
     std::string line;
@@ -131,6 +133,8 @@ inline bool parse(const std::string& text, Script* script, std::string* error) {
             script->steps.push_back({Step::Mark});
         } else if (command == "saves") {
             script->saves = true;
+        } else if (command == "monochrome") {
+            script->monochrome = true;
         } else {
             good = false;
         }
