@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 make dos
-[ -x build/tests/tpedit_tests ] || make build CMAKE_FLAGS="-DTPEDIT_WERROR=ON"
+make build CMAKE_FLAGS="-DTPEDIT_WERROR=ON"
 TPEDIT_DOS_BUILD="$PWD/build-dos" timeout 600 ctest --test-dir build -R '^Scripts/DosDifferential\.' \
   --output-on-failure --no-tests=error -j "$(nproc)"

@@ -109,8 +109,12 @@ protected:
         fs::create_directories(folder_ / "dos");
         original_ = readBytes(sampleFolder / script_.file);
         ASSERT_FALSE(original_.empty()) << script_.file;
-        writeBytes(folder_ / "linux" / script_.file, original_);
-        writeBytes(folder_ / "dos" / script_.file, original_);
+        for (const char* side : {"linux", "dos"}) {
+            writeBytes(folder_ / side / script_.file, original_);
+            for (const auto& [name, bytes] : script_.extraFiles) {
+                writeBytes(folder_ / side / name, Bytes(original_.begin(), original_.begin() + std::min(bytes, original_.size())));
+            }
+        }
     }
     void TearDown() override {
         if (!folder_.empty() && !HasFailure() && getenv("TPEDIT_DOS_KEEP") == nullptr) fs::remove_all(folder_);
@@ -197,11 +201,12 @@ TEST_P(DosDifferential, ScreensAndFileAgree) {
         Screen b = screenAt(dos, m * MarkBytes);
         EXPECT_EQ(differences(a, b), "") << "at mark " << m + 1;
     }
-    Bytes linuxFile = readBytes(folder_ / "linux" / script_.file);
-    Bytes dosFile = readBytes(folder_ / "dos" / script_.file);
-    EXPECT_EQ(linuxFile, dosFile) << "the title files differ";
+    for (const auto& entry : fs::directory_iterator(folder_ / "linux")) {
+        std::string name = entry.path().filename().string();
+        EXPECT_EQ(readBytes(entry.path()), readBytes(folder_ / "dos" / name)) << name << " differs";
+    }
     if (script_.saves) {
-        EXPECT_NE(dosFile, original_) << "the script saves, but the file is unchanged";
+        EXPECT_NE(readBytes(folder_ / "dos" / script_.file), original_) << "the script saves, but the file is unchanged";
     }
 }
 

@@ -29,6 +29,7 @@ struct Script {
     std::string file = "DEMO.NFO";       // the sample copied into the run's folder
     bool saves = false;                  // the run must leave the file changed
     bool monochrome = false;             // on a monochrome adapter (text mode 7)
+    std::vector<std::pair<std::string, size_t>> extraFiles;  // named, with the sample's first bytes
     std::vector<Step> steps;
     int marks() const {
         int count = 0;
@@ -97,6 +98,7 @@ inline bool modifier(std::istringstream& words, uint8_t mask, std::vector<Step>&
 //   mark                         compare the screens here
 //   saves                        the file must have changed at the end
 //   monochrome                   the PC has a monochrome adapter
+//   extra NAME BYTES             one more file in the folder: the sample's first BYTES bytes
 inline bool parse(const std::string& text, Script* script, std::string* error) {
     std::istringstream lines(text);
     std::string line;
@@ -133,6 +135,10 @@ inline bool parse(const std::string& text, Script* script, std::string* error) {
             script->steps.push_back({Step::Mark});
         } else if (command == "saves") {
             script->saves = true;
+        } else if (command == "extra") {
+            size_t bytes = 0;
+            good = static_cast<bool>(words >> word >> bytes);
+            if (good) script->extraFiles.emplace_back(word, bytes);
         } else if (command == "monochrome") {
             script->monochrome = true;
         } else {
