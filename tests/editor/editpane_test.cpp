@@ -9,12 +9,9 @@ namespace {
 
 using pane_steps::Held;
 using pane_steps::keyWith;
-using scripted::Side;
-using testing_support::Bytes;
+using pane_steps::PageCell;
 using testing_support::EditorTest;
 using testing_support::makePage;
-
-constexpr Cell PageCell = 0x1778;  // 'x' in attribute 0x17, the page every test starts on
 
 class EditPaneTest : public EditorTest {
 protected:
@@ -34,14 +31,6 @@ protected:
         EXPECT_EQ(state.editRow, row);
         EXPECT_EQ(host().cursorColumn(), column) << "hardware cursor";
         EXPECT_EQ(host().cursorRow(), row) << "hardware cursor";
-    }
-
-    int changedCells() {
-        int changed = 0;
-        for (int r = EditTop; r <= EditBottom; ++r) {
-            for (int c = EditLeft; c <= EditRight; ++c) changed += cell(c, r) != PageCell;
-        }
-        return changed;
     }
 };
 
@@ -77,7 +66,7 @@ TEST_F(EditPaneTest, NavigationStaysInsideThePageAndChangesNothing) {
         for (KeyCode key : t.keys) host().key(key);
         host().run();
         expectCursor(t.toColumn, t.toRow);
-        EXPECT_EQ(changedCells(), 0);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
         EXPECT_EQ(state.modifiedCount, 0);
     }
 }
@@ -88,7 +77,7 @@ TEST_F(EditPaneTest, KeypadEightWithNumLockMovesUp) {
     host().key(KeyPadUp);
     host().run();
     expectCursor(50, 9);
-    EXPECT_EQ(changedCells(), 0);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
 }
 
 struct Typing {
@@ -120,7 +109,7 @@ TEST_F(EditPaneTest, TypingWritesInTheCurrentAttributeAndAdvances) {
         for (size_t i = 0; i < t.cells.size(); ++i) {
             EXPECT_EQ(cell(t.cells[i].first, t.cells[i].second), makeCell(t.glyphs[i], 2)) << "cell " << i;
         }
-        EXPECT_EQ(changedCells(), static_cast<int>(t.cells.size()));
+        EXPECT_EQ(pane_steps::changedEditCells(host()), static_cast<int>(t.cells.size()));
         expectCursor(t.toColumn, t.toRow);
         EXPECT_NE(state.modifiedCount, 0);
         EXPECT_EQ(row(24, 50, 8), "modified");
@@ -131,7 +120,7 @@ TEST_F(EditPaneTest, BackspaceInColumn43DoesNothing) {
     walkTo(43, 9);
     keys({KeyBackspace});
     expectCursor(43, 9);
-    EXPECT_EQ(changedCells(), 0);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
     EXPECT_EQ(state.modifiedCount, 0);
 }
 
@@ -172,7 +161,7 @@ TEST_F(EditPaneTest, ShiftKeysChangeWhatEnterAndSpaceDo) {
         walkTo(60, 7);
         keyWith(host(), t.held, t.key);
         EXPECT_EQ(cell(60, 7), t.written);
-        EXPECT_EQ(changedCells(), t.written == PageCell ? 0 : 1);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), t.written == PageCell ? 0 : 1);
         expectCursor(t.toColumn, 7);
         EXPECT_EQ(state.modifiedCount != 0, t.written != PageCell);
         EXPECT_EQ(state.attrCol, 36) << "the attribute marker stays";
@@ -207,7 +196,7 @@ TEST_F(EditPaneTest, ShiftWithAnArrowMovesAPaletteCursorAndNotTheEditCursor) {
         EXPECT_EQ(state.attrRow, t.attrRow);
         EXPECT_EQ(cellAttribute(cell(1, t.charRow)), 0xF0);
         EXPECT_EQ(cell(24, t.attrRow), makeCell(8, (t.attrRow - 3) * 16 + 2));
-        EXPECT_EQ(changedCells(), 0);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
     }
 }
 
@@ -248,7 +237,7 @@ TEST_F(EditPaneTest, APressOnTheFrameBeepsAndHoldsBackArrows) {
         host().release(pc::ButtonLeft);
         host().run();
         EXPECT_EQ(state.mouseHold, 0);
-        EXPECT_EQ(changedCells(), 0);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
         EXPECT_EQ(state.modifiedCount, 0);
     }
 }
@@ -266,7 +255,7 @@ TEST_F(EditPaneTest, TwoButtonAndMiddleButtonEventsChangeNothing) {
         host().release(buttons);
         host().run();
         expectCursor(50, 10);
-        EXPECT_EQ(changedCells(), 0);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
         EXPECT_EQ(state.modifiedCount, 0);
         EXPECT_EQ(state.mouseHold, 0);
         EXPECT_TRUE(host().tones().empty());
