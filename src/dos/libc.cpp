@@ -14,14 +14,6 @@ void* memcpy(void* to, const void* from, size_t count) {
     return to;
 }
 
-void* memmove(void* to, const void* from, size_t count) {
-    auto* d = static_cast<uint8_t*>(to);
-    const auto* s = static_cast<const uint8_t*>(from);
-    if (d < s) return memcpy(to, from, count);
-    while (count-- != 0) d[count] = s[count];
-    return to;
-}
-
 void* memset(void* to, int value, size_t count) {
     auto* d = static_cast<uint8_t*>(to);
     while (count-- != 0) *d++ = static_cast<uint8_t>(value);
@@ -53,12 +45,6 @@ char* strcat(char* to, const char* from) {
     return to;
 }
 
-int strcmp(const char* a, const char* b) {
-    for (; *a != '\0' && *a == *b; ++a, ++b) {
-    }
-    return static_cast<uint8_t>(*a) - static_cast<uint8_t>(*b);
-}
-
 char* strstr(const char* text, const char* part) {
     size_t length = strlen(part);
     for (; *text != '\0' || length == 0; ++text) {
@@ -69,7 +55,7 @@ char* strstr(const char* text, const char* part) {
 
 namespace {
 
-// Appends to a buffer of `size` bytes, always leaving it terminated, counting what would fit.
+// Appends to a buffer of `size` bytes, leaving room for the terminator, counting what would fit.
 struct Output {
     char* buffer;
     size_t size;
@@ -80,74 +66,28 @@ struct Output {
     }
 };
 
-void putPadded(Output& out, const char* text, size_t length, int width, bool left, char pad) {
-    int gap = width > static_cast<int>(length) ? width - static_cast<int>(length) : 0;
-    if (!left) {
-        // A zero pad goes after the sign, as C's does.
-        if (pad == '0' && length != 0 && *text == '-') {
-            out.put('-');
-            ++text;
-            --length;
-        }
-        for (; gap > 0; --gap) out.put(pad);
-    }
-    for (size_t i = 0; i < length; ++i) out.put(text[i]);
-    for (; gap > 0; --gap) out.put(' ');
-}
-
 }  // namespace
 
-// %s %c %d %i %u %x %X with '-', '0', a width and the 'l' size (int and long are alike here).
+// The conversions the editor uses: %s and %d.
 int vsnprintf(char* buffer, size_t size, const char* format, va_list args) {
     Output out{buffer, size};
     for (const char* f = format; *f != '\0'; ++f) {
-        if (*f != '%') {
+        if (*f != '%' || (f[1] != 's' && f[1] != 'd')) {
             out.put(*f);
             continue;
         }
-        ++f;
-        bool left = false;
-        char pad = ' ';
-        for (; *f == '-' || *f == '0'; ++f) {
-            if (*f == '-') left = true;
-            else pad = '0';
-        }
-        int width = 0;
-        for (; *f >= '0' && *f <= '9'; ++f) width = width * 10 + (*f - '0');
-        while (*f == 'l') ++f;
-        char digits[12];
-        char* end = digits + sizeof digits;
-        char* start = end;
-        switch (*f) {
-        case 's': {
-            const char* text = va_arg(args, const char*);
-            putPadded(out, text, strlen(text), width, left, ' ');
+        if (*++f == 's') {
+            for (const char* text = va_arg(args, const char*); *text != '\0'; ++text) out.put(*text);
             continue;
         }
-        case 'c': *--start = static_cast<char>(va_arg(args, int)); break;
-        case 'd':
-        case 'i': {
-            int32_t value = va_arg(args, int32_t);
-            uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-            do *--start = static_cast<char>('0' + magnitude % 10);
-            while ((magnitude /= 10) != 0);
-            if (value < 0) *--start = '-';
-            break;
-        }
-        case 'u':
-        case 'x':
-        case 'X': {
-            uint32_t value = va_arg(args, uint32_t);
-            uint32_t base = *f == 'u' ? 10 : 16;
-            const char* set = *f == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
-            do *--start = set[value % base];
-            while ((value /= base) != 0);
-            break;
-        }
-        case '\0': --f; continue;
-        default: *--start = *f; break;
-        }
-        putPadded(out, start, static_cast<size_t>(end - start), width, left, left ? ' ' : pad);
+        int32_t value = va_arg(args, int32_t);
+        uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+        char digits[10];
+        int count = 0;
+        do digits[count++] = static_cast<char>('0' + magnitude % 10);
+        while ((magnitude /= 10) != 0);
+        if (value < 0) out.put('-');
+        while (count > 0) out.put(digits[--count]);
     }
     if (size != 0) buffer[out.length < size ? out.length : size - 1] = '\0';
     return static_cast<int>(out.length);
@@ -161,15 +101,4 @@ int snprintf(char* buffer, size_t size, const char* format, ...) {
     return length;
 }
 
-// What C++ code generation may call for.
-void __cxa_pure_virtual() {
-    for (;;) {
-    }
-}
-int __cxa_atexit(void (*)(void*), void*, void*) { return 0; }  // static objects live to the end
-void* __dso_handle = nullptr;
-
 }  // extern "C"
-
-void operator delete(void*) noexcept {}
-void operator delete(void*, size_t) noexcept {}
