@@ -8,18 +8,24 @@ struct Regs {
     uint32_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
 };
 
-// Calls interrupt N; true when it returned with the carry flag set. EBP is kept by hand
-// because some BIOSes' scroll functions destroy it.
+constexpr uint32_t CarryFlag = 0x0001, ZeroFlag = 0x0040;
+
+// Calls interrupt N and gives the flags it returned with. Every general register is an operand,
+// so nothing is assumed of the upper halves a 16-bit BIOS or driver may not keep; EBP is kept
+// by hand because some BIOSes' scroll functions destroy it.
 template <uint8_t N>
-bool interrupt(Regs& r) {
-    bool carry;
-    asm volatile("pushl %%ebp\n\tint %[n]\n\tpopl %%ebp\n\tsetc %[carry]"
+uint32_t interrupt(Regs& r) {
+    uint32_t flags;
+    asm volatile("pushl %%ebp\n\tint %[n]\n\tpopl %%ebp\n\tpushfl\n\tpopl %[flags]"
                  : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
-                   [carry] "=qm"(carry)
+                   [flags] "=m"(flags)
                  : [n] "i"(N)
                  : "cc", "memory");
-    return carry;
+    return flags;
 }
+
+// A DOS call: true when it failed.
+bool dosCall(Regs& r) { return (interrupt<0x21>(r) & CarryFlag) != 0; }
 
 uint16_t nearOffset(const void* pointer) {
     return static_cast<uint16_t>(reinterpret_cast<uint32_t>(pointer));
@@ -94,16 +100,15 @@ uint16_t biosVideoMode() {
 }
 
 bool biosKeyWaiting() {
-    bool empty;
-    uint32_t ax = 0x0100;
-    asm volatile("int $0x16\n\tsetz %1" : "+a"(ax), "=qm"(empty) : : "cc", "memory");
-    return !empty;
+    Regs r;
+    r.ax = 0x0100;
+    return (interrupt<0x16>(r) & ZeroFlag) == 0;
 }
 
 uint16_t biosReadKey() {
-    uint32_t ax = 0x0000;
-    asm volatile("int $0x16" : "+a"(ax) : : "cc", "memory");
-    return static_cast<uint16_t>(ax);
+    Regs r;
+    interrupt<0x16>(r);
+    return static_cast<uint16_t>(r.ax);
 }
 
 namespace {
@@ -183,7 +188,7 @@ int16_t dosOpen(const char* name, DosOpenMode mode) {
     Regs r;
     r.ax = 0x3D00u | mode;
     r.dx = nearOffset(name);
-    if (interrupt<0x21>(r)) return -1;
+    if (dosCall(r)) return -1;
     return static_cast<int16_t>(r.ax);
 }
 
@@ -193,7 +198,7 @@ int16_t dosRead(int16_t handle, void* buffer, uint16_t count) {
     r.bx = static_cast<uint16_t>(handle);
     r.cx = count;
     r.dx = nearOffset(buffer);
-    if (interrupt<0x21>(r)) return -1;
+    if (dosCall(r)) return -1;
     return static_cast<int16_t>(r.ax);
 }
 
@@ -205,7 +210,7 @@ int16_t dosWrite(int16_t handle, const void* buffer, uint16_t count) {
     r.bx = static_cast<uint16_t>(handle);
     r.cx = count;
     r.dx = nearOffset(buffer);
-    if (interrupt<0x21>(r)) return -1;
+    if (dosCall(r)) return -1;
     return static_cast<int16_t>(r.ax);
 }
 
@@ -215,7 +220,7 @@ int32_t dosSeek(int16_t handle, int32_t offset, DosSeekFrom from) {
     r.bx = static_cast<uint16_t>(handle);
     r.cx = static_cast<uint32_t>(offset) >> 16;
     r.dx = static_cast<uint32_t>(offset) & 0xFFFF;
-    if (interrupt<0x21>(r)) return -1;
+    if (dosCall(r)) return -1;
     return static_cast<int32_t>((r.dx & 0xFFFF) << 16 | (r.ax & 0xFFFF));
 }
 
@@ -223,14 +228,14 @@ bool dosCommit(int16_t handle) {
     Regs r;
     r.ax = 0x6800;
     r.bx = static_cast<uint16_t>(handle);
-    return !interrupt<0x21>(r);
+    return !dosCall(r);
 }
 
 bool dosClose(int16_t handle) {
     Regs r;
     r.ax = 0x3E00;
     r.bx = static_cast<uint16_t>(handle);
-    return !interrupt<0x21>(r);
+    return !dosCall(r);
 }
 
 // Nothing here has to present a frame or sleep: the real screen and clock run by themselves.
