@@ -17,8 +17,7 @@ template <uint8_t N>
 uint32_t interrupt(Regs& r) {
     uint32_t flags;
     asm volatile("pushl %%ebp\n\tint %[n]\n\tpopl %%ebp\n\tpushfl\n\tpopl %[flags]"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di),
-                   [flags] "=m"(flags)
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), [flags] "=m"(flags)
                  : [n] "i"(N)
                  : "cc", "memory");
     return flags;
@@ -153,9 +152,7 @@ void mouseReadMotion(int16_t* dx, int16_t* dy) {
     *dy = static_cast<int16_t>(r.dx);
 }
 
-void portOut(uint16_t port, uint8_t value) {
-    asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port));
-}
+void portOut(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port)); }
 
 uint8_t portIn(uint16_t port) {
     uint8_t value;

@@ -62,7 +62,8 @@ Screen screenAt(const Bytes& bytes, size_t at) {
 
 std::string rowText(const Screen& s, int row) {
     std::string out;
-    for (int c = 0; c < pc::ScreenColumns; ++c) hosts::appendUtf8(out, hosts::cp437ToUnicode(static_cast<uint8_t>(s.cells[row][c])));
+    for (int c = 0; c < pc::ScreenColumns; ++c)
+        hosts::appendUtf8(out, hosts::cp437ToUnicode(static_cast<uint8_t>(s.cells[row][c])));
     return out;
 }
 
@@ -112,12 +113,14 @@ protected:
         for (const char* side : {"linux", "dos"}) {
             writeBytes(folder_ / side / script_.file, original_);
             for (const auto& [name, bytes] : script_.extraFiles) {
-                writeBytes(folder_ / side / name, Bytes(original_.begin(), original_.begin() + std::min(bytes, original_.size())));
+                writeBytes(folder_ / side / name,
+                           Bytes(original_.begin(), original_.begin() + std::min(bytes, original_.size())));
             }
         }
     }
     void TearDown() override {
-        if (!folder_.empty() && !HasFailure() && getenv("TPEDIT_DOS_KEEP") == nullptr) fs::remove_all(folder_);
+        if (!folder_.empty() && !HasFailure() && getenv("TPEDIT_DOS_KEEP") == nullptr)
+            fs::remove_all(folder_);
     }
 
     // The emulated PC's screens at the marks, in the feeder's layout.
@@ -130,19 +133,19 @@ protected:
         Bytes marks;
         for (const keyscript::Step& step : script_.steps) {
             switch (step.kind) {
-            case keyscript::Step::Key: host.key(step.code); break;
-            case keyscript::Step::Flags: host.setFlags(step.mask, step.value); break;
-            case keyscript::Step::Mark:
-                host.run();
-                for (int r = 0; r < pc::ScreenRows; ++r) {
-                    for (int c = 0; c < pc::ScreenColumns; ++c) {
-                        marks.push_back(static_cast<uint8_t>(host.cell(c, r)));
-                        marks.push_back(static_cast<uint8_t>(host.cell(c, r) >> 8));
+                case keyscript::Step::Key: host.key(step.code); break;
+                case keyscript::Step::Flags: host.setFlags(step.mask, step.value); break;
+                case keyscript::Step::Mark:
+                    host.run();
+                    for (int r = 0; r < pc::ScreenRows; ++r) {
+                        for (int c = 0; c < pc::ScreenColumns; ++c) {
+                            marks.push_back(static_cast<uint8_t>(host.cell(c, r)));
+                            marks.push_back(static_cast<uint8_t>(host.cell(c, r) >> 8));
+                        }
                     }
-                }
-                marks.push_back(static_cast<uint8_t>(host.cursorColumn()));
-                marks.push_back(static_cast<uint8_t>(host.cursorRow()));
-                break;
+                    marks.push_back(static_cast<uint8_t>(host.cursorColumn()));
+                    marks.push_back(static_cast<uint8_t>(host.cursorRow()));
+                    break;
             }
         }
         host.run();
@@ -161,7 +164,8 @@ protected:
         std::ofstream conf(folder_ / "dosbox.conf");
         conf << "[sdl]\nautolock=false\n"
                 "[dosbox]\nmachine="
-             << (script_.monochrome ? "hercules" : "svga_s3") << "\n"
+             << (script_.monochrome ? "hercules" : "svga_s3")
+             << "\n"
                 "[cpu]\ncore=normal\ncycles=fixed 20000\n"
                 "[mixer]\nnosound=true\n"
                 "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\n"
@@ -195,7 +199,8 @@ TEST_P(DosDifferential, ScreensAndFileAgree) {
     Bytes dos = playInDosBox(dosBuild);
     size_t marks = static_cast<size_t>(script_.marks());
     ASSERT_EQ(dos.size(), marks * MarkBytes + 2) << "the DOS run did not get through; see " << folder_;
-    EXPECT_EQ(dos[dos.size() - 2] | dos[dos.size() - 1] << 8, 0) << "script words the DOS program never asked for";
+    EXPECT_EQ(dos[dos.size() - 2] | dos[dos.size() - 1] << 8, 0)
+        << "script words the DOS program never asked for";
     for (size_t m = 0; m < marks; ++m) {
         Screen a = screenAt(linux, m * MarkBytes);
         Screen b = screenAt(dos, m * MarkBytes);
@@ -206,7 +211,8 @@ TEST_P(DosDifferential, ScreensAndFileAgree) {
         EXPECT_EQ(readBytes(entry.path()), readBytes(folder_ / "dos" / name)) << name << " differs";
     }
     if (script_.saves) {
-        EXPECT_NE(readBytes(folder_ / "dos" / script_.file), original_) << "the script saves, but the file is unchanged";
+        EXPECT_NE(readBytes(folder_ / "dos" / script_.file), original_)
+            << "the script saves, but the file is unchanged";
     }
 }
 

@@ -25,10 +25,10 @@ struct Step {
 };
 
 struct Script {
-    std::vector<std::string> arguments;  // the editor's command line
-    std::string file = "DEMO.NFO";       // the sample copied into the run's folder
-    bool saves = false;                  // the run must leave the file changed
-    bool monochrome = false;             // on a monochrome adapter (text mode 7)
+    std::vector<std::string> arguments;                      // the editor's command line
+    std::string file = "DEMO.NFO";                           // the sample copied into the run's folder
+    bool saves = false;                                      // the run must leave the file changed
+    bool monochrome = false;                                 // on a monochrome adapter (text mode 7)
     std::vector<std::pair<std::string, size_t>> extraFiles;  // named, with the sample's first bytes
     std::vector<Step> steps;
     int marks() const {
@@ -41,14 +41,40 @@ struct Script {
 namespace detail {
 
 inline const std::pair<const char*, uint16_t> keyNames[] = {
-    {"Esc", KeyEsc}, {"Backspace", KeyBackspace}, {"CtrlP", KeyCtrlP}, {"Enter", KeyEnter},
-    {"CtrlX", KeyCtrlX}, {"CtrlC", KeyCtrlC}, {"CtrlB", KeyCtrlB}, {"Space", KeySpace},
-    {"F3", KeyF3}, {"F4", KeyF4}, {"F5", KeyF5}, {"F6", KeyF6}, {"F7", KeyF7}, {"F8", KeyF8},
-    {"Home", KeyHome}, {"PadHome", KeyPadHome}, {"Up", KeyUp}, {"PadUp", KeyPadUp},
-    {"PgUp", KeyPgUp}, {"GreyMinus", KeyGreyMinus}, {"Left", KeyLeft}, {"PadLeft", KeyPadLeft},
-    {"Right", KeyRight}, {"PadRight", KeyPadRight}, {"GreyPlus", KeyGreyPlus}, {"End", KeyEnd},
-    {"PadEnd", KeyPadEnd}, {"Down", KeyDown}, {"PadDown", KeyPadDown}, {"PgDn", KeyPgDn},
-    {"Ins", KeyIns}, {"Del", KeyDel}, {"CtrlLeft", KeyCtrlLeft}, {"CtrlRight", KeyCtrlRight},
+    {"Esc", KeyEsc},
+    {"Backspace", KeyBackspace},
+    {"CtrlP", KeyCtrlP},
+    {"Enter", KeyEnter},
+    {"CtrlX", KeyCtrlX},
+    {"CtrlC", KeyCtrlC},
+    {"CtrlB", KeyCtrlB},
+    {"Space", KeySpace},
+    {"F3", KeyF3},
+    {"F4", KeyF4},
+    {"F5", KeyF5},
+    {"F6", KeyF6},
+    {"F7", KeyF7},
+    {"F8", KeyF8},
+    {"Home", KeyHome},
+    {"PadHome", KeyPadHome},
+    {"Up", KeyUp},
+    {"PadUp", KeyPadUp},
+    {"PgUp", KeyPgUp},
+    {"GreyMinus", KeyGreyMinus},
+    {"Left", KeyLeft},
+    {"PadLeft", KeyPadLeft},
+    {"Right", KeyRight},
+    {"PadRight", KeyPadRight},
+    {"GreyPlus", KeyGreyPlus},
+    {"End", KeyEnd},
+    {"PadEnd", KeyPadEnd},
+    {"Down", KeyDown},
+    {"PadDown", KeyPadDown},
+    {"PgDn", KeyPgDn},
+    {"Ins", KeyIns},
+    {"Del", KeyDel},
+    {"CtrlLeft", KeyCtrlLeft},
+    {"CtrlRight", KeyCtrlRight},
 };
 
 inline bool keyCode(const std::string& name, uint16_t* code) {
@@ -64,7 +90,9 @@ inline bool keyCode(const std::string& name, uint16_t* code) {
     return *end == '\0';
 }
 
-inline Step flags(uint8_t mask, bool down) { return {Step::Flags, 0, mask, static_cast<uint8_t>(down ? 0xFF : 0)}; }
+inline Step flags(uint8_t mask, bool down) {
+    return {Step::Flags, 0, mask, static_cast<uint8_t>(down ? 0xFF : 0)};
+}
 
 // As the scripted host types text: a character no key types comes as its code alone.
 inline void typeText(const std::string& text, std::vector<Step>& steps) {
@@ -158,12 +186,12 @@ inline std::vector<uint8_t> feederBytes(const Script& script) {
     std::vector<uint16_t> words = {static_cast<uint16_t>(script.marks())};
     for (const Step& step : script.steps) {
         switch (step.kind) {
-        case Step::Key: words.push_back(step.code); break;
-        case Step::Mark: words.push_back(0xFF00); break;
-        case Step::Flags:
-            words.push_back(0xFE00);
-            words.push_back(static_cast<uint16_t>(step.mask << 8 | step.value));
-            break;
+            case Step::Key: words.push_back(step.code); break;
+            case Step::Mark: words.push_back(0xFF00); break;
+            case Step::Flags:
+                words.push_back(0xFE00);
+                words.push_back(static_cast<uint16_t>(step.mask << 8 | step.value));
+                break;
         }
     }
     std::vector<uint8_t> bytes;
