@@ -158,7 +158,11 @@ protected:
         fs::path dos = folder_ / "dos";
         fs::copy_file(dosBuild / "TPEDIT.COM", dos / "TPEDIT.COM");
         fs::copy_file(dosBuild / "KEYFEED.COM", dos / "KEYFEED.COM");
-        writeBytes(dos / "KEYS.BIN", keyscript::feederBytes(script_));
+        Bytes feed = keyscript::feederBytes(script_);
+        // What KEYFEED.COM loads, and the screens it keeps below DOSBox's 640 KiB.
+        EXPECT_LE(feed.size(), 16384u) << "the script is too long for the feeder";
+        EXPECT_LE(script_.marks(), 100) << "too many marks for the feeder's memory";
+        writeBytes(dos / "KEYS.BIN", feed);
         std::string commandLine = "TPEDIT.COM";
         for (const std::string& word : script_.arguments) commandLine += " " + word;
         std::ofstream conf(folder_ / "dosbox.conf");
