@@ -3,6 +3,7 @@
 // files equal byte for byte at the end. TPEDIT_DOS_BUILD names the folder of TPEDIT.COM and
 // KEYFEED.COM (`make dos`); without it the DOS side is not there to compare and the tests skip.
 // A failed run keeps its folder in /tmp, and so does every run with TPEDIT_DOS_KEEP set.
+// The scripts are listed when ctest discovers the tests, that is when this binary is linked.
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -203,7 +204,14 @@ TEST_P(DosDifferential, ScreensAndFileAgree) {
     Bytes dos = playInDosBox(dosBuild);
     size_t marks = static_cast<size_t>(script_.marks());
     ASSERT_EQ(dos.size(), marks * MarkBytes + 2) << "the DOS run did not get through; see " << folder_;
-    EXPECT_EQ(dos[dos.size() - 2] | dos[dos.size() - 1] << 8, 0)
+    // Flag changes after the key that ends the editor (the Shift released after a capital Y)
+    // never reach it, as no key can after that.
+    int lateFlagWords = 0;
+    for (auto step = script_.steps.rbegin();
+         step != script_.steps.rend() && step->kind == keyscript::Step::Flags; ++step) {
+        lateFlagWords += 2;
+    }
+    EXPECT_LE(dos[dos.size() - 2] | dos[dos.size() - 1] << 8, lateFlagWords)
         << "script words the DOS program never asked for";
     for (size_t m = 0; m < marks; ++m) {
         Screen a = screenAt(linux, m * MarkBytes);
