@@ -170,6 +170,9 @@ bool leftPressDispatch() {
         return true;
     }
     if (inRect(column, row, 3, 22, 10, 37)) {  // the attribute palette's grid
+        // A hold still counted from an earlier missed press would make the palette decline the
+        // press, and the block would take the old attribute instead of the one pressed.
+        state.mouseHold = 0;
         attrPaneKey(LeftPress);
         state.mouseHold = 0;
         fillBlock(0, true);

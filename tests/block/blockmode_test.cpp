@@ -710,4 +710,25 @@ TEST_F(BlockModeTest, TheHoldOfAMissedPressEndsOnlyByAPlainEventOrACancel) {
     EXPECT_TRUE(areaIs(original));
 }
 
+// A press on the attribute palette recolours with the attribute pressed, even while an earlier
+// missed press still counts as held.
+TEST_F(BlockModeTest, APressOnTheAttributePaletteDuringAHoldRecoloursWithThatAttribute) {
+    const Rect block{50, 5, 51, 6};
+    startPattern();
+    markBlock(block);
+    host().moveTo(10, 0);
+    host().press(pc::ButtonLeft);
+    host().shiftDown(Side::Left);
+    host().release(pc::ButtonLeft);
+    host().shiftUp(Side::Left);
+    host().run();
+    ASSERT_EQ(state.mouseHold, 1);
+
+    click(30, 4);  // attribute 0x18
+    EXPECT_EQ(state.currentAttr, 0x18);
+    EXPECT_TRUE(areaIs(withAttribute(original, block, 0x18)));
+    EXPECT_EQ(state.mouseHold, 0);
+    expectCursorAt(block.left, block.top);
+}
+
 }  // namespace
