@@ -732,3 +732,16 @@ TEST_F(BlockModeTest, APressOnTheAttributePaletteDuringAHoldRecoloursWithThatAtt
 }
 
 }  // namespace
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FrameTest,
+    ::testing::Values(FrameCase{"DoubleOnOneColumnAtTheTop",
+                                KeyF6,
+                                {43, 3, 43, 5},
+                                {{{43, 3}, 0xBA}, {{43, 4}, 0xBA}, {{43, 5}, 0xBA}}},
+                      FrameCase{"SingleOnOneCellInTheCorner", KeyF5, {76, 20, 76, 20}, {{{76, 20}, 0xB3}}}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
