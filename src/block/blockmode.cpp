@@ -221,9 +221,10 @@ bool plainDispatch(KeyCode key) {
 void blockMode() {
     const int16_t previousLeft = state.blockLeft, previousTop = state.blockTop;
     const int16_t previousRight = state.blockRight, previousBottom = state.blockBottom;
-    int16_t column, row;
-    getCursor(&column, &row);
-    startBlockAt(column, row);
+    // The anchor is the edit cursor. The screen cursor stands there too, except after a declined
+    // save question, which leaves it on the bottom row outside the page and outside blockCells.
+    setCursor(state.editCol, state.editRow);
+    startBlockAt(state.editCol, state.editRow);
     for (;;) {
         KeyCode key = legendKey(readEvent(EventKeyboard | EventMouse));
         // A plain click: the press entered block mode, the release leaves it.

@@ -745,3 +745,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Declining the save question leaves the screen cursor on the bottom row, outside the page; a
+// block must still start at the edit cursor and nothing outside the page may be marked.
+TEST_F(BlockModeTest, AfterADeclinedSaveQuestionCtrlBAnchorsOnTheEditCursor) {
+    startPattern();
+    moveEditCursorTo(50, 8);
+    keys({KeyF8});
+    type("n");
+    ASSERT_EQ(host().cursorRow(), 24);
+    std::vector<Cell> bottom;
+    for (int c = 0; c < 80; ++c) bottom.push_back(cell(c, 24));
+
+    keys({KeyCtrlB});
+    EXPECT_TRUE(showsMarked(area(), original, {50, 8, 50, 8}));
+    expectCursorAt(50, 8);
+    keys({KeyRight});
+    EXPECT_TRUE(showsMarked(area(), original, {50, 8, 51, 8}));
+    for (int c = 0; c < 80; ++c) EXPECT_EQ(cell(c, 24), bottom[c]) << "column " << c;
+    keys({KeyEsc});
+    EXPECT_TRUE(areaIs(original));
+    expectCursorAt(50, 8);
+}
+
+}  // namespace
