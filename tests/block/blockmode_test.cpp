@@ -497,6 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 enum class Held { None, Left, Right };
+Side sideOf(Held shift) { return shift == Held::Left ? Side::Left : Side::Right; }
 
 struct StayCase {
     const char* name;
@@ -516,9 +517,9 @@ TEST_P(StayTest, LeavesTheBlockMarkedAndResizable) {
     const Cell glyphBefore = state.selectedCell;
     const uint16_t attrBefore = state.currentAttr;
     const std::string bottomRow = row(24);
-    if (p.shift != Held::None) host().shiftDown(p.shift == Held::Left ? Side::Left : Side::Right);
+    if (p.shift != Held::None) host().shiftDown(sideOf(p.shift));
     p.act(host());
-    if (p.shift != Held::None) host().shiftUp(p.shift == Held::Left ? Side::Left : Side::Right);
+    if (p.shift != Held::None) host().shiftUp(sideOf(p.shift));
     host().run();
 
     EXPECT_TRUE(showsMarked(area(), original, block));
@@ -593,7 +594,7 @@ TEST_P(LayerShiftTest, ShiftsTheLayerOfTheShiftKeys) {
         withBothShifts(p.key);
         EXPECT_EQ(host().machine().flagByte(), 0);
     } else {
-        withShift(p.shift == Held::Left ? Side::Left : Side::Right, p.key);
+        withShift(sideOf(p.shift), p.key);
     }
     Grid expected;
     for (int r = EditTop; r <= EditBottom; ++r) {
@@ -649,7 +650,7 @@ TEST_P(KeyFillTest, FillsWithTheCharacterByte) {
     if (p.shift == Held::None) {
         keys({p.key});
     } else {
-        withShift(p.shift == Held::Left ? Side::Left : Side::Right, p.key);
+        withShift(sideOf(p.shift), p.key);
     }
     EXPECT_TRUE(areaIs(withGlyph(original, block, p.glyph)));
     expectCursorAt(block.left, block.top);
