@@ -772,3 +772,24 @@ TEST_F(BlockModeTest, AfterADeclinedSaveQuestionCtrlBAnchorsOnTheEditCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a mouse driver block mode runs on the keyboard alone.
+TEST_F(BlockModeTest, WithoutAMouseKeysMarkFrameAndPasteABlock) {
+    scripted::Options noMouse;
+    noMouse.mouse = false;
+    startOn(block_support::pageOf(original), noMouse);
+    keys({KeyRight, KeyDown, KeyCtrlB, KeyRight, KeyRight, KeyDown});
+    EXPECT_TRUE(showsMarked(area(), original, {44, 4, 46, 5}));
+    keys({KeyCtrlC, KeyEnd});
+    keys({KeyCtrlP});
+    Grid expected = original;
+    for (int r = 4; r <= 5; ++r) {
+        at(expected, 76, r) = at(original, 44, r);
+    }
+    EXPECT_TRUE(areaIs(expected));
+    expectCursorAt(76, 4);
+}
+
+}  // namespace
