@@ -65,6 +65,9 @@ public:
     void pass(uint64_t micros);                 // time passing while the editor waits
     // Called on the editor's thread each time it waits for input with nothing queued.
     void onIdle(std::function<void()> hook) { idleHook_ = std::move(hook); }
+    // Called on the editor's thread with each frame presented, including those shown only
+    // during a clock wait (a message on the bottom row).
+    void onPresent(std::function<void(const pc::Frame&)> hook) { presentHook_ = std::move(hook); }
 
     // What the user sees.
     pc::Machine& machine() { return *machine_; }
@@ -84,7 +87,10 @@ public:
     uint8_t startSecond() override { return options_.startSecond; }
     bool hasMouse() override { return options_.mouse; }
     bool monochrome() override { return options_.monochrome; }
-    void present(const pc::Frame&) override { ++frames_; }
+    void present(const pc::Frame& frame) override {
+        ++frames_;
+        if (presentHook_) presentHook_(frame);
+    }
     void tone(uint32_t hertz) override;
     void wait(uint64_t deadlineMicros, bool forInput, pc::InputQueue& input) override;
     [[noreturn]] void breakProgram() override;
@@ -110,6 +116,7 @@ private:
     int16_t pointerX_ = 0, pointerY_ = 0;
     uint8_t buttons_ = 0;
     std::function<void()> idleHook_;
+    std::function<void(const pc::Frame&)> presentHook_;
 
     std::thread thread_;
     std::mutex mutex_;
