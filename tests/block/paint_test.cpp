@@ -206,3 +206,26 @@ TEST_F(PaintTest, CtrlBAfterAStrokeAnchorsOnTheEditCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Letting go of both buttons at once lets go of the right one too: the stroke ends there, and the
+// keyboard is read again.
+TEST_F(PaintTest, ReleasingBothButtonsAtOnceEndsTheStroke) {
+    startPattern();
+    choose('#');
+    moveEditCursorTo(45, 4);
+    host().moveTo(60, 9);
+    host().press(pc::ButtonRight);
+    host().press(pc::ButtonLeft);
+    host().release(pc::ButtonLeft | pc::ButtonRight);
+    host().run();
+    expectCursorAt(45, 4);
+    type("k");
+    Grid expected = original;
+    at(expected, 60, 9) = makeCell('#', 0x1E);
+    at(expected, 45, 4) = makeCell('k', 0x1E);
+    EXPECT_TRUE(areaIs(expected));
+}
+
+}  // namespace
