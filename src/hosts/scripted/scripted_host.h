@@ -42,6 +42,9 @@ public:
 
     // Starts the editor with these arguments (after the program name) and runs it.
     void start(const std::vector<std::string>& arguments);
+    // Runs `body` on the editor's thread instead of the editor, in turn with the caller as the
+    // editor would run; it ends when `body` returns. The caller prepares `state` itself.
+    void startFunction(std::function<void()> body);
     // Plays the queued actions until the editor waits for input with none left, or ends.
     void run();
     bool ended() const { return ended_; }
@@ -101,10 +104,12 @@ private:
     struct Action {
         pc::InputEvent event;
         uint64_t passMicros = 0;  // a pause instead of an event when nonzero
+        bool relative = false;    // a pointer move by event.dx, dy mickeys; else to event.x, y
     };
     void queue(const pc::InputEvent& event) { actions_.push_back({event}); }
     void queueFlags(uint8_t mask, uint8_t value) { queue(pc::InputEvent::flags(mask, value)); }
-    void editorThread(std::vector<std::string> arguments);
+    pc::InputEvent resolve(const Action& action);
+    void editorThread(std::function<void()> body);
     void handBack();  // editor thread: let the caller go on and wait for the next turn
 
     Options options_;
@@ -113,7 +118,7 @@ private:
     std::deque<Action> actions_;
     std::vector<Tone> tones_;
     int frames_ = 0;
-    int16_t pointerX_ = 0, pointerY_ = 0;
+    int verticalMickeys_ = 0;  // less than a unit down, kept for the next move
     uint8_t buttons_ = 0;
     std::function<void()> idleHook_;
     std::function<void(const pc::Frame&)> presentHook_;
