@@ -17,7 +17,7 @@ core=("$root"/src/screen/*.cpp "$root"/src/input/*.cpp "$root"/src/editor/*.cpp 
   "$root"/src/titlefile/*.cpp)
 rest=("$root"/src/pc/machine.cpp "$root"/src/pc/dosfiles.cpp "$root"/src/pc/keyboard.cpp "$root"/src/hosts/cp437.cpp
   "$root"/src/hosts/scripted/*.cpp "$root"/fuzz/fuzz_support.cpp)
-# The terminal host's decoder, once it exists.
+# The terminal host, whose decoder has a target of its own once it exists.
 terminal=()
 for source in "$root"/src/hosts/terminal/*.cpp; do
   [ -e "$source" ] && terminal+=("$source")
@@ -59,7 +59,7 @@ for object in "${objects[@]}"; do
 done
 link editing_fuzzer "${common[@]}"
 [ -e "$root/fuzz/names_fuzzer.cpp" ] && link names_fuzzer "${common[@]}"
-if [ -e "$root/fuzz/terminal_fuzzer.cpp" ] && [ ${#terminal[@]} -gt 0 ]; then
+if [ -e "$root/src/hosts/terminal/decoder.cpp" ]; then
   link terminal_fuzzer "${objects[@]}"
 fi
 echo "fuzz targets in $out"
