@@ -21,11 +21,12 @@ using fuzzing::fail;
 
 // Every code the editor names, and the answers and letters that matter to its dialogs.
 const KeyCode namedKeys[] = {
-    KeyEsc, KeyBackspace, KeyCtrlP, KeyEnter, KeyCtrlX, KeyCtrlC, KeyCtrlB, KeySpace, KeyF3, KeyF4,
-    KeyF5, KeyF6, KeyF7, KeyF8, KeyHome, KeyPadHome, KeyUp, KeyPadUp, KeyPgUp, KeyGreyMinus,
-    KeyLeft, KeyPadLeft, KeyRight, KeyPadRight, KeyGreyPlus, KeyEnd, KeyPadEnd, KeyDown, KeyPadDown,
-    KeyPgDn, KeyIns, KeyDel, KeyCtrlLeft, KeyCtrlRight, LeftPress, RightPress, LeftRelease,
-    RightRelease, 0x1559, 0x1579, 0x314E, 0x316E, 0x1E61, 0x2C5A, 0x0231, 0x1C0A, 0x0F09, 0x3B00,
+    KeyEsc,      KeyBackspace, KeyCtrlP,  KeyEnter,     KeyCtrlX,    KeyCtrlC,     KeyCtrlB, KeySpace,
+    KeyF3,       KeyF4,        KeyF5,     KeyF6,        KeyF7,       KeyF8,        KeyHome,  KeyPadHome,
+    KeyUp,       KeyPadUp,     KeyPgUp,   KeyGreyMinus, KeyLeft,     KeyPadLeft,   KeyRight, KeyPadRight,
+    KeyGreyPlus, KeyEnd,       KeyPadEnd, KeyDown,      KeyPadDown,  KeyPgDn,      KeyIns,   KeyDel,
+    KeyCtrlLeft, KeyCtrlRight, LeftPress, RightPress,   LeftRelease, RightRelease, 0x1559,   0x1579,
+    0x314E,      0x316E,       0x1E61,    0x2C5A,       0x0231,      0x1C0A,       0x0F09,   0x3B00,
 };
 
 // Names typed at the name prompt, ending with Enter: loadable pages, and each way a load fails.
@@ -66,7 +67,10 @@ std::string savedPath(const char* name) {
     if (dosName.find(".NFO") == std::string::npos) dosName += ".NFO";
     std::string path = pc::resolveDosName(dosName.c_str());
     std::error_code ignored;
-    return path.empty() ? path : std::filesystem::relative(std::filesystem::canonical(path, ignored), folder, ignored).string();
+    return path.empty()
+               ? path
+               : std::filesystem::relative(std::filesystem::canonical(path, ignored), folder, ignored)
+                     .string();
 }
 
 class Session {
@@ -93,9 +97,9 @@ private:
     std::unique_ptr<scripted::ScriptedHost> host_;
     uint64_t actions_ = 0;
     std::string lastAction_;
-    bool faulted_ = false;           // a DOS fault was asked for in this run
-    bool atQuestion_ = false;        // the save question was showing at the last idle
-    bool answeredYes_ = false;       // the action since then typed Y or y
+    bool faulted_ = false;      // a DOS fault was asked for in this run
+    bool atQuestion_ = false;   // the save question was showing at the last idle
+    bool answeredYes_ = false;  // the action since then typed Y or y
     uint16_t modifiedAtQuestion_ = 0;
     std::string nameAtQuestion_;
     Bytes imageAtQuestion_;
@@ -114,89 +118,95 @@ void Session::queueAction() {
     char text[64];
     answeredYes_ = false;
     switch (op % 16) {
-    case 0:
-    case 1:
-    case 2:
-    case 3: {
-        KeyCode code = namedKeys[a % (sizeof namedKeys / sizeof namedKeys[0])];
-        h.key(code);
-        answeredYes_ = (code & 0xFF) == 'Y' || (code & 0xFF) == 'y';
-        snprintf(text, sizeof text, "key %04X", code);
-        break;
-    }
-    case 4: {
-        KeyCode code = static_cast<KeyCode>(a << 8 | next());
-        h.key(code);
-        answeredYes_ = (code & 0xFF) == 'Y' || (code & 0xFF) == 'y';
-        snprintf(text, sizeof text, "key %04X", code);
-        break;
-    }
-    case 5: {
-        char ch = static_cast<char>(a & 0x7F);
-        h.text(std::string(1, ch));
-        answeredYes_ = ch == 'Y' || ch == 'y';
-        snprintf(text, sizeof text, "text %02X", a & 0x7F);
-        break;
-    }
-    case 6: {
-        scripted::Side side = a & 1 ? scripted::Side::Right : scripted::Side::Left;
-        if (a & 2) h.shiftDown(side); else h.shiftUp(side);
-        snprintf(text, sizeof text, "%s shift %s", a & 1 ? "right" : "left", a & 2 ? "down" : "up");
-        break;
-    }
-    case 7:
-    case 8: {
-        int column = a % 80, row = next() % 25;
-        h.moveTo(column, row);
-        snprintf(text, sizeof text, "move to (%d, %d)", column, row);
-        break;
-    }
-    case 9: {
-        int dx = static_cast<int8_t>(a), dy = static_cast<int8_t>(next());
-        h.moveBy(dx, dy);
-        snprintf(text, sizeof text, "move by (%d, %d)", dx, dy);
-        break;
-    }
-    case 10: {
-        uint8_t button = a & 1 ? pc::ButtonRight : pc::ButtonLeft;
-        if (a & 2) button = pc::ButtonMiddle;
-        if (a & 4) h.press(button); else h.release(button);
-        snprintf(text, sizeof text, "%s button %d", a & 4 ? "press" : "release", button);
-        break;
-    }
-    case 11: {
-        uint64_t micros = static_cast<uint64_t>(a) * 20000;
-        h.pass(micros);
-        snprintf(text, sizeof text, "pass %llu us", static_cast<unsigned long long>(micros));
-        break;
-    }
-    case 12: {
-        const char* name = typedNames[a % (sizeof typedNames / sizeof typedNames[0])];
-        h.text(name);
-        snprintf(text, sizeof text, "type name %.*s", static_cast<int>(strlen(name) - 1), name);
-        break;
-    }
-    case 13: {
-        uint8_t mask = next();
-        h.setFlags(mask, a);
-        snprintf(text, sizeof text, "flags %02X := %02X", mask, a);
-        break;
-    }
-    case 14: {
-        static const uint16_t shortfalls[] = {0, 1, 600, PageImageSize};
-        pc::DosFault fault{static_cast<pc::DosCall>(a % 6), (a >> 3) % 3, shortfalls[(a >> 5) % 4]};
-        pc::injectDosFault(fault);
-        faulted_ = true;
-        snprintf(text, sizeof text, "fault call %d skip %d short %d", a % 6, fault.skip, fault.shortBy);
-        break;
-    }
-    default: {
-        KeyCode code = static_cast<KeyCode>(a);  // a typed byte without a scan code
-        h.key(code);
-        answeredYes_ = a == 'Y' || a == 'y';
-        snprintf(text, sizeof text, "key %04X", code);
-        break;
-    }
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
+            KeyCode code = namedKeys[a % (sizeof namedKeys / sizeof namedKeys[0])];
+            h.key(code);
+            answeredYes_ = (code & 0xFF) == 'Y' || (code & 0xFF) == 'y';
+            snprintf(text, sizeof text, "key %04X", code);
+            break;
+        }
+        case 4: {
+            KeyCode code = static_cast<KeyCode>(a << 8 | next());
+            h.key(code);
+            answeredYes_ = (code & 0xFF) == 'Y' || (code & 0xFF) == 'y';
+            snprintf(text, sizeof text, "key %04X", code);
+            break;
+        }
+        case 5: {
+            char ch = static_cast<char>(a & 0x7F);
+            h.text(std::string(1, ch));
+            answeredYes_ = ch == 'Y' || ch == 'y';
+            snprintf(text, sizeof text, "text %02X", a & 0x7F);
+            break;
+        }
+        case 6: {
+            scripted::Side side = a & 1 ? scripted::Side::Right : scripted::Side::Left;
+            if (a & 2)
+                h.shiftDown(side);
+            else
+                h.shiftUp(side);
+            snprintf(text, sizeof text, "%s shift %s", a & 1 ? "right" : "left", a & 2 ? "down" : "up");
+            break;
+        }
+        case 7:
+        case 8: {
+            int column = a % 80, row = next() % 25;
+            h.moveTo(column, row);
+            snprintf(text, sizeof text, "move to (%d, %d)", column, row);
+            break;
+        }
+        case 9: {
+            int dx = static_cast<int8_t>(a), dy = static_cast<int8_t>(next());
+            h.moveBy(dx, dy);
+            snprintf(text, sizeof text, "move by (%d, %d)", dx, dy);
+            break;
+        }
+        case 10: {
+            uint8_t button = a & 1 ? pc::ButtonRight : pc::ButtonLeft;
+            if (a & 2) button = pc::ButtonMiddle;
+            if (a & 4)
+                h.press(button);
+            else
+                h.release(button);
+            snprintf(text, sizeof text, "%s button %d", a & 4 ? "press" : "release", button);
+            break;
+        }
+        case 11: {
+            uint64_t micros = static_cast<uint64_t>(a) * 20000;
+            h.pass(micros);
+            snprintf(text, sizeof text, "pass %llu us", static_cast<unsigned long long>(micros));
+            break;
+        }
+        case 12: {
+            const char* name = typedNames[a % (sizeof typedNames / sizeof typedNames[0])];
+            h.text(name);
+            snprintf(text, sizeof text, "type name %.*s", static_cast<int>(strlen(name) - 1), name);
+            break;
+        }
+        case 13: {
+            uint8_t mask = next();
+            h.setFlags(mask, a);
+            snprintf(text, sizeof text, "flags %02X := %02X", mask, a);
+            break;
+        }
+        case 14: {
+            static const uint16_t shortfalls[] = {0, 1, 600, PageImageSize};
+            pc::DosFault fault{static_cast<pc::DosCall>(a % 6), (a >> 3) % 3, shortfalls[(a >> 5) % 4]};
+            pc::injectDosFault(fault);
+            faulted_ = true;
+            snprintf(text, sizeof text, "fault call %d skip %d short %d", a % 6, fault.skip, fault.shortBy);
+            break;
+        }
+        default: {
+            KeyCode code = static_cast<KeyCode>(a);  // a typed byte without a scan code
+            h.key(code);
+            answeredYes_ = a == 'Y' || a == 'y';
+            snprintf(text, sizeof text, "key %04X", code);
+            break;
+        }
     }
     lastAction_ = text;
     ++actions_;
@@ -214,7 +224,8 @@ void Session::checkLayout() {
            "character palette cursor outside its grid");
     expect(state.attrCol >= 22 && state.attrCol <= 37 && state.attrRow >= 3 && state.attrRow <= 10,
            "attribute palette cursor outside its grid");
-    bool noBlock = state.blockLeft == 0 && state.blockTop == 0 && state.blockRight == 0 && state.blockBottom == 0;
+    bool noBlock =
+        state.blockLeft == 0 && state.blockTop == 0 && state.blockRight == 0 && state.blockBottom == 0;
     expect(noBlock || (EditLeft <= state.blockLeft && state.blockLeft <= state.blockRight &&
                        state.blockRight <= EditRight && EditTop <= state.blockTop &&
                        state.blockTop <= state.blockBottom && state.blockBottom <= EditBottom),
@@ -237,8 +248,10 @@ void Session::checkLayout() {
     for (int row = 3; row <= 10; ++row) {
         for (int column = 22; column <= 37; ++column) {
             bool cursor = column == state.attrCol && row == state.attrRow;
-            expect(glyph(column, row) == (cursor ? 8 : 7), "attribute palette marker not on its cursor alone");
-            expect(attribute(column, row) == (row - 3) * 16 + column - 22, "attribute palette colour changed");
+            expect(glyph(column, row) == (cursor ? 8 : 7),
+                   "attribute palette marker not on its cursor alone");
+            expect(attribute(column, row) == (row - 3) * 16 + column - 22,
+                   "attribute palette colour changed");
         }
     }
     expect(state.currentAttr == (state.attrRow - 3) * 16 + state.attrCol - 22,
@@ -248,12 +261,15 @@ void Session::checkLayout() {
         int left, top, right, bottom;
         int pane;
     };
-    static const Frame frames[] = {
-        {0, 2, 17, 19, PaneCharacters}, {21, 2, 38, 11, PaneAttributes}, {21, 12, 38, 19, -1}, {42, 2, 77, 21, PaneEdit}};
+    static const Frame frames[] = {{0, 2, 17, 19, PaneCharacters},
+                                   {21, 2, 38, 11, PaneAttributes},
+                                   {21, 12, 38, 19, -1},
+                                   {42, 2, 77, 21, PaneEdit}};
     for (const Frame& f : frames) {
         uint8_t frameAttr = f.pane == focusPane ? 7 : 2;
         auto edge = [&](int column, int row, uint8_t glyph) {
-            expect(cell(column, row) == (frameAttr << 8 | glyph), "a frame was damaged or shows the wrong focus");
+            expect(cell(column, row) == (frameAttr << 8 | glyph),
+                   "a frame was damaged or shows the wrong focus");
         };
         edge(f.left, f.top, 0xDA);
         edge(f.right, f.top, 0xBF);
@@ -269,7 +285,7 @@ void Session::checkLayout() {
         }
     }
     static const char* const legend[] = {"F3: Undo Block", "F4: Flash     ", "F5: Single box",
-                                          "F6: Double box", "F7: File      ", "F8: Save      "};
+                                         "F6: Double box", "F7: File      ", "F8: Save      "};
     for (int i = 0; i < 6; ++i) {
         for (int column = 22; column <= 37; ++column) {
             uint8_t glyph = column >= 23 && column <= 36 ? static_cast<uint8_t>(legend[i][column - 23]) : ' ';
@@ -277,10 +293,12 @@ void Session::checkLayout() {
             expect(cell(column, 13 + i) == want, "the legend was damaged");
         }
     }
-    std::string title = state.mousePresent ? "\xFE Pelko Title Page Editor  v2.0" : "Pelko Title Page Editor  v2.0";
+    std::string title =
+        state.mousePresent ? "\xFE Pelko Title Page Editor  v2.0" : "Pelko Title Page Editor  v2.0";
     for (int column = 0; column < 80; ++column) {
         bool inTitle = column < static_cast<int>(title.size());
-        uint16_t want = inTitle ? static_cast<uint16_t>(0x0200 | static_cast<uint8_t>(title[column])) : 0x0720;
+        uint16_t want =
+            inTitle ? static_cast<uint16_t>(0x0200 | static_cast<uint8_t>(title[column])) : 0x0720;
         expect(cell(column, 0) == want, "the title row was damaged");
         expect(cell(column, 1) == 0x07C4 && cell(column, 23) == 0x07C4, "a rule was damaged");
         expect(cell(column, 22) == 0x0720, "the blank row 22 was written");
@@ -307,14 +325,16 @@ void Session::checkFiles() {
         if (after.size() != before.size()) fail(name + " changed its length in a save " + where());
         for (size_t i = 0; i < after.size(); ++i) {
             bool written = i < PageImageSize && after[i] == imageAtQuestion_[i];
-            if (after[i] != before[i] && !written) fail(name + " got a byte that is not the page's " + where());
+            if (after[i] != before[i] && !written)
+                fail(name + " got a byte that is not the page's " + where());
         }
         bool reportedGood = modifiedAtQuestion_ != 0 && state.modifiedCount == 0;
         bool whole = std::equal(imageAtQuestion_.begin(), imageAtQuestion_.end(), after.begin());
         if ((reportedGood || !faulted_) && !whole) fail(name + " not saved in full " + where());
         if (!faulted_ && state.modifiedCount != 0) fail("a good save left the page modified " + where());
     }
-    if (now.size() != files_.size()) fail("a file was created " + where() + fuzzing::compareTrees(files_, now));
+    if (now.size() != files_.size())
+        fail("a file was created " + where() + fuzzing::compareTrees(files_, now));
     files_ = std::move(now);
 }
 
@@ -323,7 +343,8 @@ void Session::check() {
     checkFiles();
     checkLayout();
     scripted::ScriptedHost& h = *host_;
-    atQuestion_ = h.rowText(24, 0, 20) == "save changes? <Y/N>:" && h.cursorColumn() == 20 && h.cursorRow() == 24;
+    atQuestion_ =
+        h.rowText(24, 0, 20) == "save changes? <Y/N>:" && h.cursorColumn() == 20 && h.cursorRow() == 24;
     if (atQuestion_) {
         modifiedAtQuestion_ = state.modifiedCount;
         nameAtQuestion_ = state.fileName;

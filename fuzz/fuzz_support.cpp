@@ -21,7 +21,9 @@ std::vector<std::string> scratchFolders;
 uint64_t actionTotal = 0;
 auto lastPrint = std::chrono::steady_clock::now();
 
-void printActions() { fprintf(stderr, "tpedit-fuzz: %llu actions\n", static_cast<unsigned long long>(actionTotal)); }
+void printActions() {
+    fprintf(stderr, "tpedit-fuzz: %llu actions\n", static_cast<unsigned long long>(actionTotal));
+}
 
 void removeScratch() {
     printActions();
@@ -34,7 +36,8 @@ void removeScratch() {
 }  // namespace
 
 std::string scratchFolder(const char* purpose) {
-    std::string pattern = (fs::temp_directory_path() / (std::string("tpedit-fuzz-") + purpose + "-XXXXXX")).string();
+    std::string pattern =
+        (fs::temp_directory_path() / (std::string("tpedit-fuzz-") + purpose + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) fail("cannot make a scratch folder");
     if (scratchFolders.empty()) atexit(removeScratch);
     scratchFolders.push_back(pattern);

@@ -69,12 +69,14 @@ void checkOpens(const std::string& name) {
         for (int fd : openDescriptors()) {
             if (before.count(fd)) continue;
             char target[4096];
-            ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+            ssize_t length =
+                readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
             if (length < 0) continue;  // the listing's own descriptor
             target[length] = '\0';
             struct stat info;
             if (!insideRoot(target)) fail("opened outside the test folder: " + std::string(target));
-            if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) fail("opened a non-file: " + std::string(target));
+            if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+                fail("opened a non-file: " + std::string(target));
         }
         dosClose(handle);
     }
@@ -103,7 +105,8 @@ void checkDialog(const std::string& name, bool monochrome) {
     if (host.ended()) return;  // Esc or Ctrl+C in the name
     if (memchr(state.fileName, 0, sizeof state.fileName) == nullptr) fail("file name without its terminator");
     bool loaded = host.rowText(24, 0, 5) == "File:";
-    if (!loaded && host.rowText(24, 0, 20) != "Enter Corvanet name:") fail("neither loaded nor asking\n" + host.dump());
+    if (!loaded && host.rowText(24, 0, 20) != "Enter Corvanet name:")
+        fail("neither loaded nor asking\n" + host.dump());
     if (host.rowText(0, 2, 5) != "Pelko" || host.cell(0, 23) != 0x07C4 || host.cell(42, 2) != 0x07DA) {
         fail("the name dialog damaged the layout\n" + host.dump());
     }
@@ -139,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start += length + 1;
         std::string resolved = pc::resolveDosName(name.c_str());
         struct stat info;
-        if (!resolved.empty() && lstat(resolved.c_str(), &info) != 0) fail("resolved to nothing: " + resolved);
+        if (!resolved.empty() && lstat(resolved.c_str(), &info) != 0)
+            fail("resolved to nothing: " + resolved);
         checkOpens(name);
         if (dialogs++ < 4) checkDialog(name, (name.size() & 1) != 0);
         pc::setDosDirectory(sandbox);

@@ -59,25 +59,25 @@ void checkEvents(const pc::InputQueue& events, const std::string& input) {
     for (const pc::InputEvent& e : events) {
         char what[96];
         switch (e.kind) {
-        case pc::InputEvent::Key:
-            if (!validCodes().count(e.code)) {
-                snprintf(what, sizeof what, "key %04X is no BIOS code", e.code);
-                fail(what + std::string(" after ") + hex(input));
-            }
-            break;
-        case pc::InputEvent::Flags:
-        case pc::InputEvent::ToggleFlags:
-            if ((e.mask & flagBits) != e.mask) fail("flag event with unknown bits after " + hex(input));
-            break;
-        case pc::InputEvent::Pointer:
-            if (e.x < 0 || e.x > 639 || e.y < 0 || e.y > 199) {
-                snprintf(what, sizeof what, "pointer at (%d, %d) off the screen", e.x, e.y);
-                fail(what + std::string(" after ") + hex(input));
-            }
-            break;
-        case pc::InputEvent::Buttons:
-            if ((e.value & ~7) != 0) fail("unknown buttons after " + hex(input));
-            break;
+            case pc::InputEvent::Key:
+                if (!validCodes().count(e.code)) {
+                    snprintf(what, sizeof what, "key %04X is no BIOS code", e.code);
+                    fail(what + std::string(" after ") + hex(input));
+                }
+                break;
+            case pc::InputEvent::Flags:
+            case pc::InputEvent::ToggleFlags:
+                if ((e.mask & flagBits) != e.mask) fail("flag event with unknown bits after " + hex(input));
+                break;
+            case pc::InputEvent::Pointer:
+                if (e.x < 0 || e.x > 639 || e.y < 0 || e.y > 199) {
+                    snprintf(what, sizeof what, "pointer at (%d, %d) off the screen", e.x, e.y);
+                    fail(what + std::string(" after ") + hex(input));
+                }
+                break;
+            case pc::InputEvent::Buttons:
+                if ((e.value & ~7) != 0) fail("unknown buttons after " + hex(input));
+                break;
         }
     }
 }
@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decoder.feed("q", events);
     checkEvents(events, fed + "q");
     bool typed = false;
-    for (const pc::InputEvent& e : events) typed |= e.kind == pc::InputEvent::Key && ((e.code & 0xFF) == 'q' || (e.code & 0xFF) == 'Q');
+    for (const pc::InputEvent& e : events)
+        typed |= e.kind == pc::InputEvent::Key && ((e.code & 0xFF) == 'q' || (e.code & 0xFF) == 'Q');
     if (!typed) fail("the key after a broken sequence was lost: " + hex(fed));
     fuzzing::countActions(1);
     return 0;

@@ -79,7 +79,8 @@ protected:
         expectErrorBeeps();
         Bytes now = readFile(file);
         ASSERT_EQ(now.size(), original.size());
-        EXPECT_TRUE(std::equal(original.begin() + PageImageSize, original.end(), now.begin() + PageImageSize));
+        EXPECT_TRUE(
+            std::equal(original.begin() + PageImageSize, original.end(), now.begin() + PageImageSize));
         Bytes shown = savedFrom(original);
         for (int i = 0; i < PageImageSize; ++i) {
             ASSERT_TRUE(now[i] == original[i] || now[i] == shown[i]) << "byte " << i;
@@ -134,13 +135,13 @@ TEST_P(LoadFaultTest, ShowsItsMessageAndAsksAgain) {
     EXPECT_EQ(readFile("title.nfo"), original);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryLoadFailure, LoadFaultTest,
-    ::testing::Values(LoadFault{"OpenFails", {DosCall::Open}, notFound},
-                      LoadFault{"ReadFails", {DosCall::Read}, badLength},
-                      LoadFault{"ReadOneByteShort", {DosCall::Read, 0, 1}, badLength},
-                      LoadFault{"ReadNothing", {DosCall::Read, 0, PageImageSize}, badLength}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(EveryLoadFailure, LoadFaultTest,
+                         ::testing::Values(LoadFault{"OpenFails", {DosCall::Open}, notFound},
+                                           LoadFault{"ReadFails", {DosCall::Read}, badLength},
+                                           LoadFault{"ReadOneByteShort", {DosCall::Read, 0, 1}, badLength},
+                                           LoadFault{
+                                               "ReadNothing", {DosCall::Read, 0, PageImageSize}, badLength}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(FileFaultTest, ACloseThatFailsAfterAWholeReadStillLoads) {
     writeFile("title.nfo", makePage('o', 0x1E, Tail));

@@ -31,7 +31,6 @@ TEST_F(EditorTest, ALineFeedAtTheNamePromptMovesNothing) {
     }
 }
 
-
 // A save question answered with anything but Y leaves the hardware cursor on the bottom row.
 // Block mode used to take that cell as its anchor, writing past the kept block's cells, and a
 // paste went there instead of to the edit cursor.
