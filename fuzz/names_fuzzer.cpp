@@ -90,17 +90,25 @@ void checkDialog(const std::string& name, bool monochrome) {
     options.monochrome = monochrome;
     scripted::ScriptedHost host(options);
     host.start({});
-    for (size_t i = 0; i < name.size(); ++i) {
+    // Only the name is typed: what follows the key that ends it would edit the page.
+    int taken = 0;
+    bool ended = false;
+    for (size_t i = 0; i < name.size() && !ended && taken < FileNameSize - 1; ++i) {
         uint8_t ch = static_cast<uint8_t>(name[i]);
         if (ch == 0xE0 && i + 1 < name.size()) {
-            host.key(static_cast<uint16_t>(static_cast<uint8_t>(name[++i]) << 8));  // an extended key
+            host.key(static_cast<uint16_t>(static_cast<uint8_t>(name[++i])
+                                           << 8));  // an extended key: 0, scan code
+            taken += 2;
         } else if (ch < 0x80) {
             host.text(std::string(1, static_cast<char>(ch)));
+            ended = ch == '\r' || ch == '\n' || ch == 0x1B || ch == 0x03;
+            ++taken;
         } else {
             host.key(ch);
+            ++taken;
         }
     }
-    host.key(KeyEnter);
+    if (!ended && taken < FileNameSize - 1) host.key(KeyEnter);
     host.run();
     if (host.ended()) return;  // Esc or Ctrl+C in the name
     if (memchr(state.fileName, 0, sizeof state.fileName) == nullptr) fail("file name without its terminator");
