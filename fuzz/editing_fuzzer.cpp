@@ -60,6 +60,20 @@ void resetFolder() {
     std::filesystem::create_symlink("TITLE.NFO", folder + "/LINK.NFO", ignored);
 }
 
+// Another program changes TITLE.NFO while the editor has it loaded: deletes it, puts a shorter
+// file or a folder in its place, or puts the first one back.
+void changeTitleFile(uint8_t how) {
+    std::string path = folder + "/TITLE.NFO";
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    switch (how % 4) {
+        case 0: break;
+        case 1: fuzzing::writeBytes(path, pageBytes(4, PageImageSize - 24)); break;
+        case 2: std::filesystem::create_directory(path, ignored); break;
+        default: fuzzing::writeBytes(path, pageBytes(1, PageImageSize + 300)); break;
+    }
+}
+
 // The path the editor writes when it saves under `name`: upper case, ".NFO" unless present.
 std::string savedPath(const char* name) {
     std::string dosName(name);
@@ -82,7 +96,7 @@ public:
 
 private:
     uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
-    void queueAction();
+    bool queueAction();  // false when the action gave the editor nothing to wait for
     void check();
     void checkLayout();
     void checkFiles();
@@ -98,6 +112,7 @@ private:
     uint64_t actions_ = 0;
     std::string lastAction_;
     bool faulted_ = false;      // a DOS fault was asked for in this run
+    bool disturbed_ = false;    // the title file was changed behind the editor
     bool atQuestion_ = false;   // the save question was showing at the last idle
     bool answeredYes_ = false;  // the action since then typed Y or y
     uint16_t modifiedAtQuestion_ = 0;
@@ -111,12 +126,13 @@ std::string Session::where() const {
     return "after action " + std::to_string(actions_) + " (" + lastAction_ + ")\n" + host_->dump();
 }
 
-void Session::queueAction() {
+bool Session::queueAction() {
     scripted::ScriptedHost& h = *host_;
     uint8_t op = next();
     uint8_t a = next();
     char text[64];
     answeredYes_ = false;
+    bool queued = true;
     switch (op % 16) {
         case 0:
         case 1:
@@ -177,6 +193,7 @@ void Session::queueAction() {
         case 11: {
             uint64_t micros = static_cast<uint64_t>(a) * 20000;
             h.pass(micros);
+            queued = micros != 0;
             snprintf(text, sizeof text, "pass %llu us", static_cast<unsigned long long>(micros));
             break;
         }
@@ -201,6 +218,14 @@ void Session::queueAction() {
             break;
         }
         default: {
+            if (a == 0) {
+                changeTitleFile(next());
+                files_ = fuzzing::snapshot(folder);
+                disturbed_ = true;
+                snprintf(text, sizeof text, "title file changed behind the editor");
+                queued = false;
+                break;
+            }
             KeyCode code = static_cast<KeyCode>(a);  // a typed byte without a scan code
             h.key(code);
             answeredYes_ = a == 'Y' || a == 'y';
@@ -211,6 +236,7 @@ void Session::queueAction() {
     lastAction_ = text;
     ++actions_;
     if (tracing) fprintf(stderr, "action %llu: %s\n", static_cast<unsigned long long>(actions_), text);
+    return queued;
 }
 
 void Session::checkLayout() {
@@ -314,6 +340,10 @@ void Session::checkFiles() {
     fuzzing::Tree now = fuzzing::snapshot(folder);
     bool mayHaveSaved = atQuestion_ && answeredYes_;
     std::string target = mayHaveSaved ? savedPath(nameAtQuestion_.c_str()) : std::string();
+    // Without a fault or a file changed behind its back, every save must work.
+    bool mustSave = mayHaveSaved && !faulted_ && !disturbed_;
+    bool reportedGood = mayHaveSaved && modifiedAtQuestion_ != 0 && state.modifiedCount == 0;
+    bool saved = false;
     for (auto& [name, before] : files_) {
         auto found = now.find(name);
         if (found == now.end()) fail(name + " is gone " + where());
@@ -328,11 +358,12 @@ void Session::checkFiles() {
             if (after[i] != before[i] && !written)
                 fail(name + " got a byte that is not the page's " + where());
         }
-        bool reportedGood = modifiedAtQuestion_ != 0 && state.modifiedCount == 0;
-        bool whole = std::equal(imageAtQuestion_.begin(), imageAtQuestion_.end(), after.begin());
-        if ((reportedGood || !faulted_) && !whole) fail(name + " not saved in full " + where());
-        if (!faulted_ && state.modifiedCount != 0) fail("a good save left the page modified " + where());
+        saved = after.size() >= PageImageSize &&
+                std::equal(imageAtQuestion_.begin(), imageAtQuestion_.end(), after.begin());
     }
+    if ((mustSave || reportedGood) && !saved)
+        fail("a save reported good or due did not write the page " + where());
+    if (mustSave && state.modifiedCount != 0) fail("a good save left the page modified " + where());
     if (now.size() != files_.size())
         fail("a file was created " + where() + fuzzing::compareTrees(files_, now));
     files_ = std::move(now);
@@ -368,7 +399,8 @@ size_t Session::play() {
     files_ = fuzzing::snapshot(folder);
     host_->onIdle([this] {
         check();
-        if (at_ < size_) queueAction();
+        while (at_ < size_ && !queueAction()) {
+        }
     });
     host_->start((setup & 0x80) ? std::vector<std::string>{} : std::vector<std::string>{"title"});
     host_->run();

@@ -116,6 +116,7 @@ std::string compareTrees(const Tree& before, const Tree& after) {
 void fail(const std::string& report) {
     fprintf(stderr, "\n==== tpedit finding ====\n%s\n", report.c_str());
     fflush(stderr);
+    removeScratch();  // abort skips the exit handlers
     abort();
 }
 
