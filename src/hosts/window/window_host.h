@@ -58,10 +58,11 @@ public:
     BlinkPhase shownPhase() const { return shownPhase_; }
     int presents() const { return presents_; }
     SDL_Window* sdlWindow() const { return window_; }
-    bool speakerOpen() const { return speaker_ && speaker_->open(); }
+    int speakerRate() const { return speaker_ && speaker_->open() ? speaker_->sampleRate() : 0; }  // 0: silent
+    // One SDL event as what the user did.
+    void handle(const SDL_Event& event, pc::InputQueue& input);
 
 private:
-    void handle(const SDL_Event& event, pc::InputQueue& input);
     void pointerMotion(const SDL_MouseMotionEvent& motion, pc::InputQueue& input);
     void draw(bool show);
     void outputScale(double* x, double* y) const;
