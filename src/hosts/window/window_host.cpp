@@ -40,17 +40,19 @@ bool haveDisplay(std::string* error) {
 
 uint8_t buttonBit(uint8_t sdlButton) {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return pc::ButtonLeft;
-    case SDL_BUTTON_RIGHT: return pc::ButtonRight;
-    case SDL_BUTTON_MIDDLE: return pc::ButtonMiddle;
-    default: return 0;
+        case SDL_BUTTON_LEFT: return pc::ButtonLeft;
+        case SDL_BUTTON_RIGHT: return pc::ButtonRight;
+        case SDL_BUTTON_MIDDLE: return pc::ButtonMiddle;
+        default: return 0;
     }
 }
 
 }  // namespace
 
 WindowHost::WindowHost(WindowOptions options)
-    : options_(options), start_(std::chrono::steady_clock::now()), startSecond_(static_cast<uint8_t>(localNow().tm_sec % 60)) {
+    : options_(options),
+      start_(std::chrono::steady_clock::now()),
+      startSecond_(static_cast<uint8_t>(localNow().tm_sec % 60)) {
     pixels_.resize(static_cast<size_t>(screenWidth(options_.dots)) * ScreenHeight);
 }
 
@@ -102,7 +104,8 @@ bool WindowHost::open(std::string* error) {
 
 uint64_t WindowHost::nowMicros() {
     return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+            .count());
 }
 
 void WindowHost::outputScale(double* x, double* y) const {
@@ -204,49 +207,42 @@ void WindowHost::pointerMoved(int16_t x, int16_t y) {
 
 void WindowHost::handle(const SDL_Event& event, pc::InputQueue& input) {
     switch (event.type) {
-    case SDL_KEYDOWN:
-        keys_.keyDown(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat != 0, input);
-        break;
-    case SDL_KEYUP:
-        keys_.keyUp(event.key.keysym.scancode, input);
-        break;
-    case SDL_MOUSEMOTION:
-        pointerMotion(event.motion, input);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        uint8_t bit = buttonBit(event.button.button);
-        if (bit == 0) break;
-        buttons_ = static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons_ | bit : buttons_ & ~bit);
-        input.push_back(pc::InputEvent::buttons(buttons_));
-        break;
-    }
-    case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_EXPOSED:
-            if (haveFrame_) draw(true);
+        case SDL_KEYDOWN:
+            keys_.keyDown(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat != 0, input);
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            keys_.syncLocks(static_cast<uint16_t>(SDL_GetModState()), input);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            keys_.releaseAll(input);
-            break;
-        case SDL_WINDOWEVENT_CLOSE:
-            // The editor's own way out first, so that it can offer to save; a second close insists.
-            if (closeAsked_) throw ProgramEnded{0};
-            closeAsked_ = true;
-            input.push_back(pc::InputEvent::key(EscKey));
-            break;
-        default:
+        case SDL_KEYUP: keys_.keyUp(event.key.keysym.scancode, input); break;
+        case SDL_MOUSEMOTION: pointerMotion(event.motion, input); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            uint8_t bit = buttonBit(event.button.button);
+            if (bit == 0) break;
+            buttons_ =
+                static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons_ | bit : buttons_ & ~bit);
+            input.push_back(pc::InputEvent::buttons(buttons_));
             break;
         }
-        break;
-    case SDL_QUIT:  // SIGINT or SIGTERM
-        throw ProgramEnded{1};
-    default:
-        break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (haveFrame_) draw(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    keys_.syncLocks(static_cast<uint16_t>(SDL_GetModState()), input);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: keys_.releaseAll(input); break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    // The editor's own way out first, so that it can offer to save; a second close insists.
+                    if (closeAsked_) throw ProgramEnded{0};
+                    closeAsked_ = true;
+                    input.push_back(pc::InputEvent::key(EscKey));
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_QUIT:  // SIGINT or SIGTERM
+            throw ProgramEnded{1};
+        default: break;
     }
 }
 
@@ -266,7 +262,9 @@ void WindowHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
             if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) continue;
         }
         uint64_t until = blinks ? std::min(deadline, nextBlinkChange(now)) : deadline;
-        int timeout = until == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>((until - now + 999) / 1000, INT_MAX));
+        int timeout = until == UINT64_MAX
+                          ? -1
+                          : static_cast<int>(std::min<uint64_t>((until - now + 999) / 1000, INT_MAX));
         if (SDL_WaitEventTimeout(&event, timeout)) handle(event, input);
     }
 }

@@ -58,7 +58,9 @@ public:
     BlinkPhase shownPhase() const { return shownPhase_; }
     int presents() const { return presents_; }
     SDL_Window* sdlWindow() const { return window_; }
-    int speakerRate() const { return speaker_ && speaker_->open() ? speaker_->sampleRate() : 0; }  // 0: silent
+    int speakerRate() const {
+        return speaker_ && speaker_->open() ? speaker_->sampleRate() : 0;
+    }  // 0: silent
     // One SDL event as what the user did.
     void handle(const SDL_Event& event, pc::InputQueue& input);
 

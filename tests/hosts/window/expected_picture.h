@@ -23,10 +23,12 @@ struct Phase {
 };
 
 // The colour of one dot of the screen.
-uint32_t expectedDot(const window::VgaFont& font, const pc::Frame& frame, int dots, Phase phase, int x, int y);
+uint32_t expectedDot(const window::VgaFont& font, const pc::Frame& frame, int dots, Phase phase, int x,
+                     int y);
 
 // The cells of rows [firstRow, lastRow] whose dots differ from the expectation, as "col,row" texts.
-std::vector<std::string> mismatchedCells(const Picture& picture, const window::VgaFont& font, const pc::Frame& frame,
-                                         int dots, Phase phase, int firstRow = 0, int lastRow = pc::ScreenRows - 1);
+std::vector<std::string> mismatchedCells(const Picture& picture, const window::VgaFont& font,
+                                         const pc::Frame& frame, int dots, Phase phase, int firstRow = 0,
+                                         int lastRow = pc::ScreenRows - 1);
 
 }  // namespace windowtest

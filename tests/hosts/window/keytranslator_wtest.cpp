@@ -1,9 +1,9 @@
 // SDL key events to what the BIOS reports: key codes and flag byte changes.
-#include "hosts/window/keytranslator.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "hosts/window/keytranslator.h"
 
 namespace {
 
@@ -113,7 +113,8 @@ TEST(KeyTranslator, AltWithKeypadDigitsTypesTheCodeWhenAltGoesUp) {
     // Without Num Lock as well, modulo 256, and a fresh count each time Alt goes down.
     queue.clear();
     keys.keyDown(Alt, 0, false, queue);
-    for (SDL_Scancode digit : {SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_0}) keys.keyDown(digit, 0, false, queue);
+    for (SDL_Scancode digit : {SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_0})
+        keys.keyDown(digit, 0, false, queue);
     keys.keyUp(Alt, queue);
     EXPECT_EQ(keyCodes(queue), std::vector<uint16_t>{300 % 256});
 
@@ -127,7 +128,8 @@ struct FlagByte {
     uint8_t value = 0;
     void apply(const pc::InputQueue& queue) {
         for (const InputEvent& event : queue) {
-            if (event.kind == InputEvent::Flags) value = static_cast<uint8_t>((value & ~event.mask) | (event.value & event.mask));
+            if (event.kind == InputEvent::Flags)
+                value = static_cast<uint8_t>((value & ~event.mask) | (event.value & event.mask));
             if (event.kind == InputEvent::ToggleFlags) value ^= event.mask;
         }
     }
@@ -155,10 +157,13 @@ TEST(KeyTranslator, FlagByteFollowsEachModifierKeyDownAndUp) {
     EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_RALT, 0, false, queue); }), pc::FlagAlt);
     EXPECT_EQ(step([&] { keys.keyUp(SDL_SCANCODE_RALT, queue); }), 0);
     // SDL has flipped its lock state when the lock key's down event arrives.
-    EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NUM, false, queue); }), pc::FlagNumLock);
+    EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NUM, false, queue); }),
+              pc::FlagNumLock);
     EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_CAPSLOCK, KMOD_NUM | KMOD_CAPS, false, queue); }),
               pc::FlagNumLock | pc::FlagCapsLock);
-    EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_SCROLLLOCK, KMOD_NUM | KMOD_CAPS | KMOD_SCROLL, false, queue); }),
+    EXPECT_EQ(step([&] {
+                  keys.keyDown(SDL_SCANCODE_SCROLLLOCK, KMOD_NUM | KMOD_CAPS | KMOD_SCROLL, false, queue);
+              }),
               pc::FlagNumLock | pc::FlagCapsLock | pc::FlagScrollLock);
     EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_NUMLOCKCLEAR, KMOD_CAPS | KMOD_SCROLL, false, queue); }),
               pc::FlagCapsLock | pc::FlagScrollLock);

@@ -1,11 +1,10 @@
 // The picture of a frame: glyph dots, the 9th-dot rule, blink, the cursor and the pointer.
-#include "hosts/window/renderer.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "expected_picture.h"
+#include "hosts/window/renderer.h"
 
 namespace {
 

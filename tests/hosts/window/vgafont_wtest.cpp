@@ -30,7 +30,8 @@ TEST(VgaFont, EightDotFontIsTheIbmVgaRomFont) {
     std::string error;
     ASSERT_TRUE(window::loadVgaFont(window::vgaFontPath(8), &font, &error)) << error;
     // The IBM VGA 8x16 table in CP437 order, as decoded independently from the same outlines.
-    EXPECT_EQ(sha256(font.rows, sizeof font.rows), "3c91c79ca847c9a5c964c5e780cd15f3d03aa10d580e979d7aabd7c1112cfc31");
+    EXPECT_EQ(sha256(font.rows, sizeof font.rows),
+              "3c91c79ca847c9a5c964c5e780cd15f3d03aa10d580e979d7aabd7c1112cfc31");
 }
 
 TEST(VgaFont, NineDotFontHasTheSameLineGraphicsAndItsOwnLetterForms) {
@@ -45,7 +46,8 @@ TEST(VgaFont, NineDotFontHasTheSameLineGraphicsAndItsOwnLetterForms) {
     }
     int differing = 0;
     for (int glyph = 0; glyph < 256; ++glyph) {
-        for (int line = 0; line < window::GlyphRows; ++line) differing += nine.rows[glyph][line] != eight.rows[glyph][line];
+        for (int line = 0; line < window::GlyphRows; ++line)
+            differing += nine.rows[glyph][line] != eight.rows[glyph][line];
     }
     EXPECT_GT(differing, 0);  // the ROM's 9-dot alternates (M, W, m, w, ...)
 }

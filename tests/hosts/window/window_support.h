@@ -19,7 +19,8 @@ public:
     SampleFolder() {
         char pattern[] = "/tmp/tpedit-window-XXXXXX";
         folder_ = mkdtemp(pattern);
-        std::filesystem::copy_file(std::filesystem::path(TPEDIT_SOURCE_DIR) / "samples" / "DEMO.NFO", folder_ / "DEMO.NFO");
+        std::filesystem::copy_file(std::filesystem::path(TPEDIT_SOURCE_DIR) / "samples" / "DEMO.NFO",
+                                   folder_ / "DEMO.NFO");
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
     }

@@ -1,7 +1,5 @@
 // The window host on SDL's dummy video driver: what it shows, read back from the renderer, and
 // how it turns the mouse into the program's pointer.
-#include "hosts/window/window_host.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "expected_picture.h"
+#include "hosts/window/window_host.h"
 #include "window_support.h"
 
 namespace {
@@ -68,7 +67,8 @@ TEST_F(WindowTest, StartUpScreenShowsEachCellInFontAndPalette) {
             throw window::ProgramEnded{0};
         });
         windowtest::runOnDemo(host);
-        EXPECT_TRUE(wrong.empty()) << dots << " dots, first wrong cell " << wrong.front() << " of " << wrong.size();
+        EXPECT_TRUE(wrong.empty()) << dots << " dots, first wrong cell " << wrong.front() << " of "
+                                   << wrong.size();
         // The sample page is on screen, and the program's own placing of the pointer at start-up
         // did not count as the user moving the mouse.
         std::vector<char> page(2);
@@ -92,7 +92,8 @@ TEST_F(WindowTest, MovingTheMouseShowsThePointerInvertedOverItsCell) {
         if (idles++ == 0) {
             SDL_Rect rect = host.picture();
             int scale = rect.w / 720;
-            SDL_Event event = motion(host, rect.x + (50 * 9 + 4) * scale, rect.y + (10 * 16 + 8) * scale, 9, 16);
+            SDL_Event event =
+                motion(host, rect.x + (50 * 9 + 4) * scale, rect.y + (10 * 16 + 8) * scale, 9, 16);
             SDL_PushEvent(&event);
             return;
         }
@@ -147,6 +148,17 @@ TEST_F(WindowTest, ResizedWindowKeepsAWholeScaleCentredAndMapsTheMouseOntoIt) {
     EXPECT_EQ(input[2].dx, -4);
 }
 
+TEST_F(WindowTest, AspectStretchesTheScreenToFourByThree) {
+    for (int dots : {9, 8}) {
+        window::WindowHost host({dots, true});
+        std::string error;
+        ASSERT_TRUE(host.open(&error)) << error;
+        SDL_Rect rect = host.picture();
+        EXPECT_EQ(rect.w * 3, rect.h * 4) << dots;
+        EXPECT_EQ(rect.w % window::screenWidth(dots), 0) << dots;
+    }
+}
+
 TEST_F(WindowTest, ButtonsAreReportedAsTheDriverBits) {
     window::WindowHost host;
     std::string error;
@@ -182,8 +194,8 @@ TEST_F(WindowTest, ClosingTheWindowAsksTheEditorToEndFirst) {
 }
 
 TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
-    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") + TPEDIT_BINARY_DIR +
-                          "/tpedit --window 2>&1; echo status $?";
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
+                          TPEDIT_BINARY_DIR + "/tpedit --window 2>&1; echo status $?";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[256];

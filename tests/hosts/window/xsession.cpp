@@ -47,7 +47,8 @@ std::vector<uint32_t> XSession::screenshot(unsigned long window, int width, int 
     int rootX, rootY;
     Window child;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child);
-    XImage* image = XGetImage(display, DefaultRootWindow(display), rootX, rootY, width, height, AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), rootX, rootY, width, height, AllPlanes, ZPixmap);
     if (!image) return {};
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y) {

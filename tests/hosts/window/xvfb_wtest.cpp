@@ -88,8 +88,9 @@ TEST(WindowOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
         ASSERT_FALSE(shot.empty());
         SDL_Rect rect = host.picture();
         window::BlinkPhase phase = host.shownPhase();
-        wrongTitle = windowtest::mismatchedCells({shot.data(), width, rect.x, rect.y, rect.w / 720}, host.font(),
-                                                 pc::Machine::current().frame(), 9, {phase.blinkOn, phase.cursorOn}, 0, 0);
+        wrongTitle = windowtest::mismatchedCells({shot.data(), width, rect.x, rect.y, rect.w / 720},
+                                                 host.font(), pc::Machine::current().frame(), 9,
+                                                 {phase.blinkOn, phase.cursorOn}, 0, 0);
         throw window::ProgramEnded{0};
     });
     windowtest::runOnDemo(host);
@@ -101,7 +102,8 @@ TEST(WindowOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
         EXPECT_EQ(seen[i + 1].charRow - seen[i].charRow, steps[i].charRowChange) << steps[i].name;
     }
     EXPECT_EQ(flagsAtEnd & 0x0F, 0);
-    EXPECT_TRUE(wrongTitle.empty()) << wrongTitle.size() << " wrong cells in the title row, the first " << wrongTitle.front();
+    EXPECT_TRUE(wrongTitle.empty()) << wrongTitle.size() << " wrong cells in the title row, the first "
+                                    << wrongTitle.front();
 }
 
 }  // namespace
