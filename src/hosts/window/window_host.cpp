@@ -173,10 +173,6 @@ void WindowHost::tone(uint32_t hertz) {
 }
 
 void WindowHost::pointerMotion(const SDL_MouseMotionEvent& motion, pc::InputQueue& input) {
-    if (warpPending_ && motion.x == warpX_ && motion.y == warpY_) {
-        warpPending_ = false;  // our own warp: the program already knows where the pointer is
-        return;
-    }
     double scaleX, scaleY;
     outputScale(&scaleX, &scaleY);
     SDL_Rect rect = picture();
@@ -193,16 +189,15 @@ void WindowHost::pointerMotion(const SDL_MouseMotionEvent& motion, pc::InputQueu
                                             static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
 }
 
+// SDL counts its own warp as no motion, so the program does not see the user move the mouse.
 void WindowHost::pointerMoved(int16_t x, int16_t y) {
     // Only a window the user is working in takes the system pointer.
     if (!window_ || (SDL_GetKeyboardFocus() != window_ && SDL_GetMouseFocus() != window_)) return;
     double scaleX, scaleY;
     outputScale(&scaleX, &scaleY);
     SDL_Rect rect = picture();
-    warpX_ = static_cast<int>((rect.x + x * rect.w / VirtualWidth) / scaleX);
-    warpY_ = static_cast<int>((rect.y + y * rect.h / VirtualHeight) / scaleY);
-    warpPending_ = true;
-    SDL_WarpMouseInWindow(window_, warpX_, warpY_);
+    SDL_WarpMouseInWindow(window_, static_cast<int>((rect.x + x * rect.w / VirtualWidth) / scaleX),
+                          static_cast<int>((rect.y + y * rect.h / VirtualHeight) / scaleY));
 }
 
 void WindowHost::handle(const SDL_Event& event, pc::InputQueue& input) {

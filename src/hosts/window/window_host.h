@@ -88,8 +88,6 @@ private:
 
     uint8_t buttons_ = 0;
     int mickeyRestX_ = 0, mickeyRestY_ = 0;  // motion below one mickey, carried to the next
-    bool warpPending_ = false;
-    int warpX_ = 0, warpY_ = 0;
     bool closeAsked_ = false;
 
     std::function<void()> idleHook_, presentHook_;

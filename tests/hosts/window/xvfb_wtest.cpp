@@ -51,6 +51,9 @@ TEST(WindowOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
     Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
     std::vector<std::string> wrongTitle;
     uint8_t flagsAtEnd = 0xFF;
+    Clock::time_point warped{};
+    int warpX = -1, warpY = -1;
+    bool pointerShownAfterWarp = true;
 
     host.onIdle([&] {
         if (Clock::now() > giveUp) throw window::ProgramEnded{1};
@@ -81,6 +84,16 @@ TEST(WindowOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
             sent = false;
             return;
         }
+        // The program moves the pointer (INT 33h function 4): the system pointer follows, and the
+        // motion that the warp makes in X is not taken for the user's.
+        if (warped == Clock::time_point{}) {
+            pc::Machine::current().mouseSetPosition(60 * 8, 10 * 8);
+            warped = Clock::now();
+            return;
+        }
+        if (Clock::now() - warped < std::chrono::milliseconds(300)) return;
+        SDL_GetMouseState(&warpX, &warpY);
+        pointerShownAfterWarp = pc::Machine::current().frame().pointerVisible;
         flagsAtEnd = pc::Machine::current().flagByte();
         int width, height;
         SDL_GetWindowSize(host.sdlWindow(), &width, &height);
@@ -102,6 +115,10 @@ TEST(WindowOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
         EXPECT_EQ(seen[i + 1].charRow - seen[i].charRow, steps[i].charRowChange) << steps[i].name;
     }
     EXPECT_EQ(flagsAtEnd & 0x0F, 0);
+    SDL_Rect rect = host.picture();
+    EXPECT_EQ(warpX, rect.x + 60 * 9 * rect.w / 720);
+    EXPECT_EQ(warpY, rect.y + 10 * 16 * rect.h / 400);
+    EXPECT_FALSE(pointerShownAfterWarp);
     EXPECT_TRUE(wrongTitle.empty()) << wrongTitle.size() << " wrong cells in the title row, the first "
                                     << wrongTitle.front();
 }
