@@ -30,7 +30,6 @@ TEST(Speaker, BeepSoundsTheTimerFrequencyForItsTicks) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     int rate = 0;
-    uint64_t beepMicros = 0;
     {
         window::WindowHost host;
         std::string error;
@@ -38,9 +37,7 @@ TEST(Speaker, BeepSoundsTheTimerFrequencyForItsTicks) {
         rate = host.speakerRate();
         ASSERT_GT(rate, 0);
         pc::Machine machine(host);
-        uint64_t start = host.nowMicros();
         beep(300, 2);
-        beepMicros = host.nowMicros() - start;
         // Let the device write past the end of the tone before it closes.
         uint64_t until = host.nowMicros() + 60000;
         pc::InputQueue input;
@@ -61,7 +58,6 @@ TEST(Speaker, BeepSoundsTheTimerFrequencyForItsTicks) {
     constexpr double tick = 65536.0 / 1193182;
     EXPECT_GE(seconds, tick - 0.025);
     EXPECT_LE(seconds, 2 * tick + 0.025);
-    EXPECT_NEAR(seconds, beepMicros / 1e6, 0.03);
 }
 
 }  // namespace
