@@ -170,6 +170,9 @@ bool leftPressDispatch() {
         return true;
     }
     if (inRect(column, row, 3, 22, 10, 37)) {  // the attribute palette's grid
+        // A hold still counted from an earlier missed press would make the palette decline the
+        // press, and the block would take the old attribute instead of the one pressed.
+        state.mouseHold = 0;
         attrPaneKey(LeftPress);
         state.mouseHold = 0;
         fillBlock(0, true);
@@ -218,9 +221,10 @@ bool plainDispatch(KeyCode key) {
 void blockMode() {
     const int16_t previousLeft = state.blockLeft, previousTop = state.blockTop;
     const int16_t previousRight = state.blockRight, previousBottom = state.blockBottom;
-    int16_t column, row;
-    getCursor(&column, &row);
-    startBlockAt(column, row);
+    // The anchor is the edit cursor. The screen cursor stands there too, except after a declined
+    // save question, which leaves it on the bottom row outside the page and outside blockCells.
+    setCursor(state.editCol, state.editRow);
+    startBlockAt(state.editCol, state.editRow);
     for (;;) {
         KeyCode key = legendKey(readEvent(EventKeyboard | EventMouse));
         // A plain click: the press entered block mode, the release leaves it.

@@ -21,6 +21,10 @@ void paintCell(int16_t column, int16_t row) {
     writeCell(column, row, makeCell(cellGlyph(state.selectedCell), static_cast<int16_t>(state.currentAttr)));
 }
 
+// A release that leaves no button down with the right one among those that came up: both
+// buttons let go at once must end the stroke too, or the keyboard would stay unread.
+bool isRightButtonUp(KeyCode key) { return (key & 0xFFF8) == 0x00F0 && (key & 0x02) != 0; }
+
 }  // namespace
 
 // One stroke, from the event that starts it to the right release, is one change and one undo step.
@@ -36,7 +40,7 @@ void paintMode() {
     for (;;) {
         setCursor(column, row);
         KeyCode key = readEvent(EventMouse);
-        if (key == RightRelease) break;
+        if (isRightButtonUp(key)) break;
         if (key == KeyRight && column < EditRight) {
             ++column;
         } else if (key == KeyLeft && column > EditLeft) {

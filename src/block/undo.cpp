@@ -37,8 +37,10 @@ void pasteBlock() {
         return;
     }
     LayerMode layer = readLayerMode();
-    int16_t c0, r0;
-    getCursor(&c0, &r0);
+    // At the edit cursor, where the screen cursor stands unless a declined save question left it
+    // on the bottom row.
+    int16_t c0 = state.editCol, r0 = state.editRow;
+    setCursor(c0, r0);
     saveUndo();
     int16_t width = static_cast<int16_t>(state.blockRight - state.blockLeft + 1);
     int16_t height = static_cast<int16_t>(state.blockBottom - state.blockTop + 1);

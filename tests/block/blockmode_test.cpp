@@ -491,3 +491,305 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ShiftCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// Events that block mode answers without ending: the block, the page and the count stay, and the
+// block still grows afterwards.
+namespace {
+
+enum class Held { None, Left, Right };
+Side sideOf(Held shift) { return shift == Held::Left ? Side::Left : Side::Right; }
+
+struct StayCase {
+    const char* name;
+    Held shift;
+    std::function<void(scripted::ScriptedHost&)> act;
+    int beeps;
+};
+void PrintTo(const StayCase& c, std::ostream* out) { *out << c.name; }
+
+class StayTest : public BlockTest, public ::testing::WithParamInterface<StayCase> {};
+
+TEST_P(StayTest, LeavesTheBlockMarkedAndResizable) {
+    const StayCase& p = GetParam();
+    const Rect block{50, 5, 51, 6};
+    startPattern();
+    markBlock(block);
+    const Cell glyphBefore = state.selectedCell;
+    const uint16_t attrBefore = state.currentAttr;
+    const std::string bottomRow = row(24);
+    if (p.shift != Held::None) host().shiftDown(sideOf(p.shift));
+    p.act(host());
+    if (p.shift != Held::None) host().shiftUp(sideOf(p.shift));
+    host().run();
+
+    EXPECT_TRUE(showsMarked(area(), original, block));
+    expectCursorAt(block.right, block.bottom);
+    EXPECT_EQ(refusals(), p.beeps);
+    EXPECT_EQ(state.modifiedCount, 0);
+    EXPECT_EQ(state.selectedCell, glyphBefore);
+    EXPECT_EQ(state.currentAttr, attrBefore);
+    EXPECT_EQ(row(24), bottomRow) << "no dialog opened";
+    keys({KeyDown});
+    EXPECT_TRUE(showsMarked(area(), original, {50, 5, 51, 7}));
+}
+
+std::function<void(scripted::ScriptedHost&)> key(uint16_t code) {
+    return [code](scripted::ScriptedHost& h) { h.key(code); };
+}
+
+std::function<void(scripted::ScriptedHost&)> clickAt(int column, int row, uint8_t buttons) {
+    return [=](scripted::ScriptedHost& h) {
+        h.moveTo(column, row);
+        h.press(buttons);
+        h.release(buttons);
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StayTest,
+    ::testing::Values(
+        StayCase{"Home", Held::None, key(KeyHome), 0}, StayCase{"End", Held::None, key(KeyEnd), 0},
+        StayCase{"F3", Held::None, key(KeyF3), 0}, StayCase{"F7", Held::None, key(KeyF7), 0},
+        StayCase{"F8", Held::None, key(KeyF8), 0},
+        StayCase{"LegendLineOfF7", Held::None, clickAt(25, 17, pc::ButtonLeft), 0},
+        StayCase{"RightClick", Held::None, clickAt(60, 12, pc::ButtonRight), 2},
+        StayCase{"ShiftedLeftClickInTheEditArea", Held::Left, clickAt(60, 12, pc::ButtonLeft), 1},
+        StayCase{"ShiftedLeftClickOnAPalette", Held::Left, clickAt(2, 7, pc::ButtonLeft), 1},
+        StayCase{"ShiftedRightClick", Held::Right, clickAt(60, 12, pc::ButtonRight), 2},
+        StayCase{"ShiftedBothButtons", Held::Left, clickAt(60, 12, pc::ButtonLeft | pc::ButtonRight), 0},
+        StayCase{"ShiftedMiddleButton", Held::Right, clickAt(60, 12, pc::ButtonMiddle), 0},
+        StayCase{"ShiftedF4IsNoBlinkToggle", Held::Left, key(KeyF4), 0},
+        StayCase{"ShiftedFunctionKey", Held::Right, key(0x5400), 0}),
+    [](const ::testing::TestParamInfo<StayCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BlockModeTest, BothButtonsReleasedOnAOneCellBlockAreNoCancel) {
+    startPattern();
+    moveEditCursorTo(50, 5);
+    keys({KeyCtrlB});
+    host().press(pc::ButtonLeft | pc::ButtonRight);
+    host().release(pc::ButtonLeft | pc::ButtonRight);
+    host().run();
+    EXPECT_TRUE(showsMarked(area(), original, {50, 5, 50, 5}));
+    keys({KeyRight});
+    EXPECT_TRUE(showsMarked(area(), original, {50, 5, 51, 5}));
+}
+
+// Ins, Del, PgUp, PgDn and Ctrl+X stay commands with a Shift key down, which picks their layer.
+struct LayerShiftCase {
+    const char* name;
+    Held shift;  // None here: both Shift keys
+    uint16_t key;
+    std::function<Cell(const Grid&, int, int)> expect;  // the cell at (c, r) after it on {50, 5, 52, 6}
+};
+void PrintTo(const LayerShiftCase& c, std::ostream* out) { *out << c.name; }
+
+class LayerShiftTest : public BlockTest, public ::testing::WithParamInterface<LayerShiftCase> {};
+
+TEST_P(LayerShiftTest, ShiftsTheLayerOfTheShiftKeys) {
+    const LayerShiftCase& p = GetParam();
+    const Rect block{50, 5, 52, 6};
+    startPattern();
+    markBlock(block);
+    if (p.shift == Held::None) {
+        withBothShifts(p.key);
+        EXPECT_EQ(host().machine().flagByte(), 0);
+    } else {
+        withShift(sideOf(p.shift), p.key);
+    }
+    Grid expected;
+    for (int r = EditTop; r <= EditBottom; ++r) {
+        for (int c = EditLeft; c <= EditRight; ++c) at(expected, c, r) = p.expect(original, c, r);
+    }
+    EXPECT_TRUE(areaIs(expected));
+    expectCursorAt(block.left, block.top);
+    expectKeptBlock(block);
+    EXPECT_EQ(state.modifiedCount, 1);
+    keys({KeyF3});
+    EXPECT_TRUE(areaIs(original));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayerShiftTest,
+    ::testing::Values(LayerShiftCase{"LeftShiftInsMovesGlyphs", Held::Left, KeyIns,
+                                     [](const Grid& g, int c, int r) -> Cell {
+                                         if (r < 5 || r > 6 || c < 53) return at(g, c, r);
+                                         return makeCell(cellGlyph(at(g, c - 3, r)),
+                                                         cellAttribute(at(g, c, r)));
+                                     }},
+                      LayerShiftCase{"RightShiftPgUpMovesAttributes", Held::Right, KeyPgUp,
+                                     [](const Grid& g, int c, int r) -> Cell {
+                                         if (c < 50 || c > 52 || r < 5) return at(g, c, r);
+                                         uint8_t attr =
+                                             r + 2 <= EditBottom ? cellAttribute(at(g, c, r + 2)) : 7;
+                                         return makeCell(cellGlyph(at(g, c, r)), attr);
+                                     }},
+                      LayerShiftCase{"BothShiftsCtrlXCutsWholeCells", Held::None, KeyCtrlX,
+                                     [](const Grid& g, int c, int r) -> Cell {
+                                         if (r < 5 || r > 6 || c < 50) return at(g, c, r);
+                                         return c + 3 <= EditRight ? at(g, c + 3, r) : 0x0720;
+                                     }}),
+    [](const ::testing::TestParamInfo<LayerShiftCase>& info) { return std::string(info.param.name); });
+
+// Keys that fill although they look like something else.
+struct KeyFillCase {
+    const char* name;
+    Held shift;
+    uint16_t key;
+    uint8_t glyph;
+};
+void PrintTo(const KeyFillCase& c, std::ostream* out) { *out << c.name; }
+
+class KeyFillTest : public BlockTest, public ::testing::WithParamInterface<KeyFillCase> {};
+
+TEST_P(KeyFillTest, FillsWithTheCharacterByte) {
+    const KeyFillCase& p = GetParam();
+    const Rect block{50, 5, 52, 6};
+    startPattern();
+    markBlock(block);
+    const Cell glyphBefore = state.selectedCell;
+    if (p.shift == Held::None) {
+        keys({p.key});
+    } else {
+        withShift(sideOf(p.shift), p.key);
+    }
+    EXPECT_TRUE(areaIs(withGlyph(original, block, p.glyph)));
+    expectCursorAt(block.left, block.top);
+    EXPECT_EQ(state.selectedCell, glyphBefore) << "a fill is no palette move";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyFillTest,
+                         ::testing::Values(KeyFillCase{"Enter", Held::None, KeyEnter, 13},
+                                           KeyFillCase{"Space", Held::None, KeySpace, 0x20},
+                                           KeyFillCase{"KeypadDigit", Held::None, KeyPadUp, '8'},
+                                           KeyFillCase{"ShiftedKeypadDigit", Held::Left, KeyPadLeft, '4'}),
+                         [](const ::testing::TestParamInfo<KeyFillCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(BlockModeTest, BothShiftsAndAnArrowMoveBothPaletteCursors) {
+    const Rect block{50, 5, 51, 5};
+    startPattern();
+    markBlock(block);
+    const Cell glyphBefore = state.selectedCell;
+    const uint16_t attrBefore = state.currentAttr;
+    withBothShifts(KeyDown);
+    EXPECT_EQ(cellGlyph(state.selectedCell), cellGlyph(glyphBefore) + 16);
+    EXPECT_EQ(state.currentAttr, attrBefore + 16);
+    EXPECT_TRUE(showsMarked(area(), original, block));
+    expectCursorAt(51, 5);
+}
+
+// A missed press holds the block's size; only a plain event or a cancel lets go of it.
+TEST_F(BlockModeTest, TheHoldOfAMissedPressEndsOnlyByAPlainEventOrACancel) {
+    startPattern();
+    markBlock({50, 5, 51, 5});
+    host().moveTo(10, 0);
+    host().press(pc::ButtonLeft);
+    host().run();
+    ASSERT_EQ(state.mouseHold, 1);
+
+    withShift(Side::Left, KeyRight);  // a palette move keeps the hold
+    EXPECT_EQ(state.mouseHold, 1);
+    host().shiftDown(Side::Right);
+    host().release(pc::ButtonLeft);  // a release with a Shift key is no plain event
+    host().shiftUp(Side::Right);
+    host().run();
+    EXPECT_EQ(state.mouseHold, 1);
+    keys({KeyRight});
+    EXPECT_TRUE(showsMarked(area(), original, {50, 5, 51, 5}));
+
+    keys({0x3B00});  // F1 fills nothing but is a plain event
+    EXPECT_EQ(state.mouseHold, 0);
+    keys({KeyRight});
+    EXPECT_TRUE(showsMarked(area(), original, {50, 5, 52, 5}));
+
+    host().press(pc::ButtonLeft);  // missed again, then cancelled
+    host().run();
+    ASSERT_EQ(state.mouseHold, 1);
+    keys({KeyEsc});
+    EXPECT_EQ(state.mouseHold, 0);
+    EXPECT_TRUE(areaIs(original));
+}
+
+// A press on the attribute palette recolours with the attribute pressed, even while an earlier
+// missed press still counts as held.
+TEST_F(BlockModeTest, APressOnTheAttributePaletteDuringAHoldRecoloursWithThatAttribute) {
+    const Rect block{50, 5, 51, 6};
+    startPattern();
+    markBlock(block);
+    host().moveTo(10, 0);
+    host().press(pc::ButtonLeft);
+    host().shiftDown(Side::Left);
+    host().release(pc::ButtonLeft);
+    host().shiftUp(Side::Left);
+    host().run();
+    ASSERT_EQ(state.mouseHold, 1);
+
+    click(30, 4);  // attribute 0x18
+    EXPECT_EQ(state.currentAttr, 0x18);
+    EXPECT_TRUE(areaIs(withAttribute(original, block, 0x18)));
+    EXPECT_EQ(state.mouseHold, 0);
+    expectCursorAt(block.left, block.top);
+}
+
+}  // namespace
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FrameTest,
+    ::testing::Values(FrameCase{"DoubleOnOneColumnAtTheTop",
+                                KeyF6,
+                                {43, 3, 43, 5},
+                                {{{43, 3}, 0xBA}, {{43, 4}, 0xBA}, {{43, 5}, 0xBA}}},
+                      FrameCase{"SingleOnOneCellInTheCorner", KeyF5, {76, 20, 76, 20}, {{{76, 20}, 0xB3}}}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Declining the save question leaves the screen cursor on the bottom row, outside the page; a
+// block must still start at the edit cursor and nothing outside the page may be marked.
+TEST_F(BlockModeTest, AfterADeclinedSaveQuestionCtrlBAnchorsOnTheEditCursor) {
+    startPattern();
+    moveEditCursorTo(50, 8);
+    keys({KeyF8});
+    type("n");
+    ASSERT_EQ(host().cursorRow(), 24);
+    std::vector<Cell> bottom;
+    for (int c = 0; c < 80; ++c) bottom.push_back(cell(c, 24));
+
+    keys({KeyCtrlB});
+    EXPECT_TRUE(showsMarked(area(), original, {50, 8, 50, 8}));
+    expectCursorAt(50, 8);
+    keys({KeyRight});
+    EXPECT_TRUE(showsMarked(area(), original, {50, 8, 51, 8}));
+    for (int c = 0; c < 80; ++c) EXPECT_EQ(cell(c, 24), bottom[c]) << "column " << c;
+    keys({KeyEsc});
+    EXPECT_TRUE(areaIs(original));
+    expectCursorAt(50, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a mouse driver block mode runs on the keyboard alone.
+TEST_F(BlockModeTest, WithoutAMouseKeysMarkFrameAndPasteABlock) {
+    scripted::Options noMouse;
+    noMouse.mouse = false;
+    startOn(block_support::pageOf(original), noMouse);
+    keys({KeyRight, KeyDown, KeyCtrlB, KeyRight, KeyRight, KeyDown});
+    EXPECT_TRUE(showsMarked(area(), original, {44, 4, 46, 5}));
+    keys({KeyCtrlC, KeyEnd});
+    keys({KeyCtrlP});
+    Grid expected = original;
+    for (int r = 4; r <= 5; ++r) {
+        at(expected, 76, r) = at(original, 44, r);
+    }
+    EXPECT_TRUE(areaIs(expected));
+    expectCursorAt(76, 4);
+}
+
+}  // namespace

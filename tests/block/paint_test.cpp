@@ -170,3 +170,62 @@ TEST_F(PaintTest, OneStrokeIsOneUndoStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Painting reads the mouse only: a key typed during a stroke waits, and then lands at the edit
+// cursor, where the stroke put the screen cursor back.
+TEST_F(PaintTest, AKeyTypedDuringAStrokeIsTypedAtTheEditCursorAfterIt) {
+    startPattern();
+    choose('#');
+    moveEditCursorTo(45, 4);
+    host().moveTo(60, 9);
+    host().press(pc::ButtonRight);
+    host().text("k");
+    host().moveBy(10, 0);
+    host().release(pc::ButtonRight);
+    host().run();
+    Grid expected = original;
+    at(expected, 60, 9) = makeCell('#', 0x1E);
+    at(expected, 61, 9) = makeCell('#', 0x1E);
+    at(expected, 45, 4) = makeCell('k', 0x1E);
+    EXPECT_TRUE(areaIs(expected));
+    expectCursorAt(46, 4);
+    EXPECT_EQ(state.modifiedCount, 2);
+}
+
+TEST_F(PaintTest, CtrlBAfterAStrokeAnchorsOnTheEditCursor) {
+    startPattern();
+    choose('#');
+    moveEditCursorTo(45, 4);
+    click(60, 9, pc::ButtonRight);
+    keys({KeyCtrlB, KeyRight});
+    expectKeptBlock({45, 4, 46, 4});
+    expectCursorAt(46, 4);
+    EXPECT_EQ(cell(45, 4), makeCell(cellGlyph(at(original, 45, 4)), 0x74));
+}
+
+}  // namespace
+
+namespace {
+
+// Letting go of both buttons at once lets go of the right one too: the stroke ends there, and the
+// keyboard is read again.
+TEST_F(PaintTest, ReleasingBothButtonsAtOnceEndsTheStroke) {
+    startPattern();
+    choose('#');
+    moveEditCursorTo(45, 4);
+    host().moveTo(60, 9);
+    host().press(pc::ButtonRight);
+    host().press(pc::ButtonLeft);
+    host().release(pc::ButtonLeft | pc::ButtonRight);
+    host().run();
+    expectCursorAt(45, 4);
+    type("k");
+    Grid expected = original;
+    at(expected, 60, 9) = makeCell('#', 0x1E);
+    at(expected, 45, 4) = makeCell('k', 0x1E);
+    EXPECT_TRUE(areaIs(expected));
+}
+
+}  // namespace

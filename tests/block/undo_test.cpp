@@ -223,3 +223,24 @@ TEST_F(UndoTest, AfterAFillCtrlPPastesTheCellsFromBeforeTheFill) {
 }
 
 }  // namespace
+
+namespace {
+
+// Declining the save question leaves the screen cursor on the bottom row; the paste still goes to
+// the edit cursor that the status line shows.
+TEST_F(UndoTest, AfterADeclinedSaveQuestionCtrlPPastesAtTheEditCursor) {
+    const Rect block{45, 5, 47, 6};
+    startPattern();
+    markBlock(block);
+    keys({KeyCtrlC});
+    moveEditCursorTo(60, 10);
+    keys({KeyF8});
+    type("n");
+    ASSERT_EQ(host().cursorRow(), 24);
+    keys({KeyCtrlP});
+    EXPECT_TRUE(areaIs(pasted(original, original, block, 60, 10, LayerWhole)));
+    expectCursorAt(60, 10);
+    EXPECT_EQ(state.modifiedCount, 1);
+}
+
+}  // namespace

@@ -306,4 +306,63 @@ TEST_F(AttrPaletteTest, APressOnTheCharacterPaletteIsDeclined) {
     expectMarker(24, 3);
 }
 
+// Keypad Up is declined above; so are the other five keypad forms.
+TEST_F(AttrPaletteTest, TheOtherKeypadFormsAreDeclinedToo) {
+    for (KeyCode key : {KeyPadHome, KeyPadLeft, KeyPadRight, KeyPadEnd, KeyPadDown}) {
+        SCOPED_TRACE(testing::Message() << std::hex << key);
+        startOn(makePage('x', 0x17));
+        click(30, 6);
+        pane_steps::walkEditCursorTo(host(), 50, 10);
+        focusPalette();
+        keys({key});
+        EXPECT_EQ(focusPane, PaneEdit);
+        EXPECT_EQ(cell(42, 2), 0x07DA) << "edit frame focused";
+        EXPECT_EQ(cell(21, 2), 0x02DA);
+        expectMarker(30, 6);
+        EXPECT_EQ(state.editCol, 50);
+        EXPECT_EQ(state.editRow, 10);
+        EXPECT_EQ(state.charCol, 1);
+        EXPECT_EQ(state.charRow, 5);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
+    }
+}
+
+struct PageKeySteer {
+    const char* name;
+    Held held;
+    KeyCode key;
+    int charRow;  // from row 9; the marker stays on (30, 6)
+};
+
+// PgUp and PgDn with a Shift key move another pane's cursor like the arrows do; towards the edit
+// cursor they have no move, and they never shift rows of the page from here.
+const PageKeySteer pageKeySteers[] = {
+    {"left Shift + PgUp moves the character highlight", Held::Left, KeyPgUp, 3},
+    {"left Shift + PgDn moves the character highlight", Held::Left, KeyPgDn, 18},
+    {"right Shift + PgUp moves nothing", Held::Right, KeyPgUp, 9},
+    {"both Shift keys + PgDn move the character highlight", Held::Both, KeyPgDn, 18},
+};
+
+TEST_F(AttrPaletteTest, ShiftWithPgUpOrPgDnMovesNoPageRow) {
+    for (const PageKeySteer& t : pageKeySteers) {
+        SCOPED_TRACE(t.name);
+        startOn(makePage('x', 0x17));
+        click(5, 9);
+        click(30, 6);
+        pane_steps::walkEditCursorTo(host(), 50, 10);
+        focusPalette();
+        keyWith(host(), t.held, t.key);
+        EXPECT_EQ(state.charCol, 5);
+        EXPECT_EQ(state.charRow, t.charRow);
+        EXPECT_EQ(cellAttribute(cell(5, t.charRow)), 0xF0);
+        expectMarker(30, 6);
+        EXPECT_EQ(state.editCol, 50);
+        EXPECT_EQ(state.editRow, 10);
+        EXPECT_EQ(host().cursorRow(), 10);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
+        EXPECT_EQ(state.modifiedCount, 0);
+        EXPECT_EQ(focusPane, PaneAttributes);
+    }
+}
+
 }  // namespace

@@ -227,4 +227,43 @@ TEST_F(CharPaletteTest, APressOnTheAttributePaletteIsDeclined) {
     EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
 }
 
+struct PageKeySteer {
+    const char* name;
+    Held held;
+    KeyCode key;
+    int attrRow;  // from row 6; the highlight stays on (5, 9)
+};
+
+// PgUp and PgDn with a Shift key move another pane's cursor like the arrows do; towards the edit
+// cursor they have no move, and they never shift rows of the page from here.
+const PageKeySteer pageKeySteers[] = {
+    {"left Shift + PgUp moves the attribute marker", Held::Left, KeyPgUp, 3},
+    {"left Shift + PgDn moves the attribute marker", Held::Left, KeyPgDn, 10},
+    {"right Shift + PgDn moves nothing", Held::Right, KeyPgDn, 6},
+    {"both Shift keys + PgUp move the attribute marker", Held::Both, KeyPgUp, 3},
+};
+
+TEST_F(CharPaletteTest, ShiftWithPgUpOrPgDnMovesNoPageRow) {
+    for (const PageKeySteer& t : pageKeySteers) {
+        SCOPED_TRACE(t.name);
+        startOn(makePage('x', 0x17));
+        click(30, 6);
+        click(5, 9);
+        pane_steps::walkEditCursorTo(host(), 50, 10);
+        focusPalette();
+        keyWith(host(), t.held, t.key);
+        expectHighlight(5, 9);
+        EXPECT_EQ(state.attrCol, 30);
+        EXPECT_EQ(state.attrRow, t.attrRow);
+        EXPECT_EQ(cell(30, t.attrRow), makeCell(8, (t.attrRow - 3) * 16 + 8));
+        EXPECT_EQ(state.currentAttr, (t.attrRow - 3) * 16 + 8);
+        EXPECT_EQ(state.editCol, 50);
+        EXPECT_EQ(state.editRow, 10);
+        EXPECT_EQ(host().cursorRow(), 10);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
+        EXPECT_EQ(state.modifiedCount, 0);
+        EXPECT_EQ(focusPane, PaneCharacters);
+    }
+}
+
 }  // namespace

@@ -149,6 +149,8 @@ const ShiftedKey shiftedKeys[] = {
     {"right Shift + Enter recolours the cell", Held::Right, KeyEnter, 0x1E78, 61},
     {"left Shift + Space types a blank", Held::Left, KeySpace, 0x1E20, 61},
     {"right Shift + Space types nothing", Held::Right, KeySpace, PageCell, 60},
+    {"both Shift keys + Enter: left Shift decides", Held::Both, KeyEnter, 0x1EDB, 61},
+    {"both Shift keys + Space: right Shift decides", Held::Both, KeySpace, PageCell, 60},
 };
 
 TEST_F(EditPaneTest, ShiftKeysChangeWhatEnterAndSpaceDo) {
@@ -285,6 +287,93 @@ TEST_F(EditPaneTest, TheStatusLineFollowsTheCursor) {
     type("z");
     EXPECT_EQ(row(24, 50, 8), "modified");
     EXPECT_EQ(cellAttribute(cell(50, 24)), 4);
+}
+
+struct FromAnywhere {
+    const char* name;
+    KeyCode focusKey;  // 0: the edit area keeps the focus
+    Held held;
+    KeyCode key;
+    int toColumn, toRow;
+};
+
+// The edit cursor stands on (50, 10); the declined save question has left the hardware cursor after
+// itself. Palettes steer the edit cursor with right Shift, and keys it has no move for still count.
+const FromAnywhere fromAnywhere[] = {
+    {"Down in the edit area", 0, Held::None, KeyDown, 50, 11},
+    {"Left in the edit area", 0, Held::None, KeyLeft, 49, 10},
+    {"Home in the edit area", 0, Held::None, KeyHome, 43, 10},
+    {"right Shift + Up from the attribute palette", KeyGreyMinus, Held::Right, KeyUp, 50, 9},
+    {"right Shift + Space from the attribute palette", KeyGreyMinus, Held::Right, KeySpace, 50, 10},
+    {"right Shift + Left from the character palette", KeyGreyPlus, Held::Right, KeyLeft, 49, 10},
+    {"right Shift + PgUp from the character palette", KeyGreyPlus, Held::Right, KeyPgUp, 50, 10},
+};
+
+// Each edit cursor move first puts the hardware cursor back on the edit cursor, so a step starts
+// from there and not from wherever something else left the hardware cursor.
+TEST_F(EditPaneTest, EditCursorMovesStartFromTheEditCursor) {
+    for (const FromAnywhere& t : fromAnywhere) {
+        SCOPED_TRACE(t.name);
+        startOn(makePage('x', 0x17));
+        walkTo(50, 10);
+        if (t.focusKey != 0) keys({t.focusKey});
+        keys({KeyF8});
+        type("n");
+        ASSERT_EQ(host().cursorColumn(), 20) << "after the save question";
+        ASSERT_EQ(host().cursorRow(), 24);
+        keyWith(host(), t.held, t.key);
+        expectCursor(t.toColumn, t.toRow);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
+        EXPECT_EQ(state.modifiedCount, 0);
+    }
+}
+
+// A missed press holds back the edit cursor only: the Shift keys still steer the palettes.
+TEST_F(EditPaneTest, ShiftKeysSteerThePalettesDuringAMissedPress) {
+    walkTo(50, 10);
+    host().moveTo(60, 2);
+    host().press(pc::ButtonLeft);
+    host().run();
+    ASSERT_EQ(state.mouseHold, 1);
+    keyWith(host(), Held::Left, KeyPadDown);
+    keyWith(host(), Held::Right, KeyDown);
+    keys({KeyDown, KeyPadRight});
+    EXPECT_EQ(state.charRow, 6);
+    EXPECT_EQ(cellAttribute(cell(1, 6)), 0xF0);
+    EXPECT_EQ(state.attrRow, 4);
+    EXPECT_EQ(state.currentAttr, 0x12);
+    expectCursor(50, 10);
+    host().release(pc::ButtonLeft);
+    host().key(KeyDown);
+    host().run();
+    EXPECT_EQ(state.mouseHold, 0);
+    expectCursor(50, 11);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
+}
+
+// The edit area offers a press to the attribute palette too; it answers there, without a beep,
+// and the focus stays in the edit area.
+TEST_F(EditPaneTest, APressOnTheAttributePaletteSelectsThereAndKeepsTheFocus) {
+    walkTo(50, 10);
+    host().clearTones();
+    host().moveTo(30, 4);
+    host().press(pc::ButtonLeft);
+    host().key(KeyDown);
+    host().run();
+    EXPECT_EQ(state.currentAttr, 0x18);
+    EXPECT_EQ(cell(30, 4), 0x1808);
+    EXPECT_EQ(state.mouseHold, 1);
+    expectCursor(50, 10);
+    EXPECT_TRUE(host().tones().empty());
+    host().release(pc::ButtonLeft);
+    host().key(KeyDown);
+    host().run();
+    EXPECT_EQ(state.mouseHold, 0);
+    expectCursor(50, 11);
+    EXPECT_EQ(focusPane, PaneEdit);
+    EXPECT_EQ(cell(42, 2), 0x07DA);
+    EXPECT_EQ(cell(21, 2), 0x02DA);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
 }
 
 }  // namespace
