@@ -101,18 +101,28 @@ protected:
         EXPECT_EQ(row(24, 50, 8), "        ");
     }
 
+    // F8 and Y, refused with `message`: the editor goes on with the page still modified.
+    void saveRefusedWith(const char* message) {
+        keys({KeyF8});
+        type("y");
+        EXPECT_EQ(messages_, std::vector<std::string>{message});
+        EXPECT_NE(state.modifiedCount, 0);
+        EXPECT_FALSE(host().ended());
+    }
+
     std::vector<std::string> messages_;
 };
 
-struct LoadFault {
+// One injected fault and the message it must bring.
+struct Fault {
     const char* what;
     pc::DosFault fault;
     const char* message;
 };
 
-void PrintTo(const LoadFault& fault, std::ostream* out) { *out << fault.what; }
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.what; }
 
-class LoadFaultTest : public FileFaultTest, public ::testing::WithParamInterface<LoadFault> {};
+class LoadFaultTest : public FileFaultTest, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(LoadFaultTest, ShowsItsMessageAndAsksAgain) {
     Bytes original = makePage('o', 0x1E, Tail);
@@ -136,10 +146,10 @@ TEST_P(LoadFaultTest, ShowsItsMessageAndAsksAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLoadFailure, LoadFaultTest,
-                         ::testing::Values(LoadFault{"OpenFails", {DosCall::Open}, notFound},
-                                           LoadFault{"ReadFails", {DosCall::Read}, badLength},
-                                           LoadFault{"ReadOneByteShort", {DosCall::Read, 0, 1}, badLength},
-                                           LoadFault{
+                         ::testing::Values(Fault{"OpenFails", {DosCall::Open}, notFound},
+                                           Fault{"ReadFails", {DosCall::Read}, badLength},
+                                           Fault{"ReadOneByteShort", {DosCall::Read, 0, 1}, badLength},
+                                           Fault{
                                                "ReadNothing", {DosCall::Read, 0, PageImageSize}, badLength}),
                          [](const auto& info) { return std::string(info.param.what); });
 
@@ -169,15 +179,7 @@ TEST_F(FileFaultTest, AFailedReloadLeavesThePageOnScreen) {
     EXPECT_FALSE(host().ended());
 }
 
-struct SaveFault {
-    const char* what;
-    pc::DosFault fault;
-    const char* message;
-};
-
-void PrintTo(const SaveFault& fault, std::ostream* out) { *out << fault.what; }
-
-class SaveFaultTest : public FileFaultTest, public ::testing::WithParamInterface<SaveFault> {};
+class SaveFaultTest : public FileFaultTest, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(SaveFaultTest, KeepsTheFileAndTheEditorGoesOn) {
     Bytes original = startEdited();
@@ -203,15 +205,15 @@ TEST_P(SaveFaultTest, CancelsTheExitUntilASaveWorks) {
 
 INSTANTIATE_TEST_SUITE_P(
     EverySaveFailure, SaveFaultTest,
-    ::testing::Values(SaveFault{"OpenFails", {DosCall::Open}, notFound},
-                      SaveFault{"SeekToTheEndFails", {DosCall::Seek}, writeError},
-                      SaveFault{"SeekToTheStartFails", {DosCall::Seek, 1}, writeError},
-                      SaveFault{"WriteFails", {DosCall::Write}, writeError},
-                      SaveFault{"WriteOneByteShort", {DosCall::Write, 0, 1}, writeError},
-                      SaveFault{"WriteHalf", {DosCall::Write, 0, PageImageSize / 2}, writeError},
-                      SaveFault{"WriteNothing", {DosCall::Write, 0, PageImageSize}, writeError},
-                      SaveFault{"FlushFails", {DosCall::Commit}, writeError},
-                      SaveFault{"CloseFails", {DosCall::Close}, writeError}),
+    ::testing::Values(Fault{"OpenFails", {DosCall::Open}, notFound},
+                      Fault{"SeekToTheEndFails", {DosCall::Seek}, writeError},
+                      Fault{"SeekToTheStartFails", {DosCall::Seek, 1}, writeError},
+                      Fault{"WriteFails", {DosCall::Write}, writeError},
+                      Fault{"WriteOneByteShort", {DosCall::Write, 0, 1}, writeError},
+                      Fault{"WriteHalf", {DosCall::Write, 0, PageImageSize / 2}, writeError},
+                      Fault{"WriteNothing", {DosCall::Write, 0, PageImageSize}, writeError},
+                      Fault{"FlushFails", {DosCall::Commit}, writeError},
+                      Fault{"CloseFails", {DosCall::Close}, writeError}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // The file changes between the load and the save.
@@ -219,12 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FileFaultTest, DeletedBeforeTheSaveIsNotCreatedAgain) {
     startEdited();
     fs::remove(path("title.nfo"));
-    keys({KeyF8});
-    type("y");
-    EXPECT_EQ(messages_, std::vector<std::string>{notFound});
+    saveRefusedWith(notFound);
     EXPECT_TRUE(fs::is_empty(path("")));
-    EXPECT_NE(state.modifiedCount, 0);
-    EXPECT_FALSE(host().ended());
 }
 
 // Root may write a file whatever its mode bits, so the file is made immutable where the file
@@ -240,13 +238,9 @@ TEST_F(FileFaultTest, MadeReadOnlyBeforeTheSave) {
         chmod(file.c_str(), 0444);
         pc::injectDosFault({DosCall::Open});
     }
-    keys({KeyF8});
-    type("y");
+    saveRefusedWith(notFound);
     if (immutable) std::system(("chattr -i '" + file + "'").c_str());
-    EXPECT_EQ(messages_, std::vector<std::string>{notFound});
     EXPECT_EQ(readFile("title.nfo"), original);
-    EXPECT_NE(state.modifiedCount, 0);
-    EXPECT_FALSE(host().ended());
 }
 
 TEST_F(FileFaultTest, ReplacedByAShorterFileIsNotLengthened) {
@@ -254,24 +248,17 @@ TEST_F(FileFaultTest, ReplacedByAShorterFileIsNotLengthened) {
     Bytes shorter(500, 0xAB);
     writeFile("other.tmp", shorter);
     fs::rename(path("other.tmp"), path("title.nfo"));
-    keys({KeyF8});
-    type("y");
-    EXPECT_EQ(messages_, std::vector<std::string>{writeError});
+    saveRefusedWith(writeError);
     EXPECT_EQ(readFile("title.nfo"), shorter);
-    EXPECT_NE(state.modifiedCount, 0);
-    EXPECT_FALSE(host().ended());
 }
 
 TEST_F(FileFaultTest, ReplacedByAFolderIsLeftAlone) {
     startEdited();
     fs::remove(path("title.nfo"));
     fs::create_directory(path("title.nfo"));
-    keys({KeyF8});
-    type("y");
-    EXPECT_EQ(messages_, std::vector<std::string>{notFound});
+    saveRefusedWith(notFound);
     EXPECT_TRUE(fs::is_directory(path("title.nfo")));
     EXPECT_TRUE(fs::is_empty(path("title.nfo")));
-    EXPECT_NE(state.modifiedCount, 0);
 }
 
 TEST_F(FileFaultTest, ASymlinkIsSavedThroughToItsTitleFile) {
