@@ -1,7 +1,64 @@
-// Placeholder: the character palette declines everything until it lands.
+// The character palette: all 256 glyphs in a 16 x 16 grid, one of them highlighted as the
+// selected glyph, and the palette's event handler.
 #include "editor/editor.h"
+#include "input/input.h"
 
-void drawCharPalette(int16_t, int16_t) {}
-void selectCharacter(int16_t) {}
-void moveCharCursor(KeyCode) {}
-int16_t charPaneKey(KeyCode) { return 0; }
+namespace {
+
+constexpr int16_t GridLeft = 1, GridTop = 3, GridRight = 16, GridBottom = 18;
+constexpr uint8_t PlainAttr = 2, HighlightAttr = 0xF0;
+
+// The highlight lives only in the video buffer, so taking it off writes the plain attribute back.
+void unhighlight() { writeAttribute(state.charCol, state.charRow, PlainAttr); }
+
+void highlight() {
+    state.selectedCell = readCell(state.charCol, state.charRow);
+    writeAttribute(state.charCol, state.charRow, HighlightAttr);
+}
+
+}  // namespace
+
+void drawCharPalette(int16_t glyphAttr, int16_t frameAttr) {
+    for (int16_t r = 0; r < 16; ++r) {
+        for (int16_t c = 0; c < 16; ++c)
+            writeCell(GridLeft + c, GridTop + r, makeCell(r * 16 + c, glyphAttr));
+    }
+    charPaneFrame(frameAttr);
+    selectCharacter(' ');
+}
+
+void selectCharacter(int16_t code) {
+    if (state.charCol + state.charRow != 0) unhighlight();  // nothing is highlighted before the first draw
+    uint8_t glyph = static_cast<uint8_t>(code);
+    state.charCol = static_cast<int16_t>(glyph % 16 + GridLeft);
+    state.charRow = static_cast<int16_t>(glyph / 16 + GridTop);
+    highlight();
+}
+
+void moveCharCursor(KeyCode key) {
+    unhighlight();
+    moveGridCursor(key, &state.charCol, &state.charRow, GridLeft, GridTop, GridRight, GridBottom);
+    highlight();
+}
+
+int16_t charPaneKey(KeyCode key) {
+    if (isNavigationKey(key) || key == KeyPgUp || key == KeyPgDn) {
+        if (!moveByShift(key, moveAttrCursor, moveEditCursor)) moveCharCursor(key);
+        return 1;
+    }
+    switch (key) {
+        case KeyEnter:
+            putCellAtCursor(cellGlyph(state.selectedCell),
+                            cellAttribute(readCell(state.editCol, state.editRow)));
+            return 1;
+        case LeftPress:
+            if (!inRect(state.mouseCol, state.mouseRow, GridTop, GridLeft, GridBottom, GridRight)) return 0;
+            ++state.mouseHold;
+            selectCharacter(cellGlyph(readCell(state.mouseCol, state.mouseRow)));
+            return 1;
+        case LeftRelease: state.mouseHold = 0; return 1;
+        case RightPress:
+        case RightRelease: return 1;  // the right button does not paint from the palette
+        default: return 0;
+    }
+}

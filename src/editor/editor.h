@@ -58,8 +58,15 @@ KeyCode legendKey(KeyCode event);
 void putCellAtCursor(int16_t glyph, int16_t attribute);
 void moveEditCursor(KeyCode key);
 void editPaneKey(KeyCode key);
-bool isNavigationKey(KeyCode key);
+bool isNavigationKey(KeyCode key);  // an arrow, Home or End, base or keypad form
 KeyCode navigationBase(KeyCode key);  // the base code of a keypad form
+// Moves a grid cursor for an arrow, Home, End (either form), PgUp or PgDn, clamped to the grid;
+// any other key leaves it.
+void moveGridCursor(KeyCode key, int16_t* column, int16_t* row, int16_t left, int16_t top, int16_t right,
+                    int16_t bottom);
+// With a Shift key held a navigation key moves another pane's cursor: hands the key to the mover of
+// each Shift key that is down and tells whether either was.
+bool moveByShift(KeyCode key, void (*leftShiftMover)(KeyCode), void (*rightShiftMover)(KeyCode));
 
 // Row and column shifting.
 enum LayerMode : int16_t { LayerWhole = 0, LayerGlyphs = 1, LayerAttributes = 2 };

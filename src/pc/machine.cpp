@@ -166,7 +166,13 @@ void Machine::mouseHide() {
     if (mouseInstalled_) --pointerLevel_;
 }
 
-uint16_t Machine::mouseState(int16_t* x, int16_t* y) const {
+bool Machine::keyWaiting() {
+    tickPolled_ = rtcPolled_ = false;
+    return !keyBuffer_.empty();
+}
+
+uint16_t Machine::mouseState(int16_t* x, int16_t* y) {
+    tickPolled_ = rtcPolled_ = false;
     *x = pointerX_;
     *y = pointerY_;
     return mouseInstalled_ ? buttons_ : 0;

@@ -57,12 +57,12 @@ public:
     void scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
                   uint8_t right);
     uint16_t videoMode() const;
-    bool keyWaiting() const { return !keyBuffer_.empty(); }
+    bool keyWaiting();
     uint16_t readKey();
     uint16_t mouseReset();
     void mouseShow();
     void mouseHide();
-    uint16_t mouseState(int16_t* x, int16_t* y) const;
+    uint16_t mouseState(int16_t* x, int16_t* y);
     void mouseSetPosition(int16_t x, int16_t y);
     void mouseMotion(int16_t* dx, int16_t* dy);
     void portOut(uint16_t port, uint8_t value);
@@ -105,6 +105,7 @@ private:
     uint8_t port61_ = 0;
     uint32_t toneHertz_ = 0;
 
+    // Which clock the program polled since its last input poll: an idle then waits for it.
     bool tickPolled_ = false, rtcPolled_ = false;
     bool presentedOnce_ = false;
     Frame presented_{};
