@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -239,7 +240,8 @@ TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
     EXPECT_NE(style.find("44"), std::string::npos) << style;
 
     ASSERT_NO_FATAL_FAILURE(play({{"Esc leaves", [](const Tmux& t) { keys(t, "Escape"); }, -1, -1, ""}}));
-    for (int tries = 0; tries < 250 && tmux_->format("#{pane_dead}") != "1"; ++tries) {
+    // tmux sees the pane close before it learns the exit status.
+    for (int tries = 0; tries < 250 && tmux_->format("#{pane_dead_status}").empty(); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(tmux_->format("#{pane_dead}"), "1");
@@ -276,10 +278,60 @@ TEST_F(TmuxTest, TheKeyTestScreenShowsCodesAndFlags) {
     };
     ASSERT_NO_FATAL_FAILURE(play(steps));
     keys(*tmux_, "Escape");
-    for (int tries = 0; tries < 250 && tmux_->format("#{pane_dead}") != "1"; ++tries) {
+    for (int tries = 0; tries < 250 && tmux_->format("#{pane_dead_status}").empty(); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(tmux_->format("#{pane_dead_status}"), "0") << "Esc twice leaves";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TmuxTest, FollowsResizesWithANoticeWhenTooSmall) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    const std::vector<Step> steps = {
+        {"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"},
+        {"too small: a notice", [](const Tmux& t) { t.run("resize-window -t 0 -x 60 -y 20"); }, 0, 0,
+         "tpedit needs a terminal of 80 x 25; this one is 60 x 20."},
+        {"keys wait meanwhile", [](const Tmux& t) { t.text("Q"); }, 0, 0, "tpedit needs"},
+        {"larger: centred, with nothing lost", [](const Tmux& t) { t.run("resize-window -t 0 -x 100 -y 29"); }, 12, 2,
+         "Pelko Title Page Editor"},
+        {"the waiting key was typed", [](const Tmux&) {}, 53, 5, "Q", 54, 5},
+    };
+    ASSERT_NO_FATAL_FAILURE(play(steps));
+    ASSERT_NO_FATAL_FAILURE(play({{"a click lands on its cell in the centred screen",
+                                   [](const Tmux& t) { t.click(10 + 50, 2 + 10); }, -1, -1, "", 60, 12}}));
+}
+
+TEST_F(TmuxTest, SigtermPutsTheTerminalBack) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    ASSERT_NO_FATAL_FAILURE(play({{"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"}}));
+    EXPECT_EQ(tmux_->format("#{alternate_on}"), "1");
+    std::string pid = tmux_->format("#{pane_pid}");
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(kill(std::stoi(pid), SIGTERM), 0);
+    for (int tries = 0; tries < 250 && tmux_->format("#{pane_dead}") != "1"; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(tmux_->format("#{pane_dead}"), "1");
+    EXPECT_EQ(tmux_->format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux_->format("#{mouse_any_flag}"), "0");
+}
+
+TEST(TerminalHost, WithoutATerminalItSaysSoAndEnds) {
+    std::string command = std::string(TPEDIT_BINARY) + " DEMO </dev/null 2>&1 >/dev/null";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(out.rfind("tpedit: ", 0), 0u) << out;
 }
 
 }  // namespace
