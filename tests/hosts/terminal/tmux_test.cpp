@@ -51,7 +51,7 @@ public:
 
     void start(const fs::path& folder, const fs::path& config, const std::string& command) {
         run("-f " + quote(config.string()) + " new-session -d -x 80 -y 25 -c " + quote(folder.string()) +
-            " " + quote("TERM=screen exec " + command));
+            " " + quote("TERM=screen " + command + "; echo $? >exit-status"));
     }
 
     void keys(const std::string& names) const { run("send-keys -t 0 " + names); }
@@ -188,6 +188,17 @@ protected:
         return n;
     }
 
+    // tpedit's exit status, once the shell in the pane has written it ("" if it never does).
+    std::string exitStatus() const {
+        for (int tries = 0; tries < 250; ++tries) {
+            std::ifstream in(folder_ / "exit-status");
+            std::string status;
+            if (std::getline(in, status)) return status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return "";
+    }
+
     fs::path folder_;
     std::vector<uint8_t> original_;
     std::unique_ptr<Tmux> tmux_ = std::make_unique<Tmux>();
@@ -240,12 +251,7 @@ TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
     EXPECT_NE(style.find("44"), std::string::npos) << style;
 
     ASSERT_NO_FATAL_FAILURE(play({{"Esc leaves", [](const Tmux& t) { keys(t, "Escape"); }, -1, -1, ""}}));
-    // tmux sees the pane close before it learns the exit status.
-    for (int tries = 0; tries < 250 && tmux_->format("#{pane_dead_status}").empty(); ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(tmux_->format("#{pane_dead}"), "1");
-    EXPECT_EQ(tmux_->format("#{pane_dead_status}"), "0");
+    EXPECT_EQ(exitStatus(), "0");
     EXPECT_EQ(tmux_->format("#{alternate_on}"), "0") << "the alternate screen was left";
     EXPECT_EQ(tmux_->format("#{mouse_any_flag}"), "0") << "mouse reporting was turned off";
 
@@ -278,10 +284,7 @@ TEST_F(TmuxTest, TheKeyTestScreenShowsCodesAndFlags) {
     };
     ASSERT_NO_FATAL_FAILURE(play(steps));
     keys(*tmux_, "Escape");
-    for (int tries = 0; tries < 250 && tmux_->format("#{pane_dead_status}").empty(); ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(tmux_->format("#{pane_dead_status}"), "0") << "Esc twice leaves";
+    EXPECT_EQ(exitStatus(), "0") << "Esc twice leaves";
 }
 
 }  // namespace
@@ -308,13 +311,13 @@ TEST_F(TmuxTest, SigtermPutsTheTerminalBack) {
     tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
     ASSERT_NO_FATAL_FAILURE(play({{"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"}}));
     EXPECT_EQ(tmux_->format("#{alternate_on}"), "1");
-    std::string pid = tmux_->format("#{pane_pid}");
-    ASSERT_FALSE(pid.empty());
-    ASSERT_EQ(kill(std::stoi(pid), SIGTERM), 0);
-    for (int tries = 0; tries < 250 && tmux_->format("#{pane_dead}") != "1"; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(tmux_->format("#{pane_dead}"), "1");
+    // The pane runs a shell that runs tpedit.
+    std::string shell = tmux_->format("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = 0;
+    ASSERT_TRUE(children >> pid);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(exitStatus(), std::to_string(128 + SIGTERM));
     EXPECT_EQ(tmux_->format("#{alternate_on}"), "0");
     EXPECT_EQ(tmux_->format("#{mouse_any_flag}"), "0");
 }
