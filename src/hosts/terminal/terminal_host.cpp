@@ -183,7 +183,8 @@ private:
     void updateRestoreBytes() {
         std::string bytes;
         if (kittyPushed_) bytes += "\x1b[<u";  // the alternate screen keeps its own stack
-        bytes += "\x1b[>4m\x1b[?2004l\x1b[?1004l";
+        if (modifyOtherKeys_) bytes += "\x1b[>4m";
+        bytes += "\x1b[?2004l\x1b[?1004l";
         if (pixelMouse_) bytes += "\x1b[?1016l";
         bytes += "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[?25h\x1b[?1049l";
         sigset_t all, old;
@@ -203,7 +204,8 @@ private:
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
-        std::string bytes = "\x1b[?1049h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?2004h\x1b[>4;2m";
+        std::string bytes = "\x1b[?1049h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?2004h";
+        if (modifyOtherKeys_) bytes += "\x1b[>4;2m";
         if (pixelMouse_) bytes += "\x1b[?1016h";
         if (kittyPushed_) bytes += "\x1b[>" + std::to_string(KittyFlags) + "u";
         send(bytes);
@@ -308,6 +310,11 @@ private:
         if (r.primaryAttributes && !primarySeen_) {
             primarySeen_ = true;
             if (!kittyPushed_) {
+                // No kitty protocol: xterm's modifyOtherKeys, where there is one, still tells
+                // Shift+Enter and the like apart (kitty itself would only complain of it).
+                modifyOtherKeys_ = true;
+                updateRestoreBytes();
+                send("\x1b[>4;2m");
                 protocol_ = "legacy xterm keys (no kitty protocol)";
                 wake_ = true;
             }
@@ -342,6 +349,7 @@ private:
     uint32_t secondsSinceMidnight_ = 0;
     bool sounding_ = false;
     bool kittyPushed_ = false;
+    bool modifyOtherKeys_ = false;
     int kittyRepliesSeen_ = 0;
     bool primarySeen_ = false;
     bool wake_ = false;  // something the program shows changed: let it look again
