@@ -74,31 +74,37 @@ void Encoder::invalidate() {
     shownCursorColumn_ = shownCursorRow_ = -1;
 }
 
-void Encoder::colour(bool background, uint8_t index, std::string& out) const {
-    char text[32];
-    switch (depth_) {
-    case ColourDepth::TrueColour: {
-        Rgb c = vga[index];
-        snprintf(text, sizeof text, "%d;2;%d;%d;%d", background ? 48 : 38, c.r, c.g, c.b);
-        break;
+Encoder::Encoder(ColourDepth depth) {
+    for (int index = 0; index < 16; ++index) {
+        for (bool background : {false, true}) {
+            char text[32];
+            switch (depth) {
+            case ColourDepth::TrueColour: {
+                Rgb c = vga[index];
+                snprintf(text, sizeof text, "%d;2;%d;%d;%d", background ? 48 : 38, c.r, c.g, c.b);
+                break;
+            }
+            case ColourDepth::Palette256:
+                snprintf(text, sizeof text, "%d;5;%d", background ? 48 : 38, nearest256(vga[index]));
+                break;
+            case ColourDepth::Ansi16:
+                snprintf(text, sizeof text, "%d", (background ? 40 : 30) + (index >= 8 ? 60 : 0) + ansiOrder[index & 7]);
+                break;
+            }
+            (background ? backgrounds_ : foregrounds_)[index] = text;
+        }
     }
-    case ColourDepth::Palette256:
-        snprintf(text, sizeof text, "%d;5;%d", background ? 48 : 38, nearest256(vga[index]));
-        break;
-    case ColourDepth::Ansi16:
-        snprintf(text, sizeof text, "%d", (background ? 40 : 30) + (index >= 8 ? 60 : 0) + ansiOrder[index & 7]);
-        break;
-    }
-    out += text;
+    changes_.reserve(pc::ScreenColumns * pc::ScreenRows);
+    invalidate();
 }
 
 void Encoder::colours(uint8_t fg, uint8_t bg, std::string& out) {
     bool fgChanged = fg != fg_, bgChanged = bg != bg_;
     if (!fgChanged && !bgChanged) return;
     out += "\x1b[";
-    if (fgChanged) colour(false, fg, out);
+    if (fgChanged) out += foregrounds_[fg];
     if (fgChanged && bgChanged) out += ';';
-    if (bgChanged) colour(true, bg, out);
+    if (bgChanged) out += backgrounds_[bg];
     out += 'm';
     fg_ = fg;
     bg_ = bg;
@@ -115,24 +121,42 @@ void Encoder::moveTo(int column, int row, std::string& out) {
 void Encoder::encode(const pc::Frame& frame, bool blinkOn, std::string& out) {
     std::string body;
     if (!known_) body += "\x1b[0m\x1b[2J";
-    for (int row = 0; row < pc::ScreenRows; ++row) {
-        for (int column = 0; column < pc::ScreenColumns; ++column) {
-            int i = row * pc::ScreenColumns + column;
-            uint16_t cell = frame.cells[i];
-            uint8_t attribute = static_cast<uint8_t>(cell >> 8);
-            // The pointer inverts the colours under it, as the mouse driver's text pointer does.
-            if (frame.pointerVisible && frame.pointerColumn == column && frame.pointerRow == row) attribute ^= 0x77;
-            Shown want;
-            want.glyph = static_cast<uint8_t>(cell);
-            want.bg = (attribute >> 4) & 7;
-            want.fg = (attribute & 0x80) && !blinkOn ? want.bg : attribute & 15;
-            if (known_ && want == shown_[i]) continue;
+    changes_.clear();
+    for (int i = 0; i < pc::ScreenColumns * pc::ScreenRows; ++i) {
+        uint8_t attribute = static_cast<uint8_t>(frame.cells[i] >> 8);
+        // The pointer inverts the colours under it, as the mouse driver's text pointer does.
+        if (frame.pointerVisible && frame.pointerRow * pc::ScreenColumns + frame.pointerColumn == i) attribute ^= 0x77;
+        Shown want;
+        want.glyph = static_cast<uint8_t>(frame.cells[i]);
+        want.bg = (attribute >> 4) & 7;
+        want.fg = (attribute & 0x80) && !blinkOn ? want.bg : attribute & 15;
+        if (known_ && want == shown_[i]) continue;
+        shown_[i] = want;
+        changes_.push_back(i);
+    }
+    // One colour at a time, the terminal's current one first: a colour change costs more
+    // bytes than a cursor move.
+    size_t left = changes_.size();
+    while (left > 0) {
+        int fg = -1, bg = -1;
+        for (int i : changes_) {
+            if (i < 0) continue;
+            if (fg < 0 || (shown_[i].fg == fg_ && shown_[i].bg == bg_)) {
+                fg = shown_[i].fg;
+                bg = shown_[i].bg;
+                if (fg == fg_ && bg == bg_) break;
+            }
+        }
+        for (int& i : changes_) {
+            if (i < 0 || shown_[i].fg != fg || shown_[i].bg != bg) continue;
+            int row = i / pc::ScreenColumns, column = i % pc::ScreenColumns;
             if (cursorRow_ != row || cursorColumn_ != column) moveTo(column, row, body);
-            colours(want.fg, want.bg, body);
-            hosts::appendUtf8(body, hosts::cp437ToUnicode(want.glyph));
-            shown_[i] = want;
+            colours(shown_[i].fg, shown_[i].bg, body);
+            hosts::appendUtf8(body, hosts::cp437ToUnicode(shown_[i].glyph));
             // After the last column the terminal waits to wrap: where it is then is not certain.
             cursorColumn_ = column + 1 < pc::ScreenColumns ? column + 1 : -1;
+            i = -1;
+            --left;
         }
     }
     bool visible = frame.cursorRow < pc::ScreenRows && frame.cursorColumn < pc::ScreenColumns;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "pc/host.h"
 
@@ -22,7 +23,7 @@ Rgb vgaColour(int index);
 
 class Encoder {
 public:
-    explicit Encoder(ColourDepth depth) : depth_(depth) { invalidate(); }
+    explicit Encoder(ColourDepth depth);
 
     // Where the screen's top left cell goes in the terminal, 0-based; redraws everything.
     void setOrigin(int column, int row);
@@ -42,10 +43,10 @@ private:
         bool operator==(const Shown&) const = default;
     };
     void colours(uint8_t fg, uint8_t bg, std::string& out);
-    void colour(bool background, uint8_t index, std::string& out) const;
     void moveTo(int column, int row, std::string& out);
 
-    ColourDepth depth_;
+    std::string foregrounds_[16], backgrounds_[16];  // SGR parameters of each colour
+    std::vector<int> changes_;  // the cells of this frame that show differently, -1 once sent
     int originColumn_ = 0, originRow_ = 0;
     bool known_ = false;  // shown_ and the terminal agree
     std::array<Shown, pc::ScreenColumns * pc::ScreenRows> shown_{};

@@ -34,7 +34,8 @@ struct Model {
         while (start <= params.size()) {
             size_t end = params.find(';', start);
             if (end == std::string::npos) end = params.size();
-            p.push_back(std::stoi("0" + params.substr(start, end - start)));
+            std::string digits = params.substr(start, end - start);
+            p.push_back(digits.empty() ? 0 : std::stoi(digits));
             start = end + 1;
         }
         for (size_t i = 0; i < p.size(); ++i) {
@@ -42,7 +43,10 @@ struct Model {
                 int kind = p.at(i + 1);
                 size_t n = kind == 2 ? 4 : 2;
                 target.clear();
-                for (size_t k = i; k <= i + n; ++k) target += std::to_string(p.at(k)) + (k < i + n ? ";" : "");
+                for (size_t k = i; k <= i + n; ++k) {
+                    target += std::to_string(p.at(k));
+                    if (k < i + n) target += ';';
+                }
                 i += n;
             };
             if (p[i] == 0) fg = bg = "";
@@ -206,7 +210,8 @@ TEST(Encoder, BlinkingCellsHideInTheOffPhaseAndOnlyTheyAreSent) {
     EXPECT_EQ(model.at(2, 1).fg, "97");
     out.clear();
     encoder.encode(frame, false, out);
-    EXPECT_EQ(out, "\x1b[?2026h\x1b[2;3H\x1b[34;44mZ\x1b[1;1H\x1b[?2026l");
+    // The background is blue already: only the foreground changes.
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[2;3H\x1b[34mZ\x1b[1;1H\x1b[?2026l");
 }
 
 TEST(Encoder, ThePointerInvertsItsCellAndMovesWithTwoCells) {
@@ -228,7 +233,7 @@ TEST(Encoder, ThePointerInvertsItsCellAndMovesWithTwoCells) {
     model.play(out);
     EXPECT_EQ(model.at(7, 4).bg, "44");
     EXPECT_EQ(model.at(8, 4).bg, "43");
-    EXPECT_EQ(std::count(out.begin(), out.end(), 'H'), 2) << "one run of two cells, then the cursor";
+    EXPECT_EQ(std::count(out.begin(), out.end(), 'H'), 3) << "two cells of two colours, then the cursor";
 }
 
 TEST(Encoder, TheCursorIsHiddenOffTheScreen) {
