@@ -60,17 +60,25 @@ void restoreTerminal() {
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &restore.saved);
 }
 
+// Takes the signal's default action now: a handler runs with its own signal blocked.
+void raiseDefault(int sig) {
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+}
+
 void onFatalSignal(int sig) {
     restoreTerminal();
-    signal(sig, SIG_DFL);
-    raise(sig);
+    raiseDefault(sig);
 }
 
 void onStop(int sig) {
     restoreTerminal();
-    signal(sig, SIG_DFL);
-    raise(sig);
-    // Continued: the main loop sets the terminal up again.
+    raiseDefault(sig);
+    // Continued: the main loop sets the terminal up again when it sees SIGCONT.
     signal(sig, onStop);
 }
 

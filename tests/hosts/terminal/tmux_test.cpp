@@ -307,7 +307,10 @@ TEST_F(TmuxTest, FollowsResizesWithANoticeWhenTooSmall) {
                                    [](const Tmux& t) { t.click(10 + 50, 2 + 10); }, -1, -1, "", 60, 12}}));
 }
 
-TEST_F(TmuxTest, SigtermPutsTheTerminalBack) {
+// A signal that ends tpedit, a crash included, first puts the terminal back.
+class TmuxSignalTest : public TmuxTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TmuxSignalTest, EndsWithTheTerminalBack) {
     tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
     ASSERT_NO_FATAL_FAILURE(play({{"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"}}));
     EXPECT_EQ(tmux_->format("#{alternate_on}"), "1");
@@ -316,11 +319,14 @@ TEST_F(TmuxTest, SigtermPutsTheTerminalBack) {
     std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
     int pid = 0;
     ASSERT_TRUE(children >> pid);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_EQ(exitStatus(), std::to_string(128 + SIGTERM));
+    ASSERT_EQ(kill(pid, GetParam()), 0);
+    EXPECT_EQ(exitStatus(), std::to_string(128 + GetParam()));
     EXPECT_EQ(tmux_->format("#{alternate_on}"), "0");
     EXPECT_EQ(tmux_->format("#{mouse_any_flag}"), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, TmuxSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string("SIG") + sigabbrev_np(info.param); });
 
 TEST(TerminalHost, WithoutATerminalItSaysSoAndEnds) {
     std::string command = std::string(TPEDIT_BINARY) + " DEMO </dev/null 2>&1 >/dev/null";
@@ -335,6 +341,42 @@ TEST(TerminalHost, WithoutATerminalItSaysSoAndEnds) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_EQ(out.rfind("tpedit: ", 0), 0u) << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TmuxTest, CtrlCAtTheNamePromptEndsWithTheTerminalBack) {
+    tmux_->start(folder_, folder_ / "tmux.conf", TPEDIT_BINARY);
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"it asks for a name", [](const Tmux&) {}, 0, 24, "Enter Corvanet name:", 20, 24},
+        {"the name echoes", [](const Tmux& t) { t.text("de"); }, 20, 24, "de", 22, 24},
+    }));
+    keys(*tmux_, "C-c");
+    EXPECT_EQ(exitStatus(), "130");
+    EXPECT_EQ(tmux_->format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux_->format("#{mouse_any_flag}"), "0");
+}
+
+TEST_F(TmuxTest, StoppedAndContinuedItGivesTheTerminalBackAndRedraws) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    ASSERT_NO_FATAL_FAILURE(play({{"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"}}));
+    std::string shell = tmux_->format("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = 0;
+    ASSERT_TRUE(children >> pid);
+    ASSERT_EQ(kill(pid, SIGTSTP), 0);
+    for (int tries = 0; tries < 250 && tmux_->format("#{alternate_on}") != "0"; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(tmux_->format("#{alternate_on}"), "0") << "stopped: the shell's screen is back";
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"continued: drawn again", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor", 43, 3},
+        {"and it takes keys", [](const Tmux& t) { t.text("k"); }, 43, 3, "k", 44, 3},
+    }));
+    EXPECT_EQ(tmux_->format("#{alternate_on}"), "1");
 }
 
 }  // namespace
