@@ -98,7 +98,8 @@ public:
         return out;
     }
     // Reads until `marker` has arrived after `from` bytes of `out`, or the limit passes.
-    bool readUntil(std::string& out, const std::string& marker, double limitMs, Clock::time_point* at = nullptr) {
+    bool readUntil(std::string& out, const std::string& marker, double limitMs,
+                   Clock::time_point* at = nullptr) {
         Clock::time_point start = Clock::now();
         size_t from = out.size();
         while (out.find(marker, from) == std::string::npos) {
@@ -245,7 +246,9 @@ int main(int argc, char** argv) {
     };
     bool nano = system("command -v nano >/dev/null 2>&1") == 0;
     // Ctrl+W opens nano's search prompt; Esc there waits for a second key.
-    if (nano) programs.push_back({"nano", {"nano", "--ignorercfiles", "DEMO.NFO"}, false, {"\x17"}, "search prompt"});
+    if (nano)
+        programs.push_back(
+            {"nano", {"nano", "--ignorercfiles", "DEMO.NFO"}, false, {"\x17"}, "search prompt"});
     std::vector<Figures> figures;
     for (const Program& p : programs) figures.push_back(measure(p, TPEDIT_SAMPLE, 7, 21, idleSeconds));
 

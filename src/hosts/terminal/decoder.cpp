@@ -61,17 +61,13 @@ uint16_t textCode(char32_t ch) {
 
 uint16_t biosCode(const DecodedKey& key, pc::Modifiers m) {
     switch (key.kind) {
-    case KeyKind::Cursor:
-        m.shift = m.numLock = false;
-        return pc::namedKeyCode(key.named, m);
-    case KeyKind::Digit:
-        m.shift = false;
-        m.numLock = true;
-        return pc::namedKeyCode(key.named, m);
-    case KeyKind::Named:
-        return pc::namedKeyCode(key.named, m);
-    case KeyKind::Text:
-        break;
+        case KeyKind::Cursor: m.shift = m.numLock = false; return pc::namedKeyCode(key.named, m);
+        case KeyKind::Digit:
+            m.shift = false;
+            m.numLock = true;
+            return pc::namedKeyCode(key.named, m);
+        case KeyKind::Named: return pc::namedKeyCode(key.named, m);
+        case KeyKind::Text: break;
     }
     if (key.ch >= 0x80 || key.ch < 0x20) return textCode(key.text ? key.text : key.ch);
     uint8_t base = static_cast<uint8_t>(key.ch);
@@ -83,27 +79,27 @@ uint16_t biosCode(const DecodedKey& key, pc::Modifiers m) {
 // Kitty's functional key codes (`CSI code u`) that are not modifiers.
 bool kittyFunctional(uint32_t code, DecodedKey* key) {
     static constexpr NamedKey padCursor[] = {
-        NamedKey::Left, NamedKey::Right, NamedKey::Up,  NamedKey::Down, NamedKey::PgUp, NamedKey::PgDn,
+        NamedKey::Left, NamedKey::Right, NamedKey::Up,  NamedKey::Down, NamedKey::PgUp,   NamedKey::PgDn,
         NamedKey::Home, NamedKey::End,   NamedKey::Ins, NamedKey::Del,  NamedKey::Center,
     };
     static constexpr NamedKey padDigit[] = {
-        NamedKey::Ins, NamedKey::End,  NamedKey::Down, NamedKey::PgDn, NamedKey::Left,
-        NamedKey::Center, NamedKey::Right, NamedKey::Home, NamedKey::Up, NamedKey::PgUp, NamedKey::Del,
+        NamedKey::Ins,   NamedKey::End,  NamedKey::Down, NamedKey::PgDn, NamedKey::Left, NamedKey::Center,
+        NamedKey::Right, NamedKey::Home, NamedKey::Up,   NamedKey::PgUp, NamedKey::Del,
     };
     switch (code) {
-    case 27: *key = named(NamedKey::Esc); return true;
-    case 13: *key = named(NamedKey::Enter); return true;
-    case 9: *key = named(NamedKey::Tab); return true;
-    case 8:
-    case 127: *key = named(NamedKey::Backspace); return true;
-    case 57410: *key = textKey('/'); return true;  // the 84-key keypad has no divide
-    case 57411: *key = named(NamedKey::PadStar); return true;
-    case 57412: *key = named(NamedKey::GreyMinus); return true;
-    case 57413: *key = named(NamedKey::GreyPlus); return true;
-    case 57414: *key = named(NamedKey::Enter); return true;
-    case 57415: *key = textKey('='); return true;
-    case 57416: *key = textKey(','); return true;
-    default: break;
+        case 27: *key = named(NamedKey::Esc); return true;
+        case 13: *key = named(NamedKey::Enter); return true;
+        case 9: *key = named(NamedKey::Tab); return true;
+        case 8:
+        case 127: *key = named(NamedKey::Backspace); return true;
+        case 57410: *key = textKey('/'); return true;  // the 84-key keypad has no divide
+        case 57411: *key = named(NamedKey::PadStar); return true;
+        case 57412: *key = named(NamedKey::GreyMinus); return true;
+        case 57413: *key = named(NamedKey::GreyPlus); return true;
+        case 57414: *key = named(NamedKey::Enter); return true;
+        case 57415: *key = textKey('='); return true;
+        case 57416: *key = textKey(','); return true;
+        default: break;
     }
     if (code >= 57399 && code <= 57409) {  // KP_0 .. KP_9, KP_DECIMAL
         *key = {KeyKind::Digit, padDigit[code - 57399]};
@@ -119,15 +115,15 @@ bool kittyFunctional(uint32_t code, DecodedKey* key) {
 // `CSI number ~` keys.
 bool tildeKey(int number, DecodedKey* key) {
     switch (number) {
-    case 1:
-    case 7: *key = named(NamedKey::Home); return true;
-    case 2: *key = named(NamedKey::Ins); return true;
-    case 3: *key = named(NamedKey::Del); return true;
-    case 4:
-    case 8: *key = named(NamedKey::End); return true;
-    case 5: *key = named(NamedKey::PgUp); return true;
-    case 6: *key = named(NamedKey::PgDn); return true;
-    default: break;
+        case 1:
+        case 7: *key = named(NamedKey::Home); return true;
+        case 2: *key = named(NamedKey::Ins); return true;
+        case 3: *key = named(NamedKey::Del); return true;
+        case 4:
+        case 8: *key = named(NamedKey::End); return true;
+        case 5: *key = named(NamedKey::PgUp); return true;
+        case 6: *key = named(NamedKey::PgDn); return true;
+        default: break;
     }
     static constexpr int fkeys[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21};
     for (int i = 0; i < 10; ++i) {
@@ -142,31 +138,31 @@ bool tildeKey(int number, DecodedKey* key) {
 // `CSI 1 ; mods X` and `SS3 X` keys.
 bool letterKey(char final, DecodedKey* key) {
     switch (final) {
-    case 'A': *key = named(NamedKey::Up); return true;
-    case 'B': *key = named(NamedKey::Down); return true;
-    case 'C': *key = named(NamedKey::Right); return true;
-    case 'D': *key = named(NamedKey::Left); return true;
-    case 'E': *key = named(NamedKey::Center); return true;
-    case 'H': *key = named(NamedKey::Home); return true;
-    case 'F': *key = named(NamedKey::End); return true;
-    case 'P': *key = named(NamedKey::F1); return true;
-    case 'Q': *key = named(NamedKey::F2); return true;
-    case 'R': *key = named(NamedKey::F3); return true;
-    case 'S': *key = named(NamedKey::F4); return true;
-    default: return false;
+        case 'A': *key = named(NamedKey::Up); return true;
+        case 'B': *key = named(NamedKey::Down); return true;
+        case 'C': *key = named(NamedKey::Right); return true;
+        case 'D': *key = named(NamedKey::Left); return true;
+        case 'E': *key = named(NamedKey::Center); return true;
+        case 'H': *key = named(NamedKey::Home); return true;
+        case 'F': *key = named(NamedKey::End); return true;
+        case 'P': *key = named(NamedKey::F1); return true;
+        case 'Q': *key = named(NamedKey::F2); return true;
+        case 'R': *key = named(NamedKey::F3); return true;
+        case 'S': *key = named(NamedKey::F4); return true;
+        default: return false;
     }
 }
 
 // The application keypad's SS3 forms.
 bool keypadKey(char final, DecodedKey* key) {
     switch (final) {
-    case 'j': *key = named(NamedKey::PadStar); return true;
-    case 'k': *key = named(NamedKey::GreyPlus); return true;
-    case 'm': *key = named(NamedKey::GreyMinus); return true;
-    case 'M': *key = named(NamedKey::Enter); return true;
-    case 'o': *key = textKey('/'); return true;
-    case 'n': return kittyFunctional(57409, key);
-    default: break;
+        case 'j': *key = named(NamedKey::PadStar); return true;
+        case 'k': *key = named(NamedKey::GreyPlus); return true;
+        case 'm': *key = named(NamedKey::GreyMinus); return true;
+        case 'M': *key = named(NamedKey::Enter); return true;
+        case 'o': *key = textKey('/'); return true;
+        case 'n': return kittyFunctional(57409, key);
+        default: break;
     }
     if (final >= 'p' && final <= 'y') return kittyFunctional(static_cast<uint32_t>(57399 + final - 'p'), key);
     return false;
@@ -192,7 +188,9 @@ CsiParams parseParams(std::string_view text) {
     return p;
 }
 
-bool isModifierKey(uint32_t code) { return (code >= 57441 && code <= 57452) || (code >= 57358 && code <= 57360); }
+bool isModifierKey(uint32_t code) {
+    return (code >= 57441 && code <= 57452) || (code >= 57358 && code <= 57360);
+}
 
 }  // namespace
 
@@ -248,13 +246,13 @@ size_t Decoder::parse(const std::string& in, size_t at, pc::InputQueue& out) {
     if (at + 1 >= in.size()) return 0;
     uint8_t next = static_cast<uint8_t>(in[at + 1]);
     switch (next) {
-    case '[': return parseCsi(in, at, out);
-    case 'O': return parseSs3(in, at, out);
-    case 'P':
-    case ']':
-    case '_':
-    case '^': return parseString(in, at);
-    default: break;
+        case '[': return parseCsi(in, at, out);
+        case 'O': return parseSs3(in, at, out);
+        case 'P':
+        case ']':
+        case '_':
+        case '^': return parseString(in, at);
+        default: break;
     }
     if (next == Esc) {
         byteKey(Esc, ModAlt, out);
@@ -399,28 +397,24 @@ void Decoder::csiKey(char final, const CsiParams& p, pc::InputQueue& out) {
     int event = static_cast<int>(p.at(1, 1, 1));
     DecodedKey key;
     switch (final) {
-    case 'I': return;  // focus in
-    case 'O': releaseAll(out); return;
-    case 'Z':
-        namedKeyEvent(named(NamedKey::Tab), mods | ModShift, event, out);
-        return;
-    case '~':
-        if (p.at(0) == 200) {
-            pasting_ = true;
+        case 'I': return;  // focus in
+        case 'O': releaseAll(out); return;
+        case 'Z': namedKeyEvent(named(NamedKey::Tab), mods | ModShift, event, out); return;
+        case '~':
+            if (p.at(0) == 200) {
+                pasting_ = true;
+                return;
+            }
+            if (p.at(0) == 27) {  // modifyOtherKeys: CSI 27 ; mods ; character ~
+                keyCodeEvent(p.at(2), 0, static_cast<int>(p.at(1, 0, 1)) - 1, 1, 0, out);
+                return;
+            }
+            if (tildeKey(static_cast<int>(p.at(0)), &key)) namedKeyEvent(key, mods, event, out);
             return;
-        }
-        if (p.at(0) == 27) {  // modifyOtherKeys: CSI 27 ; mods ; character ~
-            keyCodeEvent(p.at(2), 0, static_cast<int>(p.at(1, 0, 1)) - 1, 1, 0, out);
+        case 'u': keyCodeEvent(p.at(0), p.at(0, 2), mods, event, p.at(2), out); return;
+        default:
+            if (letterKey(final, &key)) namedKeyEvent(key, mods, event, out);
             return;
-        }
-        if (tildeKey(static_cast<int>(p.at(0)), &key)) namedKeyEvent(key, mods, event, out);
-        return;
-    case 'u':
-        keyCodeEvent(p.at(0), p.at(0, 2), mods, event, p.at(2), out);
-        return;
-    default:
-        if (letterKey(final, &key)) namedKeyEvent(key, mods, event, out);
-        return;
     }
 }
 
@@ -443,30 +437,30 @@ void Decoder::modifierKey(uint32_t code, int event, pc::InputQueue& out) {
     kittyKeys_ = true;  // only the kitty protocol reports modifier keys by themselves
     bool down = event != 3;
     switch (code) {
-    case 57441: leftShift_ = down; break;
-    case 57447: rightShift_ = down; break;
-    case 57442: leftCtrl_ = down; break;
-    case 57448: rightCtrl_ = down; break;
-    case 57443: leftAlt_ = down; break;
-    case 57449: rightAlt_ = down; break;
-    case 57358:
-        if (event == 1) locks_ ^= pc::FlagCapsLock;
-        break;
-    case 57359:
-        if (event == 1) locks_ ^= pc::FlagScrollLock;
-        break;
-    case 57360:
-        if (event == 1) locks_ ^= pc::FlagNumLock;
-        break;
-    default: break;
+        case 57441: leftShift_ = down; break;
+        case 57447: rightShift_ = down; break;
+        case 57442: leftCtrl_ = down; break;
+        case 57448: rightCtrl_ = down; break;
+        case 57443: leftAlt_ = down; break;
+        case 57449: rightAlt_ = down; break;
+        case 57358:
+            if (event == 1) locks_ ^= pc::FlagCapsLock;
+            break;
+        case 57359:
+            if (event == 1) locks_ ^= pc::FlagScrollLock;
+            break;
+        case 57360:
+            if (event == 1) locks_ ^= pc::FlagNumLock;
+            break;
+        default: break;
     }
     syncFlags(out);
 }
 
 uint8_t Decoder::heldFlags() const {
-    return static_cast<uint8_t>((rightShift_ ? pc::FlagRightShift : 0) | (leftShift_ ? pc::FlagLeftShift : 0) |
-                                (leftCtrl_ || rightCtrl_ ? pc::FlagCtrl : 0) |
-                                (leftAlt_ || rightAlt_ ? pc::FlagAlt : 0));
+    return static_cast<uint8_t>(
+        (rightShift_ ? pc::FlagRightShift : 0) | (leftShift_ ? pc::FlagLeftShift : 0) |
+        (leftCtrl_ || rightCtrl_ ? pc::FlagCtrl : 0) | (leftAlt_ || rightAlt_ ? pc::FlagAlt : 0));
 }
 
 void Decoder::syncFlags(pc::InputQueue& out) {
@@ -490,8 +484,9 @@ void Decoder::namedKeyEvent(const DecodedKey& key, int mods, int event, pc::Inpu
     if ((mods & ModCtrl) && !leftCtrl_ && !rightCtrl_) leftCtrl_ = true;
     if (!(mods & ModAlt)) leftAlt_ = rightAlt_ = false;
     if ((mods & ModAlt) && !leftAlt_ && !rightAlt_) leftAlt_ = true;
-    locks_ = static_cast<uint8_t>((locks_ & pc::FlagScrollLock) | (mods & ModCapsLock ? pc::FlagCapsLock : 0) |
-                                  (mods & ModNumLock ? pc::FlagNumLock : 0));
+    locks_ =
+        static_cast<uint8_t>((locks_ & pc::FlagScrollLock) | (mods & ModCapsLock ? pc::FlagCapsLock : 0) |
+                             (mods & ModNumLock ? pc::FlagNumLock : 0));
     syncFlags(out);
     if (event == 3) return;
     pc::Modifiers m;
@@ -499,8 +494,8 @@ void Decoder::namedKeyEvent(const DecodedKey& key, int mods, int event, pc::Inpu
     m.ctrl = leftCtrl_ || rightCtrl_;
     m.alt = leftAlt_ || rightAlt_;
     DecodedKey k = key;
-    if (k.kind == KeyKind::Text && k.text == 0 && (locks_ & pc::FlagCapsLock) && isalpha(static_cast<int>(k.ch)) &&
-        k.ch < 0x80) {
+    if (k.kind == KeyKind::Text && k.text == 0 && (locks_ & pc::FlagCapsLock) &&
+        isalpha(static_cast<int>(k.ch)) && k.ch < 0x80) {
         m.shift = !m.shift;
     }
     if (uint16_t code = biosCode(k, m)) out.push_back(InputEvent::key(code));
@@ -514,8 +509,9 @@ void Decoder::modifiedKey(const DecodedKey& key, int mods, pc::InputQueue& out) 
     m.shift = (mods & (ModShift | ModAlt)) != 0;
     uint16_t code = biosCode(key, m);
     if (code == 0) return;
-    uint8_t flags = static_cast<uint8_t>((mods & ModShift ? pc::FlagLeftShift : 0) |
-                                         (mods & ModAlt ? pc::FlagRightShift : 0) | (mods & ModCtrl ? pc::FlagCtrl : 0));
+    uint8_t flags =
+        static_cast<uint8_t>((mods & ModShift ? pc::FlagLeftShift : 0) |
+                             (mods & ModAlt ? pc::FlagRightShift : 0) | (mods & ModCtrl ? pc::FlagCtrl : 0));
     if (flags) out.push_back(InputEvent::flags(LegacyMask, flags));
     out.push_back(InputEvent::key(code));
     if (flags) out.push_back(InputEvent::flags(LegacyMask, 0));
@@ -523,14 +519,14 @@ void Decoder::modifiedKey(const DecodedKey& key, int mods, pc::InputQueue& out) 
 
 void Decoder::byteKey(uint8_t c, int mods, pc::InputQueue& out) {
     switch (c) {
-    case Esc: namedKeyEvent(named(NamedKey::Esc), mods, 1, out); return;
-    case '\r': namedKeyEvent(named(NamedKey::Enter), mods, 1, out); return;
-    case '\t': namedKeyEvent(named(NamedKey::Tab), mods, 1, out); return;
-    case 0x08:
-    case 0x7F: namedKeyEvent(named(NamedKey::Backspace), mods, 1, out); return;
-    case '\n': namedKeyEvent(named(NamedKey::Enter), mods | ModCtrl, 1, out); return;
-    case 0x00: namedKeyEvent(textKey('2'), mods | ModCtrl, 1, out); return;
-    default: break;
+        case Esc: namedKeyEvent(named(NamedKey::Esc), mods, 1, out); return;
+        case '\r': namedKeyEvent(named(NamedKey::Enter), mods, 1, out); return;
+        case '\t': namedKeyEvent(named(NamedKey::Tab), mods, 1, out); return;
+        case 0x08:
+        case 0x7F: namedKeyEvent(named(NamedKey::Backspace), mods, 1, out); return;
+        case '\n': namedKeyEvent(named(NamedKey::Enter), mods | ModCtrl, 1, out); return;
+        case 0x00: namedKeyEvent(textKey('2'), mods | ModCtrl, 1, out); return;
+        default: break;
     }
     if (c < 0x20) {
         // Ctrl and a key: the key is the one whose Ctrl form this control character is.

@@ -15,10 +15,10 @@ struct CsiParams;
 
 // What the terminal said about itself; the host acts on these after each feed.
 struct Replies {
-    int kittyFlags = -1;       // the last `CSI ? flags u`, or -1
-    int kittyReplies = 0;      // how many of those came
-    bool primaryAttributes = false;  // the answer to DA1 came
-    int pixelMouseMode = -1;   // DECRQM answer for 1016: 0 not recognized, 1 set, 2 reset, ...
+    int kittyFlags = -1;                // the last `CSI ? flags u`, or -1
+    int kittyReplies = 0;               // how many of those came
+    bool primaryAttributes = false;     // the answer to DA1 came
+    int pixelMouseMode = -1;            // DECRQM answer for 1016: 0 not recognized, 1 set, 2 reset, ...
     int cellWidth = 0, cellHeight = 0;  // `CSI 6 ; h ; w t`
 };
 
@@ -85,8 +85,8 @@ private:
     // Held keys under the kitty protocol.
     bool leftShift_ = false, rightShift_ = false, leftCtrl_ = false, rightCtrl_ = false;
     bool leftAlt_ = false, rightAlt_ = false;
-    uint8_t locks_ = 0;         // the lock bits of the flag byte as we last set them
-    uint8_t sentFlags_ = 0;     // the held bits of the flag byte as we last set them
+    uint8_t locks_ = 0;      // the lock bits of the flag byte as we last set them
+    uint8_t sentFlags_ = 0;  // the held bits of the flag byte as we last set them
     Replies replies_;
 };
 

@@ -79,17 +79,18 @@ Encoder::Encoder(ColourDepth depth) {
         for (bool background : {false, true}) {
             char text[32];
             switch (depth) {
-            case ColourDepth::TrueColour: {
-                Rgb c = vga[index];
-                snprintf(text, sizeof text, "%d;2;%d;%d;%d", background ? 48 : 38, c.r, c.g, c.b);
-                break;
-            }
-            case ColourDepth::Palette256:
-                snprintf(text, sizeof text, "%d;5;%d", background ? 48 : 38, nearest256(vga[index]));
-                break;
-            case ColourDepth::Ansi16:
-                snprintf(text, sizeof text, "%d", (background ? 40 : 30) + (index >= 8 ? 60 : 0) + ansiOrder[index & 7]);
-                break;
+                case ColourDepth::TrueColour: {
+                    Rgb c = vga[index];
+                    snprintf(text, sizeof text, "%d;2;%d;%d;%d", background ? 48 : 38, c.r, c.g, c.b);
+                    break;
+                }
+                case ColourDepth::Palette256:
+                    snprintf(text, sizeof text, "%d;5;%d", background ? 48 : 38, nearest256(vga[index]));
+                    break;
+                case ColourDepth::Ansi16:
+                    snprintf(text, sizeof text, "%d",
+                             (background ? 40 : 30) + (index >= 8 ? 60 : 0) + ansiOrder[index & 7]);
+                    break;
             }
             (background ? backgrounds_ : foregrounds_)[index] = text;
         }
@@ -125,7 +126,8 @@ void Encoder::encode(const pc::Frame& frame, bool blinkOn, std::string& out) {
     for (int i = 0; i < pc::ScreenColumns * pc::ScreenRows; ++i) {
         uint8_t attribute = static_cast<uint8_t>(frame.cells[i] >> 8);
         // The pointer inverts the colours under it, as the mouse driver's text pointer does.
-        if (frame.pointerVisible && frame.pointerRow * pc::ScreenColumns + frame.pointerColumn == i) attribute ^= 0x77;
+        if (frame.pointerVisible && frame.pointerRow * pc::ScreenColumns + frame.pointerColumn == i)
+            attribute ^= 0x77;
         Shown want;
         want.glyph = static_cast<uint8_t>(frame.cells[i]);
         want.bg = (attribute >> 4) & 7;

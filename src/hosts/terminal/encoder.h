@@ -50,7 +50,7 @@ private:
     int originColumn_ = 0, originRow_ = 0;
     bool known_ = false;  // shown_ and the terminal agree
     std::array<Shown, pc::ScreenColumns * pc::ScreenRows> shown_{};
-    int fg_ = -1, bg_ = -1;  // the terminal's current colours, -1: unknown
+    int fg_ = -1, bg_ = -1;                   // the terminal's current colours, -1: unknown
     int cursorColumn_ = -1, cursorRow_ = -1;  // where output goes next, -1: unknown
     bool cursorVisible_ = false;
     int shownCursorColumn_ = -1, shownCursorRow_ = -1;

@@ -73,8 +73,8 @@ int runKeyTest(pc::Machine& m, const std::function<std::string()>& protocol) {
         line(m, 2, "Keyboard protocol: " + protocol(), Bright);
         std::string last = "Last key:  none";
         if (!keys.empty()) {
-            last = format("Last key:  %04X  (scan code %02X, character %02X)", keys.front(), keys.front() >> 8,
-                          keys.front() & 0xFF) +
+            last = format("Last key:  %04X  (scan code %02X, character %02X)", keys.front(),
+                          keys.front() >> 8, keys.front() & 0xFF) +
                    format("  flag byte then %02X", flagsAtKey);
         }
         line(m, 4, last, Bright);

@@ -105,7 +105,8 @@ public:
         struct tm local;
         localtime_r(&wall.tv_sec, &local);
         startSecond_ = static_cast<uint8_t>(local.tm_sec % 60);
-        secondsSinceMidnight_ = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+        secondsSinceMidnight_ =
+            static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
     }
     ~TerminalHost() override { finish(); }
 
@@ -246,7 +247,8 @@ private:
 
     bool blinking() const {
         if (!haveFrame_ || tooSmall_) return false;
-        return std::any_of(std::begin(frame_.cells), std::end(frame_.cells), [](uint16_t c) { return c & 0x8000; });
+        return std::any_of(std::begin(frame_.cells), std::end(frame_.cells),
+                           [](uint16_t c) { return c & 0x8000; });
     }
     bool blinkOn(uint64_t now) const { return now / BlinkPhaseMicros % 2 == 0; }
 

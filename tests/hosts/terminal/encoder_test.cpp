@@ -49,12 +49,18 @@ struct Model {
                 }
                 i += n;
             };
-            if (p[i] == 0) fg = bg = "";
-            else if (p[i] == 38) take(fg);
-            else if (p[i] == 48) take(bg);
-            else if ((p[i] >= 30 && p[i] <= 37) || (p[i] >= 90 && p[i] <= 97)) fg = std::to_string(p[i]);
-            else if ((p[i] >= 40 && p[i] <= 47) || (p[i] >= 100 && p[i] <= 107)) bg = std::to_string(p[i]);
-            else ADD_FAILURE() << "unexpected SGR " << p[i];
+            if (p[i] == 0)
+                fg = bg = "";
+            else if (p[i] == 38)
+                take(fg);
+            else if (p[i] == 48)
+                take(bg);
+            else if ((p[i] >= 30 && p[i] <= 37) || (p[i] >= 90 && p[i] <= 97))
+                fg = std::to_string(p[i]);
+            else if ((p[i] >= 40 && p[i] <= 47) || (p[i] >= 100 && p[i] <= 107))
+                bg = std::to_string(p[i]);
+            else
+                ADD_FAILURE() << "unexpected SGR " << p[i];
         }
     }
 
@@ -93,7 +99,8 @@ struct Model {
             char32_t cp = c;
             size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
             if (length > 1) cp = c & (0x3F >> (length - 1));
-            for (size_t k = 1; k < length; ++k) cp = cp << 6 | (static_cast<unsigned char>(out[i + k]) & 0x3F);
+            for (size_t k = 1; k < length; ++k)
+                cp = cp << 6 | (static_cast<unsigned char>(out[i + k]) & 0x3F);
             ASSERT_LT(column, columns);
             ASSERT_LT(row, rows);
             at(column, row) = {cp, fg, bg};
@@ -109,7 +116,9 @@ pc::Frame blankFrame(uint16_t cell = 0x0720) {
     return f;
 }
 
-void set(pc::Frame& f, int column, int row, uint16_t cell) { f.cells[row * pc::ScreenColumns + column] = cell; }
+void set(pc::Frame& f, int column, int row, uint16_t cell) {
+    f.cells[row * pc::ScreenColumns + column] = cell;
+}
 
 TEST(Encoder, AChangedCellIsAllThatIsSent) {
     term::Encoder encoder(term::ColourDepth::Palette256);

@@ -1,8 +1,8 @@
 // tpedit --keys in kitty under Xvfb, with real key presses and releases from xdotool: the flag
 // byte tells right Shift (bit 0) from left Shift (bit 1). Skips when kitty, Xvfb or xdotool is
 // missing; every wait is bounded and everything started is ended.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -20,7 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool have(const char* program) { return system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* program) {
+    return system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 pid_t spawn(const std::vector<std::string>& argv, int stdoutFd = -1) {
     pid_t pid = fork();
@@ -79,7 +81,8 @@ protected:
         // Xvfb picks a free display and writes its number to the pipe.
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24",
+                       "-nolisten", "tcp"});
         close(fds[1]);
         struct pollfd p = {fds[0], POLLIN, 0};
         char number[16] = {};
@@ -92,8 +95,8 @@ protected:
         setenv("DISPLAY", display_.c_str(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         socket_ = "unix:" + (folder_ / "kitty.sock").string();
-        kitty_ = spawn({"kitty", "--config", "NONE", "-o", "allow_remote_control=yes", "--listen-on", socket_, "-o",
-                        "initial_window_width=900", "-o", "initial_window_height=500", "-o",
+        kitty_ = spawn({"kitty", "--config", "NONE", "-o", "allow_remote_control=yes", "--listen-on", socket_,
+                        "-o", "initial_window_width=900", "-o", "initial_window_height=500", "-o",
                         "remember_window_size=no", "-e", TPEDIT_BINARY, "--keys"});
     }
 

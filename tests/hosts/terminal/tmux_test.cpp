@@ -2,9 +2,9 @@
 // comes back with capture-pane, and the saved file's bytes are checked at the end. The steps are
 // a table, so that a new feature is a new row.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -151,7 +151,7 @@ protected:
         fs::copy_file(fs::path(TPEDIT_SOURCE_DIR) / "samples" / "DEMO.NFO", folder_ / "DEMO.NFO");
         // No prefix delay for Esc, and the pane kept after tpedit ends so that its end can be seen.
         std::ofstream(folder_ / "tmux.conf") << "set -s escape-time 0\nset -g remain-on-exit on\n"
-                                              << "set -g status off\nset -g default-terminal screen\n";
+                                             << "set -g status off\nset -g default-terminal screen\n";
     }
     void TearDown() override {
         if (HasFailure() && tmux_) {
@@ -170,11 +170,13 @@ protected:
             for (int tries = 0; tries < 250 && !met; ++tries) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 auto screen = tmux_->screen();
-                seen = step.row < 0 ? "" : cells(screen, step.column, step.row, static_cast<int>(width(step.expected)));
+                seen = step.row < 0
+                           ? ""
+                           : cells(screen, step.column, step.row, static_cast<int>(width(step.expected)));
                 cursor = tmux_->format("#{cursor_x},#{cursor_y}");
                 bool textMet = step.row < 0 || seen == step.expected;
-                bool cursorMet = step.cursorColumn < 0 ||
-                                 cursor == std::to_string(step.cursorColumn) + "," + std::to_string(step.cursorRow);
+                bool cursorMet = step.cursorColumn < 0 || cursor == std::to_string(step.cursorColumn) + "," +
+                                                                        std::to_string(step.cursorRow);
                 met = textMet && cursorMet;
             }
             ASSERT_TRUE(met) << step.what << ": wanted \"" << step.expected << "\" at " << step.column << ","
@@ -239,7 +241,8 @@ TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
              t.text("Z");
          },
          45, 4, "Z", 46, 4},
-        {"click in the edit area moves the cursor", [](const Tmux& t) { t.click(50, 10); }, -1, -1, "", 50, 10},
+        {"click in the edit area moves the cursor", [](const Tmux& t) { t.click(50, 10); }, -1, -1, "", 50,
+         10},
         {"F8 asks", [](const Tmux& t) { keys(t, "F8"); }, 0, 24, "save changes? <Y/N>:"},
         {"Y saves", [](const Tmux& t) { t.text("Y"); }, 0, 24, "File:DEMO", 50, 10},
     };
@@ -265,8 +268,10 @@ TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
     EXPECT_EQ(page(44, 3).first, 'i');
     EXPECT_EQ(page(44, 4).first, 'A');
     EXPECT_EQ(page(45, 4), std::make_pair(uint8_t('Z'), uint8_t(0x1E)));
-    EXPECT_EQ(page(43, 4), std::make_pair(original_[68], original_[69])) << "Ins/Del and the row shifts undone";
-    EXPECT_TRUE(std::equal(saved.begin() + 1224, saved.end(), original_.begin() + 1224)) << "past the page: untouched";
+    EXPECT_EQ(page(43, 4), std::make_pair(original_[68], original_[69]))
+        << "Ins/Del and the row shifts undone";
+    EXPECT_TRUE(std::equal(saved.begin() + 1224, saved.end(), original_.begin() + 1224))
+        << "past the page: untouched";
 }
 
 TEST_F(TmuxTest, TheKeyTestScreenShowsCodesAndFlags) {
@@ -279,7 +284,8 @@ TEST_F(TmuxTest, TheKeyTestScreenShowsCodesAndFlags) {
         {"Shift+a: left Shift", [](const Tmux& t) { t.text("A"); }, 0, 4,
          "Last key:  1E41  (scan code 1E, character 41)  flag byte then 02"},
         {"and the flag byte is clear again", [](const Tmux&) {}, 0, 8, "    now 00 "},
-        {"a click", [](const Tmux& t) { t.bytes("\x1b[<0;11;6M"); }, 0, 11, "Mouse: buttons left   cell 10, 5"},
+        {"a click", [](const Tmux& t) { t.bytes("\x1b[<0;11;6M"); }, 0, 11,
+         "Mouse: buttons left   cell 10, 5"},
         {"Esc once stays", [](const Tmux& t) { keys(t, "Escape"); }, 0, 4, "Last key:  011B"},
     };
     ASSERT_NO_FATAL_FAILURE(play(steps));
@@ -298,8 +304,8 @@ TEST_F(TmuxTest, FollowsResizesWithANoticeWhenTooSmall) {
         {"too small: a notice", [](const Tmux& t) { t.run("resize-window -t 0 -x 60 -y 20"); }, 0, 0,
          "tpedit needs a terminal of 80 x 25; this one is 60 x 20."},
         {"keys wait meanwhile", [](const Tmux& t) { t.text("Q"); }, 0, 0, "tpedit needs"},
-        {"larger: centred, with nothing lost", [](const Tmux& t) { t.run("resize-window -t 0 -x 100 -y 29"); }, 12, 2,
-         "Pelko Title Page Editor"},
+        {"larger: centred, with nothing lost",
+         [](const Tmux& t) { t.run("resize-window -t 0 -x 100 -y 29"); }, 12, 2, "Pelko Title Page Editor"},
         {"the waiting key was typed", [](const Tmux&) {}, 53, 5, "Q", 54, 5},
     };
     ASSERT_NO_FATAL_FAILURE(play(steps));
@@ -326,7 +332,9 @@ TEST_P(TmuxSignalTest, EndsWithTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TmuxSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string("SIG") + sigabbrev_np(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string("SIG") + sigabbrev_np(info.param);
+                         });
 
 TEST(TerminalHost, WithoutATerminalItSaysSoAndEnds) {
     std::string command = std::string(TPEDIT_BINARY) + " DEMO </dev/null 2>&1 >/dev/null";
