@@ -21,3 +21,8 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# TPEDIT.COM, the same editor as a DOS program (a 386 or later), in build-dos/.
+.PHONY: dos
+dos: setup
+	$(MAKE) -f src/dos/dos.mk

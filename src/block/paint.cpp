@@ -1,5 +1,59 @@
-// Placeholder until the blink toggle and painting land.
+// The blink toggle of a marked block, and painting with the right mouse button.
 #include "block/block.h"
+#include "editor/editor.h"
+#include "input/input.h"
 
-void flashBlock() {}
-void paintMode() {}
+void flashBlock() {
+    state.modifiedCount += 1;
+    hideMouse();
+    redrawBlockCells();
+    saveUndo();
+    for (int16_t r = state.blockTop; r <= state.blockBottom; ++r) {
+        for (int16_t c = state.blockLeft; c <= state.blockRight; ++c) {
+            writeAttribute(c, r, static_cast<uint8_t>(cellAttribute(readCell(c, r)) ^ 0x80));
+        }
+    }
+}
+
+namespace {
+
+void paintCell(int16_t column, int16_t row) {
+    writeCell(column, row, makeCell(cellGlyph(state.selectedCell), static_cast<int16_t>(state.currentAttr)));
+}
+
+// A release that leaves no button down with the right one among those that came up: both
+// buttons let go at once must end the stroke too, or the keyboard would stay unread.
+bool isRightButtonUp(KeyCode key) { return (key & 0xFFF8) == 0x00F0 && (key & 0x02) != 0; }
+
+}  // namespace
+
+// One stroke, from the event that starts it to the right release, is one change and one undo step.
+void paintMode() {
+    int16_t column = state.mouseCol, row = state.mouseRow;
+    if (!inRect(column, row, EditTop, EditLeft, EditBottom, EditRight)) {
+        beep(300, 2);
+        return;
+    }
+    state.modifiedCount += 1;
+    saveUndo();
+    paintCell(column, row);
+    for (;;) {
+        setCursor(column, row);
+        KeyCode key = readEvent(EventMouse);
+        if (isRightButtonUp(key)) break;
+        if (key == KeyRight && column < EditRight) {
+            ++column;
+        } else if (key == KeyLeft && column > EditLeft) {
+            --column;
+        } else if (key == KeyDown && row < EditBottom) {
+            ++row;
+        } else if (key == KeyUp && row > EditTop) {
+            --row;
+        } else {
+            continue;
+        }
+        paintCell(column, row);
+    }
+    // The brush showed on the screen cursor; typing and the status line go by the edit cursor.
+    setCursor(state.editCol, state.editRow);
+}

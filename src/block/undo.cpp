@@ -1,6 +1,64 @@
-// Placeholder until the undo snapshot and paste land.
+// The one-level undo snapshot of the edit area, and the paste of the kept block at the cursor.
 #include "block/block.h"
+#include "editor/editor.h"
+#include "input/input.h"
 
-void saveUndo() {}
-void restoreUndo() {}
-void pasteBlock() {}
+void saveUndo() {
+    for (int16_t r = EditTop; r <= EditBottom; ++r) {
+        for (int16_t c = EditLeft; c <= EditRight; ++c) {
+            state.undoCells[r - EditTop][c - EditLeft] = readCell(c, r);
+        }
+    }
+    state.undoTaken = true;
+}
+
+// Without a snapshot there is nothing to go back to: putting the blank buffer back would wipe
+// the page beyond recovery. Restoring changes the page, so a save made before it is stale.
+void restoreUndo() {
+    if (!state.undoTaken) {
+        beep(300, 2);
+        return;
+    }
+    for (int16_t r = EditTop; r <= EditBottom; ++r) {
+        for (int16_t c = EditLeft; c <= EditRight; ++c) {
+            writeCell(c, r, state.undoCells[r - EditTop][c - EditLeft]);
+        }
+    }
+    state.modifiedCount += 1;
+}
+
+void pasteBlock() {
+    hideMouse();
+    if (state.blockLeft == 0 || state.blockTop == 0) {
+        // Nothing has been kept: the page stays as it is, so the change the edit area counted
+        // before calling is given back, and the flag byte is left alone.
+        state.modifiedCount -= 1;
+        beep(300, 2);
+        return;
+    }
+    LayerMode layer = readLayerMode();
+    // At the edit cursor, where the screen cursor stands unless a declined save question left it
+    // on the bottom row.
+    int16_t c0 = state.editCol, r0 = state.editRow;
+    setCursor(c0, r0);
+    saveUndo();
+    int16_t width = static_cast<int16_t>(state.blockRight - state.blockLeft + 1);
+    int16_t height = static_cast<int16_t>(state.blockBottom - state.blockTop + 1);
+    int16_t room = width < EditRight + 1 - c0 ? width : static_cast<int16_t>(EditRight + 1 - c0);
+    for (int16_t r = r0; r < r0 + height && r <= EditBottom; ++r) insertCells(c0, r, room, 0x20, 7);
+    // From blockCells, never from the screen: the insertion may just have moved the block's own cells.
+    for (int16_t r = state.blockTop; r <= state.blockBottom; ++r) {
+        int16_t row = static_cast<int16_t>(r0 + r - state.blockTop);
+        if (row > EditBottom) break;
+        for (int16_t c = state.blockLeft; c <= state.blockRight; ++c) {
+            int16_t column = static_cast<int16_t>(c0 + c - state.blockLeft);
+            if (column > EditRight) break;
+            Cell kept = state.blockCells[r - EditTop][c - EditLeft];
+            switch (layer) {
+                case LayerGlyphs: writeGlyph(column, row, cellGlyph(kept)); break;
+                case LayerAttributes: writeAttribute(column, row, cellAttribute(kept)); break;
+                case LayerWhole: writeCell(column, row, kept); break;
+            }
+        }
+    }
+}

@@ -1,8 +1,6 @@
 // Key code tables of the IBM PC BIOS keyboard service for the 83/84-key keyboard.
 #include "pc/keyboard.h"
 
-#include <ctype.h>
-
 namespace pc {
 
 namespace {
@@ -121,15 +119,14 @@ uint16_t namedKeyCode(NamedKey key, Modifiers m) {
 
 uint16_t modifiedAsciiCode(uint8_t ch, Modifiers m) {
     bool shifted;
-    const AsciiKey* key = findAscii(static_cast<uint8_t>(tolower(ch)), &shifted);
-    if (!key) key = findAscii(ch, &shifted);
+    const AsciiKey* key = findAscii(ch, &shifted);
     if (!key) return 0;
     if (m.alt) return key->altScan ? static_cast<uint16_t>(key->altScan << 8) : 0;
     if (m.ctrl) {
         if (key->scan == 0x03) return 0x0300;  // Ctrl+2 gives NUL
         return key->ctrl ? static_cast<uint16_t>(key->scan << 8 | key->ctrl) : 0;
     }
-    uint8_t character = static_cast<uint8_t>(m.shift ? key->shifted : key->plain);
+    uint8_t character = static_cast<uint8_t>(m.shift || shifted ? key->shifted : key->plain);
     return static_cast<uint16_t>(key->scan << 8 | character);
 }
 

@@ -14,15 +14,43 @@ const char saveQuestion[] = "save changes? <Y/N>:";
 
 void emptyFileName() { memset(state.fileName, 0, sizeof state.fileName); }
 
+// The rows above the prompt while it is up. The echo of a line feed (Ctrl+Enter) scrolls the
+// whole screen up, and with it the edit area, which is the page itself.
+Cell rowsAbovePrompt[24][80];
+
+void keepRowsAbovePrompt() {
+    for (int16_t r = 0; r < 24; ++r) {
+        for (int16_t c = 0; c < 80; ++c) rowsAbovePrompt[r][c] = readCell(c, r);
+    }
+}
+
+// Takes back a scroll made by the echo: the prompt row goes down again and the rows above it
+// return. Only a scroll changes row 23 while the prompt is up.
+void undoEchoScroll() {
+    bool scrolled = false;
+    for (int16_t c = 0; c < 80; ++c) scrolled = scrolled || readCell(c, 23) != rowsAbovePrompt[23][c];
+    if (!scrolled) return;
+    for (int16_t c = 0; c < 80; ++c) writeCell(c, 24, readCell(c, 23));
+    for (int16_t r = 0; r < 24; ++r) {
+        for (int16_t c = 0; c < 80; ++c) writeCell(c, r, rowsAbovePrompt[r][c]);
+    }
+}
+
 // Reads the name typed at the prompt into fileName; false when the user pressed Esc.
 bool typeFileName() {
     putLine(0, 24, namePrompt, 7);
     setCursor(20, 24);
+    keepRowsAbovePrompt();
     int length = 0;
     for (;;) {
         uint8_t ch = dosReadCharEcho();
+        undoEchoScroll();
         if (ch == 13) break;
-        if (ch == 27) return false;
+        if (ch == 27) {
+            // The status line that follows does not reach the end of a long typed name.
+            putLine(0, 24, "", 7);
+            return false;
+        }
         state.fileName[length++] = static_cast<char>(ch);
         if (length == FileNameSize - 1) break;
     }

@@ -9,12 +9,9 @@ namespace {
 
 using pane_steps::Held;
 using pane_steps::keyWith;
-using scripted::Side;
-using testing_support::Bytes;
+using pane_steps::PageCell;
 using testing_support::EditorTest;
 using testing_support::makePage;
-
-constexpr Cell PageCell = 0x1778;  // 'x' in attribute 0x17, the page every test starts on
 
 class EditPaneTest : public EditorTest {
 protected:
@@ -34,14 +31,6 @@ protected:
         EXPECT_EQ(state.editRow, row);
         EXPECT_EQ(host().cursorColumn(), column) << "hardware cursor";
         EXPECT_EQ(host().cursorRow(), row) << "hardware cursor";
-    }
-
-    int changedCells() {
-        int changed = 0;
-        for (int r = EditTop; r <= EditBottom; ++r) {
-            for (int c = EditLeft; c <= EditRight; ++c) changed += cell(c, r) != PageCell;
-        }
-        return changed;
     }
 };
 
@@ -77,7 +66,7 @@ TEST_F(EditPaneTest, NavigationStaysInsideThePageAndChangesNothing) {
         for (KeyCode key : t.keys) host().key(key);
         host().run();
         expectCursor(t.toColumn, t.toRow);
-        EXPECT_EQ(changedCells(), 0);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
         EXPECT_EQ(state.modifiedCount, 0);
     }
 }
@@ -88,7 +77,7 @@ TEST_F(EditPaneTest, KeypadEightWithNumLockMovesUp) {
     host().key(KeyPadUp);
     host().run();
     expectCursor(50, 9);
-    EXPECT_EQ(changedCells(), 0);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
 }
 
 struct Typing {
@@ -120,7 +109,7 @@ TEST_F(EditPaneTest, TypingWritesInTheCurrentAttributeAndAdvances) {
         for (size_t i = 0; i < t.cells.size(); ++i) {
             EXPECT_EQ(cell(t.cells[i].first, t.cells[i].second), makeCell(t.glyphs[i], 2)) << "cell " << i;
         }
-        EXPECT_EQ(changedCells(), static_cast<int>(t.cells.size()));
+        EXPECT_EQ(pane_steps::changedEditCells(host()), static_cast<int>(t.cells.size()));
         expectCursor(t.toColumn, t.toRow);
         EXPECT_NE(state.modifiedCount, 0);
         EXPECT_EQ(row(24, 50, 8), "modified");
@@ -131,7 +120,7 @@ TEST_F(EditPaneTest, BackspaceInColumn43DoesNothing) {
     walkTo(43, 9);
     keys({KeyBackspace});
     expectCursor(43, 9);
-    EXPECT_EQ(changedCells(), 0);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
     EXPECT_EQ(state.modifiedCount, 0);
 }
 
@@ -160,6 +149,8 @@ const ShiftedKey shiftedKeys[] = {
     {"right Shift + Enter recolours the cell", Held::Right, KeyEnter, 0x1E78, 61},
     {"left Shift + Space types a blank", Held::Left, KeySpace, 0x1E20, 61},
     {"right Shift + Space types nothing", Held::Right, KeySpace, PageCell, 60},
+    {"both Shift keys + Enter: left Shift decides", Held::Both, KeyEnter, 0x1EDB, 61},
+    {"both Shift keys + Space: right Shift decides", Held::Both, KeySpace, PageCell, 60},
 };
 
 TEST_F(EditPaneTest, ShiftKeysChangeWhatEnterAndSpaceDo) {
@@ -172,7 +163,7 @@ TEST_F(EditPaneTest, ShiftKeysChangeWhatEnterAndSpaceDo) {
         walkTo(60, 7);
         keyWith(host(), t.held, t.key);
         EXPECT_EQ(cell(60, 7), t.written);
-        EXPECT_EQ(changedCells(), t.written == PageCell ? 0 : 1);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), t.written == PageCell ? 0 : 1);
         expectCursor(t.toColumn, 7);
         EXPECT_EQ(state.modifiedCount != 0, t.written != PageCell);
         EXPECT_EQ(state.attrCol, 36) << "the attribute marker stays";
@@ -207,7 +198,7 @@ TEST_F(EditPaneTest, ShiftWithAnArrowMovesAPaletteCursorAndNotTheEditCursor) {
         EXPECT_EQ(state.attrRow, t.attrRow);
         EXPECT_EQ(cellAttribute(cell(1, t.charRow)), 0xF0);
         EXPECT_EQ(cell(24, t.attrRow), makeCell(8, (t.attrRow - 3) * 16 + 2));
-        EXPECT_EQ(changedCells(), 0);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
     }
 }
 
@@ -248,7 +239,7 @@ TEST_F(EditPaneTest, APressOnTheFrameBeepsAndHoldsBackArrows) {
         host().release(pc::ButtonLeft);
         host().run();
         EXPECT_EQ(state.mouseHold, 0);
-        EXPECT_EQ(changedCells(), 0);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
         EXPECT_EQ(state.modifiedCount, 0);
     }
 }
@@ -266,7 +257,7 @@ TEST_F(EditPaneTest, TwoButtonAndMiddleButtonEventsChangeNothing) {
         host().release(buttons);
         host().run();
         expectCursor(50, 10);
-        EXPECT_EQ(changedCells(), 0);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
         EXPECT_EQ(state.modifiedCount, 0);
         EXPECT_EQ(state.mouseHold, 0);
         EXPECT_TRUE(host().tones().empty());
@@ -296,6 +287,93 @@ TEST_F(EditPaneTest, TheStatusLineFollowsTheCursor) {
     type("z");
     EXPECT_EQ(row(24, 50, 8), "modified");
     EXPECT_EQ(cellAttribute(cell(50, 24)), 4);
+}
+
+struct FromAnywhere {
+    const char* name;
+    KeyCode focusKey;  // 0: the edit area keeps the focus
+    Held held;
+    KeyCode key;
+    int toColumn, toRow;
+};
+
+// The edit cursor stands on (50, 10); the declined save question has left the hardware cursor after
+// itself. Palettes steer the edit cursor with right Shift, and keys it has no move for still count.
+const FromAnywhere fromAnywhere[] = {
+    {"Down in the edit area", 0, Held::None, KeyDown, 50, 11},
+    {"Left in the edit area", 0, Held::None, KeyLeft, 49, 10},
+    {"Home in the edit area", 0, Held::None, KeyHome, 43, 10},
+    {"right Shift + Up from the attribute palette", KeyGreyMinus, Held::Right, KeyUp, 50, 9},
+    {"right Shift + Space from the attribute palette", KeyGreyMinus, Held::Right, KeySpace, 50, 10},
+    {"right Shift + Left from the character palette", KeyGreyPlus, Held::Right, KeyLeft, 49, 10},
+    {"right Shift + PgUp from the character palette", KeyGreyPlus, Held::Right, KeyPgUp, 50, 10},
+};
+
+// Each edit cursor move first puts the hardware cursor back on the edit cursor, so a step starts
+// from there and not from wherever something else left the hardware cursor.
+TEST_F(EditPaneTest, EditCursorMovesStartFromTheEditCursor) {
+    for (const FromAnywhere& t : fromAnywhere) {
+        SCOPED_TRACE(t.name);
+        startOn(makePage('x', 0x17));
+        walkTo(50, 10);
+        if (t.focusKey != 0) keys({t.focusKey});
+        keys({KeyF8});
+        type("n");
+        ASSERT_EQ(host().cursorColumn(), 20) << "after the save question";
+        ASSERT_EQ(host().cursorRow(), 24);
+        keyWith(host(), t.held, t.key);
+        expectCursor(t.toColumn, t.toRow);
+        EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
+        EXPECT_EQ(state.modifiedCount, 0);
+    }
+}
+
+// A missed press holds back the edit cursor only: the Shift keys still steer the palettes.
+TEST_F(EditPaneTest, ShiftKeysSteerThePalettesDuringAMissedPress) {
+    walkTo(50, 10);
+    host().moveTo(60, 2);
+    host().press(pc::ButtonLeft);
+    host().run();
+    ASSERT_EQ(state.mouseHold, 1);
+    keyWith(host(), Held::Left, KeyPadDown);
+    keyWith(host(), Held::Right, KeyDown);
+    keys({KeyDown, KeyPadRight});
+    EXPECT_EQ(state.charRow, 6);
+    EXPECT_EQ(cellAttribute(cell(1, 6)), 0xF0);
+    EXPECT_EQ(state.attrRow, 4);
+    EXPECT_EQ(state.currentAttr, 0x12);
+    expectCursor(50, 10);
+    host().release(pc::ButtonLeft);
+    host().key(KeyDown);
+    host().run();
+    EXPECT_EQ(state.mouseHold, 0);
+    expectCursor(50, 11);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
+}
+
+// The edit area offers a press to the attribute palette too; it answers there, without a beep,
+// and the focus stays in the edit area.
+TEST_F(EditPaneTest, APressOnTheAttributePaletteSelectsThereAndKeepsTheFocus) {
+    walkTo(50, 10);
+    host().clearTones();
+    host().moveTo(30, 4);
+    host().press(pc::ButtonLeft);
+    host().key(KeyDown);
+    host().run();
+    EXPECT_EQ(state.currentAttr, 0x18);
+    EXPECT_EQ(cell(30, 4), 0x1808);
+    EXPECT_EQ(state.mouseHold, 1);
+    expectCursor(50, 10);
+    EXPECT_TRUE(host().tones().empty());
+    host().release(pc::ButtonLeft);
+    host().key(KeyDown);
+    host().run();
+    EXPECT_EQ(state.mouseHold, 0);
+    expectCursor(50, 11);
+    EXPECT_EQ(focusPane, PaneEdit);
+    EXPECT_EQ(cell(42, 2), 0x07DA);
+    EXPECT_EQ(cell(21, 2), 0x02DA);
+    EXPECT_EQ(pane_steps::changedEditCells(host()), 0);
 }
 
 }  // namespace

@@ -21,6 +21,18 @@ inline void keyWith(scripted::ScriptedHost& h, Held held, KeyCode key) {
     h.run();
 }
 
+// The pane tests start on a page of 'x' in attribute 0x17.
+constexpr Cell PageCell = 0x1778;
+
+// How many cells of the edit area differ from PageCell.
+inline int changedEditCells(const scripted::ScriptedHost& h) {
+    int changed = 0;
+    for (int r = 3; r <= 20; ++r) {
+        for (int c = 43; c <= 76; ++c) changed += h.cell(c, r) != PageCell;
+    }
+    return changed;
+}
+
 // Home twice reaches (43, 3); from there the arrows walk to the cell.
 inline void walkEditCursorTo(scripted::ScriptedHost& h, int column, int row) {
     h.key(KeyHome);

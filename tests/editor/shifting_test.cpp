@@ -263,4 +263,20 @@ TEST_F(ShiftingTest, BlockSizedShiftsKeepToTheBlockColumnsOrRows) {
     }
 }
 
+// The Insert state is a bit of the same byte, and both Shift keys clear it with the rest.
+TEST_F(ShiftingTest, BothShiftKeysClearTheInsertStateToo) {
+    startOn(patternPage());
+    host().setFlags(pc::FlagInsert | pc::FlagScrollLock, 0xFF);
+    host().run();
+    ASSERT_EQ(shiftFlags() & 0x90, 0x90);
+    moveCursorTo(50, 8);
+    pressWith(Held::Both, KeyIns);
+    EXPECT_EQ(shiftFlags(), 0);
+    expectEditArea([](int c, int r) {
+        if (r != 8 || c < 50) return original(c, r);
+        return c == 50 ? Blank : original(c - 1, r);
+    });
+    releaseShifts();
+}
+
 }  // namespace

@@ -47,10 +47,12 @@ Bytes EditorTest::readFile(const std::string& name) const {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-scripted::ScriptedHost& EditorTest::start(const std::vector<std::string>& arguments, scripted::Options options) {
+scripted::ScriptedHost& EditorTest::start(const std::vector<std::string>& arguments, scripted::Options options,
+                                          const std::function<void(scripted::ScriptedHost&)>& beforeRun) {
     host_.reset();
     options.directory = folder_.string();
     host_ = std::make_unique<scripted::ScriptedHost>(options);
+    if (beforeRun) beforeRun(*host_);
     host_->start(arguments);
     return *host_;
 }

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,10 @@ protected:
     void writeFile(const std::string& name, const Bytes& bytes) const;
     Bytes readFile(const std::string& name) const;
 
-    // Starts the editor with `arguments` and runs it until it waits for input.
-    scripted::ScriptedHost& start(const std::vector<std::string>& arguments, scripted::Options options = {});
+    // Starts the editor with `arguments` and runs it until it waits for input; `beforeRun`
+    // gets the host first (to watch the start-up).
+    scripted::ScriptedHost& start(const std::vector<std::string>& arguments, scripted::Options options = {},
+                                  const std::function<void(scripted::ScriptedHost&)>& beforeRun = {});
     // Writes `page` as title.nfo and starts the editor on "title".
     scripted::ScriptedHost& startOn(const Bytes& page, scripted::Options options = {});
     scripted::ScriptedHost& host() { return *host_; }

@@ -21,8 +21,6 @@ struct EditorStopped {};
 
 ScriptedHost::ScriptedHost(Options options) : options_(std::move(options)) {
     machine_ = std::make_unique<pc::Machine>(*this, options_.bootTicks);
-    pointerX_ = machine_->pointerX();
-    pointerY_ = machine_->pointerY();
     pc::setDosDirectory(options_.directory);
     pc::clearDosFaults();
 }
@@ -37,6 +35,8 @@ ScriptedHost::~ScriptedHost() {
         turn_.notify_all();
         thread_.join();
     }
+    // Silenced here, while tones_ is still there to record it, not by the machine's destructor.
+    machine_->portOut(0x61, static_cast<uint8_t>(machine_->portIn(0x61) & ~3));
     pc::clearDosFaults();
     pc::setDosDirectory("");
 }
@@ -44,17 +44,23 @@ ScriptedHost::~ScriptedHost() {
 void ScriptedHost::start(const std::vector<std::string>& arguments) {
     state = EditorState{};
     focusPane = previousPane = PaneEdit;
+    startFunction([arguments] {
+        std::vector<const char*> argv{"tpedit"};
+        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+        runEditor(static_cast<int>(argv.size()), argv.data());
+    });
+}
+
+void ScriptedHost::startFunction(std::function<void()> body) {
     editorTurn_ = true;
-    thread_ = std::thread(&ScriptedHost::editorThread, this, arguments);
+    thread_ = std::thread(&ScriptedHost::editorThread, this, std::move(body));
     std::unique_lock<std::mutex> lock(mutex_);
     turn_.wait(lock, [this] { return !editorTurn_; });
 }
 
-void ScriptedHost::editorThread(std::vector<std::string> arguments) {
-    std::vector<const char*> argv{"tpedit"};
-    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+void ScriptedHost::editorThread(std::function<void()> body) {
     try {
-        runEditor(static_cast<int>(argv.size()), argv.data());
+        body();
     } catch (const EditorStopped&) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -92,7 +98,7 @@ void ScriptedHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input)
                 now_ += action.passMicros;
                 continue;
             }
-            input.push_back(action.event);
+            input.push_back(resolve(action));
             return;
         }
         if (idleHook_) idleHook_();
@@ -144,18 +150,32 @@ void ScriptedHost::setFlags(uint8_t mask, uint8_t value) { queueFlags(mask, valu
 void ScriptedHost::toggleLock(uint8_t flag) { queue(pc::InputEvent::toggle(flag)); }
 
 void ScriptedHost::moveTo(int column, int row) {
-    int16_t x = static_cast<int16_t>(column * 8), y = static_cast<int16_t>(row * 8);
-    queue(pc::InputEvent::pointer(x, y, static_cast<int16_t>(x - pointerX_),
-                                  static_cast<int16_t>(2 * (y - pointerY_))));
-    pointerX_ = x;
-    pointerY_ = y;
+    queue(pc::InputEvent::pointer(static_cast<int16_t>(column * 8), static_cast<int16_t>(row * 8), 0, 0));
 }
 
 void ScriptedHost::moveBy(int dxMickeys, int dyMickeys) {
-    pointerX_ = static_cast<int16_t>(std::clamp(pointerX_ + dxMickeys, 0, 639));
-    pointerY_ = static_cast<int16_t>(std::clamp(pointerY_ + dyMickeys / 2, 0, 199));
-    queue(pc::InputEvent::pointer(pointerX_, pointerY_, static_cast<int16_t>(dxMickeys),
-                                  static_cast<int16_t>(dyMickeys)));
+    Action move{
+        pc::InputEvent::pointer(0, 0, static_cast<int16_t>(dxMickeys), static_cast<int16_t>(dyMickeys))};
+    move.relative = true;
+    actions_.push_back(move);
+}
+
+// A move is worked out from where the pointer is when it happens: the program may have set
+// the position (driver function 4) since the move was queued.
+pc::InputEvent ScriptedHost::resolve(const Action& action) {
+    pc::InputEvent event = action.event;
+    if (event.kind != pc::InputEvent::Pointer) return event;
+    int x = machine_->pointerX(), y = machine_->pointerY();
+    if (action.relative) {
+        int down = verticalMickeys_ + event.dy;
+        verticalMickeys_ = down % 2;
+        event.x = static_cast<int16_t>(std::clamp(x + event.dx, 0, 639));
+        event.y = static_cast<int16_t>(std::clamp(y + down / 2, 0, 199));
+    } else {
+        event.dx = static_cast<int16_t>(event.x - x);
+        event.dy = static_cast<int16_t>(2 * (event.y - y));
+    }
+    return event;
 }
 
 void ScriptedHost::press(uint8_t button) {

@@ -42,6 +42,9 @@ public:
 
     // Starts the editor with these arguments (after the program name) and runs it.
     void start(const std::vector<std::string>& arguments);
+    // Runs `body` on the editor's thread instead of the editor, in turn with the caller as the
+    // editor would run; it ends when `body` returns. The caller prepares `state` itself.
+    void startFunction(std::function<void()> body);
     // Plays the queued actions until the editor waits for input with none left, or ends.
     void run();
     bool ended() const { return ended_; }
@@ -65,6 +68,9 @@ public:
     void pass(uint64_t micros);                 // time passing while the editor waits
     // Called on the editor's thread each time it waits for input with nothing queued.
     void onIdle(std::function<void()> hook) { idleHook_ = std::move(hook); }
+    // Called on the editor's thread with each frame presented, including those shown only
+    // during a clock wait (a message on the bottom row).
+    void onPresent(std::function<void(const pc::Frame&)> hook) { presentHook_ = std::move(hook); }
 
     // What the user sees.
     pc::Machine& machine() { return *machine_; }
@@ -84,7 +90,10 @@ public:
     uint8_t startSecond() override { return options_.startSecond; }
     bool hasMouse() override { return options_.mouse; }
     bool monochrome() override { return options_.monochrome; }
-    void present(const pc::Frame&) override { ++frames_; }
+    void present(const pc::Frame& frame) override {
+        ++frames_;
+        if (presentHook_) presentHook_(frame);
+    }
     void tone(uint32_t hertz) override;
     void wait(uint64_t deadlineMicros, bool forInput, pc::InputQueue& input) override;
     [[noreturn]] void breakProgram() override;
@@ -95,10 +104,12 @@ private:
     struct Action {
         pc::InputEvent event;
         uint64_t passMicros = 0;  // a pause instead of an event when nonzero
+        bool relative = false;    // a pointer move by event.dx, dy mickeys; else to event.x, y
     };
     void queue(const pc::InputEvent& event) { actions_.push_back({event}); }
     void queueFlags(uint8_t mask, uint8_t value) { queue(pc::InputEvent::flags(mask, value)); }
-    void editorThread(std::vector<std::string> arguments);
+    pc::InputEvent resolve(const Action& action);
+    void editorThread(std::function<void()> body);
     void handBack();  // editor thread: let the caller go on and wait for the next turn
 
     Options options_;
@@ -107,9 +118,10 @@ private:
     std::deque<Action> actions_;
     std::vector<Tone> tones_;
     int frames_ = 0;
-    int16_t pointerX_ = 0, pointerY_ = 0;
+    int verticalMickeys_ = 0;  // less than a unit down, kept for the next move
     uint8_t buttons_ = 0;
     std::function<void()> idleHook_;
+    std::function<void(const pc::Frame&)> presentHook_;
 
     std::thread thread_;
     std::mutex mutex_;

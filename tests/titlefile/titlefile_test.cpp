@@ -1,0 +1,453 @@
+// The title page file on real files: naming, the extension, lengths, the name prompt, saving
+// and every failure with its message.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "editor/layout_checks.h"
+#include "pc/dosfiles.h"
+#include "support/editor_fixture.h"
+#include "titlefile/message_log.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::Cells;
+using testing_support::editArea;
+using testing_support::editCell;
+using testing_support::EditorTest;
+using testing_support::expectErrorBeeps;
+using testing_support::lineRow;
+using testing_support::makePage;
+using testing_support::MessageLog;
+using testing_support::pageCells;
+using testing_support::rowCells;
+using testing_support::setPageCell;
+using testing_support::statusRow;
+
+const Cells namePrompt = lineRow("Enter Corvanet name:", 7);
+
+// The page as the edit area shows it: glyph 0 as a blank.
+Cells shownCells(const Bytes& page) {
+    Cells cells;
+    for (int i = 0; i < PageImageSize; i += 2) {
+        cells.push_back(static_cast<uint16_t>((page[i] == 0 ? 0x20 : page[i]) | page[i + 1] << 8));
+    }
+    return cells;
+}
+
+std::set<std::string> folderNames(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+class TitleFileTest : public EditorTest {
+protected:
+    // Starts without a name, with the messages watched from the first frame.
+    scripted::ScriptedHost& startAsking() {
+        log_.reset();
+        return start({}, {}, [this](scripted::ScriptedHost& h) { log_ = std::make_unique<MessageLog>(h); });
+    }
+    scripted::ScriptedHost& startWatched(const Bytes& page) {
+        writeFile("title.nfo", page);
+        log_.reset();
+        return start({"title"}, {},
+                     [this](scripted::ScriptedHost& h) { log_ = std::make_unique<MessageLog>(h); });
+    }
+    MessageLog& log() { return *log_; }
+    void TearDown() override {
+        log_.reset();
+        EditorTest::TearDown();
+    }
+
+    // A save that must fail with the message, leaving the file's bytes and the state as they were.
+    void expectFailedSave(const std::string& message, const std::string& file, const Bytes& before) {
+        auto& h = host();
+        uint16_t modified = state.modifiedCount;
+        log().clear();
+        h.clearTones();
+        keys({KeyF8});
+        type("y");
+        EXPECT_EQ(log().messages(), std::vector<std::string>{message});
+        log().expectMessagesTouchOnlyRow24();
+        ASSERT_EQ(h.tones().size(), 3u) << "the question's beep, then the error's";
+        EXPECT_EQ(h.tones()[0].ticks(), 2u);
+        expectErrorBeeps(h.tones(), 1);
+        EXPECT_EQ(state.modifiedCount, modified);
+        EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, modified != 0))
+            << "row 24 restored, then the status";
+        EXPECT_EQ(h.cursorColumn(), 20) << "a failed save leaves the cursor after the question";
+        EXPECT_EQ(h.cursorRow(), 24);
+        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_FALSE(h.ended());
+        if (!before.empty()) {
+            Bytes after = readFile(file);
+            EXPECT_EQ(after.size(), before.size());
+            EXPECT_TRUE(after.size() == before.size() &&
+                        std::equal(before.begin(), before.end(), after.begin()));
+        }
+    }
+
+private:
+    std::unique_ptr<MessageLog> log_;
+};
+
+TEST_F(TitleFileTest, TypedNamesFindTheirFiles) {
+    struct Case {
+        const char* typed;
+        std::vector<const char*> files;  // each holds a page of glyph 'a', 'b', ... in this order
+        char loaded;                     // 0: "Error: File not found"
+    };
+    const Case cases[] = {
+        {"title", {"title.nfo"}, 'a'},
+        {"title", {"TITLE.NFO"}, 'a'},
+        {"TiTlE", {"title.nfo"}, 'a'},
+        {"title.nfo", {"title.nfo", "title.nfo.nfo"}, 'a'},  // no second extension
+        {"A.NFO.OLD", {"a.nfo.old", "a.nfo.old.nfo"}, 'a'},  // ".NFO" anywhere counts
+        {"a.nfo.old", {"A.NFO.OLD"}, 'a'},
+        {"data.txt", {"data.txt", "DATA.TXT.NFO"}, 'b'},
+        {"data.txt", {"data.txt"}, 0},
+        {"title", {"title"}, 0},
+        {"missing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (const auto& entry : std::filesystem::directory_iterator(path("")))
+            std::filesystem::remove(entry);
+        char glyph = 'a';
+        for (const char* name : c.files) writeFile(name, makePage(glyph++, 0x1E));
+        auto& h = startAsking();
+        type(std::string(c.typed) + "\r");
+        if (c.loaded) {
+            EXPECT_EQ(h.cell(43, 3), 0x1E00 | c.loaded);
+            EXPECT_EQ(rowCells(h, 24), statusRow(c.typed, 1, 1, false)) << "the name as typed";
+            EXPECT_STREQ(state.fileName, c.typed);
+            EXPECT_EQ(h.cursorColumn(), 43);
+            EXPECT_EQ(h.cursorRow(), 3);
+            EXPECT_TRUE(log().messages().empty());
+        } else {
+            EXPECT_EQ(log().messages(), std::vector<std::string>{"Error: File not found"});
+            expectErrorBeeps(h.tones());
+            EXPECT_EQ(rowCells(h, 24), namePrompt) << "the prompt again";
+            EXPECT_EQ(state.fileName[0], '\0');
+            EXPECT_EQ(h.cell(43, 3), 0x0720);
+        }
+        EXPECT_EQ(pc::openDosHandles(), 0);
+    }
+}
+
+TEST_F(TitleFileTest, FileLengths) {
+    struct Case {
+        size_t length;
+        bool loads;
+    };
+    for (Case c : {Case{0, false}, Case{1, false}, Case{1223, false}, Case{1224, true}, Case{1225, true},
+                   Case{5000, true}}) {
+        SCOPED_TRACE(c.length);
+        Bytes file = makePage('p', 0x5B, 5000);
+        file.resize(c.length);
+        writeFile("title.nfo", file);
+        auto& h = startAsking();
+        type("title\r");
+        if (c.loads) {
+            EXPECT_EQ(editArea(h), shownCells(file));
+            EXPECT_TRUE(log().messages().empty());
+        } else {
+            EXPECT_EQ(log().messages(), std::vector<std::string>{"Error: Incorrect file length"});
+            log().expectMessagesTouchOnlyRow24();
+            expectErrorBeeps(h.tones());
+            EXPECT_EQ(rowCells(h, 24), namePrompt);
+            EXPECT_EQ(state.fileName[0], '\0');
+            EXPECT_EQ(editArea(h), Cells(PageImageSize / 2, 0x0720)) << "edit area unchanged";
+        }
+        EXPECT_EQ(readFile("title.nfo"), file) << "a load writes nothing";
+        EXPECT_EQ(pc::openDosHandles(), 0);
+    }
+}
+
+TEST_F(TitleFileTest, ASaveRewritesOnlyTheFirst1224BytesAndKeepsTheLength) {
+    for (size_t tail : {size_t{0}, size_t{3776}}) {
+        SCOPED_TRACE(tail);
+        Bytes file = makePage('p', 0x5B, tail);
+        auto& h = startWatched(file);
+        editCell(h, 43, 3, 0x4F41);
+        editCell(h, 76, 20, 0x8F5A);
+        keys({KeyF8});
+        type("y");
+        Bytes saved = readFile("title.nfo");
+        ASSERT_EQ(saved.size(), file.size());
+        EXPECT_EQ(pageCells(saved), editArea(h));
+        EXPECT_EQ(saved[0], 'A');
+        EXPECT_EQ(saved[PageImageSize - 1], 0x8F);
+        EXPECT_TRUE(std::equal(file.begin() + PageImageSize, file.end(), saved.begin() + PageImageSize));
+        EXPECT_EQ(state.modifiedCount, 0);
+        EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, false));
+        EXPECT_TRUE(log().messages().empty());
+        EXPECT_EQ(pc::openDosHandles(), 0);
+    }
+}
+
+TEST_F(TitleFileTest, GlyphZeroIsShownBlankAndSavedAs20h) {
+    Bytes file = makePage('p', 0x5B, 10);
+    setPageCell(file, 43, 3, 0x00, 0x1E);
+    setPageCell(file, 76, 20, 0x00, 0x9C);
+    auto& h = startWatched(file);
+    EXPECT_EQ(h.cell(43, 3), 0x1E20);
+    EXPECT_EQ(h.cell(76, 20), 0x9C20);
+    state.modifiedCount = 1;
+    keys({KeyF8});
+    type("y");
+    Bytes saved = readFile("title.nfo");
+    ASSERT_EQ(saved.size(), file.size());
+    EXPECT_EQ(saved[0], 0x20);
+    EXPECT_EQ(saved[1], 0x1E);
+    EXPECT_EQ(saved[PageImageSize - 2], 0x20);
+    EXPECT_EQ(saved[PageImageSize - 1], 0x9C);
+    Bytes expected = file;
+    expected[0] = expected[PageImageSize - 2] = 0x20;
+    EXPECT_EQ(saved, expected);
+}
+
+TEST_F(TitleFileTest, TheThirtyNinthCharacterEndsTheName) {
+    std::string name = std::string(35, 'n') + ".nfo";
+    writeFile(name, makePage('3', 0x1E));
+    auto& h = startAsking();
+    type(name.substr(0, 38));
+    EXPECT_EQ(h.rowText(24, 20, 38), name.substr(0, 38));
+    EXPECT_EQ(h.cell(43, 3), 0x0720) << "38 characters wait for more";
+    type(name.substr(38));
+    EXPECT_EQ(h.cell(43, 3), 0x1E33) << "taken without Enter";
+    EXPECT_STREQ(state.fileName, name.c_str());
+    EXPECT_EQ(h.rowText(24, 0, 50), ("File:" + name + "     Row:1  ").substr(0, 50));
+}
+
+TEST_F(TitleFileTest, BackspaceIsStoredInTheName) {
+    writeFile("ab\bc.nfo", makePage('1', 0x1E));
+    writeFile("ac.nfo", makePage('2', 0x1E));
+    auto& h = startAsking();
+    type("ab");
+    keys({KeyBackspace});
+    type("c\r");
+    EXPECT_STREQ(state.fileName, "ab\bc");
+    EXPECT_EQ(h.cell(43, 3), 0x1E31);
+    EXPECT_EQ(h.glyph(7, 24), 0x08) << "the status line shows the stored byte";
+}
+
+TEST_F(TitleFileTest, AnExtendedKeyStoresZeroAndItsScanCodeAndEndsTheName) {
+    writeFile("ti.nfo", makePage('1', 0x1E));
+    writeFile("title.nfo", makePage('2', 0x1E));
+    auto& h = startAsking();
+    type("ti");
+    keys({0x3B00});  // F1
+    type("tle\r");
+    const char stored[] = {'t', 'i', 0, 0x3B, 't', 'l', 'e', 0};
+    EXPECT_EQ(std::string(state.fileName, state.fileName + sizeof stored),
+              std::string(stored, sizeof stored));
+    EXPECT_EQ(h.cell(43, 3), 0x1E31);
+    EXPECT_EQ(h.rowText(24, 0, 8), "File:ti ");
+}
+
+// The echo of a line feed scrolls the screen; the page and the layout must not move with it.
+TEST_F(TitleFileTest, ALineFeedAtThePromptLeavesTheScreenInPlace) {
+    Bytes file = makePage('t', 0x1E, 30);
+    setPageCell(file, 43, 3, 'F', 0x4F);
+    auto& h = startWatched(file);
+    writeFile("other.nfo", makePage('o', 0x2F));
+    std::vector<Cells> before;
+    for (int r = 0; r < 24; ++r) before.push_back(rowCells(h, r));
+    keys({KeyF7});
+    type("ot");
+    keys({0x1C0A});  // Ctrl+Enter: a line feed
+    for (int r = 0; r < 24; ++r) EXPECT_EQ(rowCells(h, r), before[r]) << "row " << r;
+    EXPECT_EQ(rowCells(h, 24), lineRow("Enter Corvanet name:ot", 7)) << "a line feed shows nothing";
+    EXPECT_EQ(h.cursorColumn(), 22);
+    EXPECT_EQ(h.cursorRow(), 24);
+    keys({KeyEsc});
+    for (int r = 0; r < 24; ++r) EXPECT_EQ(rowCells(h, r), before[r]) << "row " << r;
+    state.modifiedCount = 1;
+    keys({KeyF8});
+    type("y");
+    EXPECT_EQ(readFile("title.nfo"), file) << "the page saved as it was loaded";
+}
+
+TEST_F(TitleFileTest, EnterAtAnEmptyPromptSaysNoFileName) {
+    writeFile("title.nfo", makePage('t', 0x1E));
+    auto& h = startAsking();
+    type("\r");
+    EXPECT_EQ(log().messages(), std::vector<std::string>{"Error: No file name specified"});
+    log().expectMessagesTouchOnlyRow24();
+    expectErrorBeeps(h.tones());
+    EXPECT_EQ(rowCells(h, 24), namePrompt);
+    EXPECT_EQ(h.cursorColumn(), 20);
+    EXPECT_EQ(h.cursorRow(), 24);
+    type("title\r");
+    EXPECT_EQ(h.cell(43, 3), 0x1E74);
+}
+
+TEST_F(TitleFileTest, OnlyRegularFilesOpen) {
+    ASSERT_EQ(mkfifo(path("pipe.nfo").c_str(), 0644), 0);
+    std::filesystem::create_directory(path("dir.nfo"));
+    std::filesystem::create_symlink("/dev/zero", path("zero.nfo"));
+    writeFile("good.nfo", makePage('g', 0x1E));
+    auto& h = startAsking();
+    for (const char* name : {"pipe", "dir", "zero"}) {
+        SCOPED_TRACE(name);
+        log().clear();
+        type(std::string(name) + "\r");
+        EXPECT_EQ(log().messages(), std::vector<std::string>{"Error: File not found"});
+        EXPECT_EQ(rowCells(h, 24), namePrompt);
+        EXPECT_EQ(pc::openDosHandles(), 0);
+    }
+    type("good\r");
+    EXPECT_EQ(h.cell(43, 3), 0x1E67);
+}
+
+TEST_F(TitleFileTest, SavingAfterTheFileWasDeletedCreatesNothing) {
+    startWatched(makePage('t', 0x1E, 20));
+    editCell(host(), 43, 3, 0x4F41);
+    std::filesystem::remove(path("title.nfo"));
+    auto names = folderNames(path(""));
+    expectFailedSave("Error: File not found", "title.nfo", {});
+    EXPECT_EQ(folderNames(path("")), names);
+}
+
+TEST_F(TitleFileTest, SavingAfterTheFileWasReplacedByAFifoFails) {
+    startWatched(makePage('t', 0x1E, 20));
+    editCell(host(), 43, 3, 0x4F41);
+    std::filesystem::remove(path("title.nfo"));
+    ASSERT_EQ(mkfifo(path("title.nfo").c_str(), 0644), 0);
+    expectFailedSave("Error: File not found", "title.nfo", {});
+}
+
+// Makes a file refuse to be opened for writing; root writes through mode bits, so it is made
+// immutable there. Returns false when neither way works on this file system.
+bool makeUnwritable(const std::filesystem::path& file) {
+    if (geteuid() != 0) {
+        chmod(file.c_str(), 0444);
+    } else {
+        int fd = open(file.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool set = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                   (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        close(fd);
+        if (!set) return false;
+    }
+    int probe = open(file.c_str(), O_WRONLY);
+    if (probe >= 0) close(probe);
+    return probe < 0;
+}
+
+void makeWritable(const std::filesystem::path& file) {
+    int fd = open(file.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        int flags = 0;
+        if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        close(fd);
+    }
+    chmod(file.c_str(), 0644);
+}
+
+TEST_F(TitleFileTest, SavingToAReadOnlyFileWritesNothing) {
+    Bytes file = makePage('t', 0x1E, 20);
+    startWatched(file);
+    editCell(host(), 43, 3, 0x4F41);
+    bool unwritable = makeUnwritable(path("title.nfo"));
+    // Undone however the test ends, or the folder could not be removed.
+    std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> restore(
+        new std::filesystem::path(path("title.nfo")), [](const std::filesystem::path* p) {
+            makeWritable(*p);
+            delete p;
+        });
+    if (!unwritable) GTEST_SKIP() << "cannot make a file read-only here";
+    expectFailedSave("Error: File not found", "title.nfo", file);
+}
+
+TEST_F(TitleFileTest, SaveFailuresLeaveTheFileAsItWas) {
+    struct Case {
+        const char* name;
+        pc::DosFault fault;
+        const char* message;
+        bool bytesKept;  // a short write may have rewritten part of the page
+    };
+    const Case cases[] = {
+        {"open refused", {pc::DosCall::Open, 0, 0}, "Error: File not found", true},
+        {"short write", {pc::DosCall::Write, 0, 100}, "Error: File write error", false},
+        {"write fails", {pc::DosCall::Write, 0, 0}, "Error: File write error", true},
+        {"flush fails", {pc::DosCall::Commit, 0, 0}, "Error: File write error", false},
+        {"close fails", {pc::DosCall::Close, 0, 0}, "Error: File write error", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = makePage('t', 0x1E, 500);
+        startWatched(file);
+        editCell(host(), 43, 3, 0x4F41);
+        pc::injectDosFault(c.fault);
+        expectFailedSave(c.message, "title.nfo", c.bytesKept ? file : Bytes{});
+        Bytes after = readFile("title.nfo");
+        ASSERT_EQ(after.size(), file.size());
+        EXPECT_TRUE(std::equal(file.begin() + PageImageSize, file.end(), after.begin() + PageImageSize));
+        // Once the fault is gone the same save goes through.
+        keys({KeyF8});
+        type("y");
+        EXPECT_EQ(state.modifiedCount, 0);
+        EXPECT_EQ(readFile("title.nfo")[0], 'A');
+        EXPECT_EQ(readFile("title.nfo").size(), file.size());
+    }
+}
+
+TEST_F(TitleFileTest, ASaveNeverLengthensAFileThatShrank) {
+    startWatched(makePage('t', 0x1E, 100));
+    editCell(host(), 43, 3, 0x4F41);
+    Bytes shrunk = makePage('s', 0x2F);
+    shrunk.resize(1000);
+    writeFile("title.nfo", shrunk);
+    expectFailedSave("Error: File write error", "title.nfo", shrunk);
+}
+
+TEST_F(TitleFileTest, AClickDuringTheSaveQuestionIsNoAnswer) {
+    Bytes file = makePage('t', 0x1E);
+    auto& h = startWatched(file);
+    editCell(h, 43, 3, 0x4F41);
+    keys({KeyF8});
+    click(50, 10);
+    click(0, 0);
+    EXPECT_EQ(rowCells(h, 24), lineRow("save changes? <Y/N>:", 7));
+    EXPECT_EQ(readFile("title.nfo"), file);
+    type("y");
+    EXPECT_EQ(readFile("title.nfo")[0], 'A');
+    EXPECT_FALSE(h.ended());
+}
+
+// `make run` copies the sample next to the build and opens it as build/DEMO.
+TEST_F(TitleFileTest, TheSamplePageLoadsAsTheRunCommandOpensIt) {
+    std::filesystem::create_directory(path("build"));
+    std::filesystem::copy_file(std::filesystem::path(TPEDIT_SOURCE_DIR) / "samples" / "DEMO.NFO",
+                               path("build") / "DEMO.NFO");
+    Bytes sample = readFile("build/DEMO.NFO");
+    ASSERT_GT(sample.size(), static_cast<size_t>(PageImageSize)) << "a database follows the page";
+    auto& h = start({"build/DEMO"});
+    EXPECT_EQ(editArea(h), shownCells(sample));
+    EXPECT_EQ(h.rowText(24, 0, 16), "File:build/DEMO ");
+    bool blinks = false;
+    for (int i = 1; i < PageImageSize; i += 2) blinks = blinks || (sample[i] & 0x80) != 0;
+    EXPECT_TRUE(blinks) << "the sample shows some blinking text";
+    keys({KeyEsc});
+    EXPECT_TRUE(h.ended());
+    EXPECT_EQ(readFile("build/DEMO.NFO"), sample);
+}
+
+}  // namespace
