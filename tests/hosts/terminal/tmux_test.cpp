@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/cp437.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,10 +68,22 @@ public:
         run("send-keys -t 0 -H" + hex);
     }
     // A left click on a cell (0-based), as an SGR mouse report.
-    void click(int column, int row) const {
+    // SGR mouse reports at a cell (0-based): button 0 left, 2 right; `motion` while held.
+    void mouse(int button, int column, int row, char final, bool motion = false) const {
         std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
-        bytes("\x1b[<0;" + at + "M");
-        bytes("\x1b[<0;" + at + "m");
+        bytes("\x1b[<" + std::to_string(button + (motion ? 32 : 0)) + ";" + at + final);
+    }
+    void click(int column, int row) const {
+        mouse(0, column, row, 'M');
+        mouse(0, column, row, 'm');
+    }
+    // Press at the first cell, move cell by cell along the row and then down the column to
+    // the last, and let go there.
+    void drag(int button, int fromColumn, int fromRow, int toColumn, int toRow) const {
+        mouse(button, fromColumn, fromRow, 'M');
+        for (int c = fromColumn + 1; c <= toColumn; ++c) mouse(button, c, fromRow, 'M', true);
+        for (int r = fromRow + 1; r <= toRow; ++r) mouse(button, toColumn, r, 'M', true);
+        mouse(button, toColumn, toRow, 'm');
     }
 
     // The screen: one string a row, one UTF-8 character a cell.
@@ -209,6 +223,15 @@ protected:
 void keys(const Tmux& t, const char* names) { t.keys(names); }
 
 TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
+    // What the sample page shows at a screen cell and the `width` - 1 after it.
+    auto sample = [this](int column, int row, int width) {
+        std::string out;
+        for (int c = column; c < column + width; ++c) {
+            hosts::appendUtf8(
+                out, hosts::cp437ToUnicode(original_[static_cast<size_t>(((row - 3) * 34 + c - 43) * 2)]));
+        }
+        return out;
+    };
     tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
     // The page's first cell is at (43, 3); the status line shows Row and Column from 1.
     const std::vector<Step> steps = {
@@ -243,8 +266,28 @@ TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
          45, 4, "Z", 46, 4},
         {"click in the edit area moves the cursor", [](const Tmux& t) { t.click(50, 10); }, -1, -1, "", 50,
          10},
+        // A drag marks a block: 8 mickeys a cell across and 10 for a step, 16 down and 5 for a
+        // step, so four cells right and two down give a block of 3 x 3.
+        {"drag a block, type to fill it",
+         [](const Tmux& t) {
+             t.drag(0, 47, 6, 51, 8);
+             t.text("x");
+         },
+         46, 6, sample(46, 6, 1) + "xxx" + sample(50, 6, 1), 47, 6},
+        {"the fill's last row", [](const Tmux&) {}, 47, 8, "xxx"},
+        {"Ctrl+B and arrows mark a block, F5 frames it",
+         [](const Tmux& t) {
+             t.keys("Right Right Right Right");
+             t.keys("C-b Right Right Down Down F5");
+         },
+         51, 6, "┌─┐"},
+        {"the frame's bottom", [](const Tmux&) {}, 51, 8, "└─┘"},
+        {"F3 undoes it", [](const Tmux& t) { keys(t, "F3"); }, 51, 6, sample(51, 6, 3)},
+        {"right-button paint with the selected glyph and attribute",
+         [](const Tmux& t) { t.drag(2, 60, 12, 62, 12); }, 59, 12,
+         sample(59, 12, 1) + "ZZ" + sample(62, 12, 1)},
         {"F8 asks", [](const Tmux& t) { keys(t, "F8"); }, 0, 24, "save changes? <Y/N>:"},
-        {"Y saves", [](const Tmux& t) { t.text("Y"); }, 0, 24, "File:DEMO", 50, 10},
+        {"Y saves", [](const Tmux& t) { t.text("Y"); }, 0, 24, "File:DEMO"},
     };
     ASSERT_NO_FATAL_FAILURE(play(steps));
 
@@ -270,6 +313,13 @@ TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
     EXPECT_EQ(page(45, 4), std::make_pair(uint8_t('Z'), uint8_t(0x1E)));
     EXPECT_EQ(page(43, 4), std::make_pair(original_[68], original_[69]))
         << "Ins/Del and the row shifts undone";
+    for (int row = 6; row <= 8; ++row) {
+        for (int column = 47; column <= 49; ++column)
+            EXPECT_EQ(page(column, row).first, 'x') << column << "," << row;
+    }
+    EXPECT_EQ(page(51, 6).first, original_[((6 - 3) * 34 + 51 - 43) * 2]) << "the frame was undone";
+    EXPECT_EQ(page(60, 12), std::make_pair(uint8_t('Z'), uint8_t(0x1E)));
+    EXPECT_EQ(page(61, 12), std::make_pair(uint8_t('Z'), uint8_t(0x1E)));
     EXPECT_TRUE(std::equal(saved.begin() + 1224, saved.end(), original_.begin() + 1224))
         << "past the page: untouched";
 }
