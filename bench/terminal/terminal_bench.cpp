@@ -241,14 +241,17 @@ int main(int argc, char** argv) {
     double idleSeconds = argc > 1 ? atof(argv[1]) : 10;
     signal(SIGPIPE, SIG_IGN);
     std::vector<Program> programs = {
-        // F8 opens the save question, which a lone Esc closes.
-        {"tpedit", {TPEDIT_BINARY, "DEMO"}, true, {"\x1b[19~"}, "closes the save question"},
+        // Ctrl+B marks a block at the cursor, which a lone Esc closes.
+        {"tpedit", {TPEDIT_BINARY, "DEMO"}, true, {"\x02"}, "closes a block (Ctrl+B, then Esc)"},
     };
     bool nano = system("command -v nano >/dev/null 2>&1") == 0;
     // Ctrl+W opens nano's search prompt; Esc there waits for a second key.
     if (nano)
-        programs.push_back(
-            {"nano", {"nano", "--ignorercfiles", "DEMO.NFO"}, false, {"\x17"}, "search prompt"});
+        programs.push_back({"nano",
+                            {"nano", "--ignorercfiles", "DEMO.NFO"},
+                            false,
+                            {"\x17"},
+                            "at the search prompt (Ctrl+W, then Esc)"});
     std::vector<Figures> figures;
     for (const Program& p : programs) figures.push_back(measure(p, TPEDIT_SAMPLE, 7, 21, idleSeconds));
 
