@@ -255,8 +255,9 @@ size_t Decoder::parse(const std::string& in, size_t at, pc::InputQueue& out) {
         default: break;
     }
     if (next == Esc) {
-        byteKey(Esc, ModAlt, out);
-        return 2;
+        // Esc pressed twice quickly, which one read may bring: two Esc keys, not Alt+Esc.
+        byteKey(Esc, 0, out);
+        return 1;
     }
     if (next < 0x80) {
         byteKey(next, ModAlt, out);
@@ -555,6 +556,9 @@ void Decoder::textKeyEvent(char32_t codePoint, int mods, pc::InputQueue& out) {
 void Decoder::mouse(const CsiParams& p, bool release, pc::InputQueue& out) {
     int b = static_cast<int>(p.at(0));
     int x = static_cast<int>(p.at(1, 0, 1)), y = static_cast<int>(p.at(2, 0, 1));
+    if (cellWidth_ > 0 && ((pixelsWide_ > 0 && x > pixelsWide_) || (pixelsHigh_ > 0 && y > pixelsHigh_))) {
+        setPixelMouse(0, 0);
+    }
     int vx, vy;  // virtual screen units, 8 a cell
     if (cellWidth_ > 0 && cellHeight_ > 0) {
         vx = x * 8 / cellWidth_ - originColumn_ * 8;

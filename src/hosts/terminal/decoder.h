@@ -33,12 +33,16 @@ public:
     // instead of the modifiers that come with a key being held only while that key is taken.
     void setKittyKeys(bool on) { kittyKeys_ = on; }
     bool kittyKeys() const { return kittyKeys_; }
-    // Mouse reports in pixels (SGR-Pixels) with this cell size; 0 for cells.
-    void setPixelMouse(int cellWidth, int cellHeight) {
+    // Mouse reports in pixels (SGR-Pixels) with this cell size, in a terminal of this many
+    // cells; 0 for cells. A report beyond the terminal's pixels shows they were not pixels.
+    void setPixelMouse(int cellWidth, int cellHeight, int columns = 0, int rows = 0) {
         cellWidth_ = cellWidth;
         cellHeight_ = cellHeight;
-        lastX_ = -1;
+        pixelsWide_ = cellWidth * columns;
+        pixelsHigh_ = cellHeight * rows;
+        lastX_ = lastY_ = -1;
     }
+    bool pixelMouse() const { return cellWidth_ > 0; }
 
     // Decodes the bytes of one read. What ends in an unfinished sequence is kept for the next
     // read, except a lone Esc that arrives alone: that is the Esc key at once.
@@ -79,7 +83,8 @@ private:
     bool kittyKeys_ = false;
     int originColumn_ = 0, originRow_ = 0;
     int cellWidth_ = 0, cellHeight_ = 0;
-    int lastX_ = -1, lastY_ = -1;  // virtual screen units; -1 before the first report
+    int pixelsWide_ = 0, pixelsHigh_ = 0;  // 0: not known
+    int lastX_ = -1, lastY_ = -1;          // virtual screen units; -1 before the first report
     int16_t pointerX_ = 0, pointerY_ = 0;
     uint8_t buttons_ = 0;
     // Held keys under the kitty protocol.

@@ -337,7 +337,7 @@ private:
         if (!pixelMouse_ && (r.pixelMouseMode == 1 || r.pixelMouseMode == 2) && pixelWidth_ >= 4 &&
             pixelWidth_ <= 64 && pixelHeight_ >= 6 && pixelHeight_ <= 128) {
             pixelMouse_ = true;
-            decoder_.setPixelMouse(pixelWidth_, pixelHeight_);
+            decoder_.setPixelMouse(pixelWidth_, pixelHeight_, columns_, rows_);
             updateRestoreBytes();
             send("\x1b[?1016h");
         }

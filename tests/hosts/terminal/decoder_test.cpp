@@ -234,6 +234,18 @@ TEST_P(MouseDecoder, GivesTheseEvents) {
 
 INSTANTIATE_TEST_SUITE_P(Recorded, MouseDecoder, ::testing::ValuesIn(mouseCases));
 
+TEST(MouseDecoder, PixelReportsBeyondTheTerminalAreTakenAsCells) {
+    term::Decoder decoder;
+    decoder.setPixelMouse(10, 20, 80, 25);  // 800 x 500 pixels
+    pc::InputQueue out;
+    decoder.feed("\x1b[<35;400;250M", out);
+    EXPECT_TRUE(decoder.pixelMouse());
+    decoder.feed("\x1b[<35;900;10M", out);  // no pixel of this terminal: a cell report after all
+    EXPECT_FALSE(decoder.pixelMouse());
+    decoder.feed("\x1b[<35;3;4M", out);
+    EXPECT_EQ(describe(out), "P320,100,0,0 P639,72,0,0 P16,24,-623,-96");
+}
+
 TEST(DecoderWaits, OnlyAnUnfinishedSequenceWaitsAndThenGoes) {
     term::Decoder decoder;
     pc::InputQueue out;
@@ -247,7 +259,10 @@ TEST(DecoderWaits, OnlyAnUnfinishedSequenceWaitsAndThenGoes) {
     decoder.flush(out);
     EXPECT_FALSE(decoder.pending());
     decoder.feed("a", out);
-    EXPECT_EQ(describe(out), "K2D78 K011B F07=01 K1A7B F07=00 K1E61");
+    decoder.feed("\x1b\x1b", out);  // Esc twice in one read: the second may start a sequence
+    EXPECT_TRUE(decoder.pending());
+    decoder.flush(out);
+    EXPECT_EQ(describe(out), "K2D78 K011B F07=01 K1A7B F07=00 K1E61 K011B K011B");
 }
 
 TEST(DecoderHostileInput, ALongPasteIsTypedInFull) {
