@@ -153,6 +153,8 @@ public:
     void present(const pc::Frame& frame) override {
         frame_ = frame;
         haveFrame_ = true;
+        blinkingCells_ = std::any_of(std::begin(frame.cells), std::end(frame.cells),
+                                     [](uint16_t c) { return c & 0x8000; });
         draw();
     }
 
@@ -238,6 +240,7 @@ private:
         int column = tooSmall_ ? 0 : (columns_ - pc::ScreenColumns) / 2;
         int row = tooSmall_ ? 0 : (rows_ - pc::ScreenRows) / 2;
         decoder_.setOrigin(column, row);
+        if (decoder_.pixelMouse()) decoder_.setPixelMouse(pixelWidth_, pixelHeight_, columns_, rows_);
         encoder_.setOrigin(column, row);
         std::string out;
         if (tooSmall_) encoder_.notice(columns_, rows_, out);
@@ -245,11 +248,7 @@ private:
         draw();
     }
 
-    bool blinking() const {
-        if (!haveFrame_ || tooSmall_) return false;
-        return std::any_of(std::begin(frame_.cells), std::end(frame_.cells),
-                           [](uint16_t c) { return c & 0x8000; });
-    }
+    bool blinking() const { return blinkingCells_ && !tooSmall_; }
     bool blinkOn(uint64_t now) const { return now / BlinkPhaseMicros % 2 == 0; }
 
     void draw() {
@@ -348,6 +347,7 @@ private:
     pc::InputQueue held_;  // decoded, not yet handed over (the terminal is too small)
     pc::Frame frame_{};
     bool haveFrame_ = false;
+    bool blinkingCells_ = false;  // the frame has cells with the blink bit
     bool drawnBlinkOn_ = true;
     bool tooSmall_ = false;
     int columns_ = pc::ScreenColumns, rows_ = pc::ScreenRows;
