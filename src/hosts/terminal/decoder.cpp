@@ -195,7 +195,13 @@ bool isModifierKey(uint32_t code) {
 }  // namespace
 
 void Decoder::feed(std::string_view bytes, pc::InputQueue& out) {
-    bool alone = bytes.size() == 1 && bytes[0] == Esc && pending_.empty() && !pasting_;
+    bool alone = bytes.size() == 1 && bytes[0] == Esc && pending_.empty();
+    if (alone && pasting_) {
+        // A paste whose end never came: the user pressing Esc is heard all the same.
+        pasting_ = false;
+        byteKey(Esc, 0, out);
+        return;
+    }
     pending_.append(bytes);
     size_t at = 0;
     while (at < pending_.size()) {

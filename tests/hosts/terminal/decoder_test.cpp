@@ -98,6 +98,7 @@ const Case legacyCases[] = {
      {"\x1b[200~Hé\r\nx\ny\x1b[201~"},
      "K2348 K0082 K1C0D K2D78 K1C0D K1579"},
     {"paste end split across reads", {"\x1b[200~ab\x1b[2", "01~c"}, "K1E61 K3062 K2E63"},
+    {"a paste that never ends still hears Esc", {"\x1b[200~a", "\x1b", "b"}, "K1E61 K011B K3062"},
     {"Esc inside a paste is not typed", {"\x1b[200~a\x1b[Ab\x1b[201~"}, "K1E61 K1A5B K1E41 K3062"},
     {"malformed CSI: stray control byte", {"\x1b[1;\x01x"}, "F07=04 K1E01 F07=00 K2D78"},
     {"invalid UTF-8 is dropped", {"\xff\xc3(a\xed\xa0\x80z"}, "F07=02 K0A28 F07=00 K1E61 K2C7A"},

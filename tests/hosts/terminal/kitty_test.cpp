@@ -129,6 +129,14 @@ protected:
 };
 
 TEST_F(KittyTest, TheFlagByteTellsLeftShiftFromRightShift) {
+    // A kitty that never answers its socket could not start here (no OpenGL, say): that says
+    // nothing about tpedit.
+    bool answers = false;
+    for (int tries = 0; tries < 300 && !answers; ++tries) {
+        answers = system(("kitty @ --to " + socket_ + " ls >/dev/null 2>&1").c_str()) == 0;
+        if (!answers) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!answers) GTEST_SKIP() << "kitty did not start under Xvfb";
     ASSERT_TRUE(shows("Keyboard protocol: kitty keyboard protocol, flags 31"));
     std::string window = output("timeout 10 xdotool search --sync --class kitty 2>/dev/null | head -1");
     ASSERT_FALSE(window.empty());
