@@ -216,7 +216,7 @@ void Decoder::feed(std::string_view bytes, pc::InputQueue& out) {
 void Decoder::flush(pc::InputQueue& out) {
     if (pending_.empty()) return;
     if (pasting_) {
-        pending_.clear();  // a paste's end that never came: what arrived has been typed
+        pending_.clear();  // a character or an end cut short
         return;
     }
     if (pending_[0] == Esc && pending_.size() == 1) {
@@ -378,11 +378,14 @@ size_t Decoder::parsePaste(const std::string& in, size_t at, pc::InputQueue& out
         return end.size();
     }
     uint8_t c = static_cast<uint8_t>(in[at]);
+    bool afterCr = pasteCr_;
+    pasteCr_ = false;
     if (c == '\r' || c == '\n') {
-        // CR LF is one line end.
-        if (c == '\r' && at + 1 >= in.size()) return 0;
+        // CR LF is one line end, also when the LF comes in a later read.
+        if (c == '\n' && afterCr) return 1;
         out.push_back(InputEvent::key(0x1C0D));
-        return c == '\r' && in[at + 1] == '\n' ? 2 : 1;
+        pasteCr_ = c == '\r';
+        return 1;
     }
     if (c == '\t') {
         out.push_back(InputEvent::key(0x0F09));
@@ -410,6 +413,7 @@ void Decoder::csiKey(char final, const CsiParams& p, pc::InputQueue& out) {
         case '~':
             if (p.at(0) == 200) {
                 pasting_ = true;
+                pasteCr_ = false;
                 return;
             }
             if (p.at(0) == 27) {  // modifyOtherKeys: CSI 27 ; mods ; character ~

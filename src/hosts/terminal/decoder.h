@@ -79,6 +79,7 @@ private:
 
     std::string pending_;
     bool pasting_ = false;
+    bool pasteCr_ = false;   // the paste's last character was a CR
     bool skipping_ = false;  // inside an overlong sequence, up to its final byte
     bool kittyKeys_ = false;
     int originColumn_ = 0, originRow_ = 0;

@@ -263,7 +263,9 @@ TEST(DecoderWaits, OnlyAnUnfinishedSequenceWaitsAndThenGoes) {
     decoder.feed("\x1b\x1b", out);  // Esc twice in one read: the second may start a sequence
     EXPECT_TRUE(decoder.pending());
     decoder.flush(out);
-    EXPECT_EQ(describe(out), "K2D78 K011B F07=01 K1A7B F07=00 K1E61 K011B K011B");
+    decoder.feed("\x1b[200~a\r", out);  // a paste's CR LF split between two reads
+    decoder.feed("\nb\x1b[201~", out);
+    EXPECT_EQ(describe(out), "K2D78 K011B F07=01 K1A7B F07=00 K1E61 K011B K011B K1E61 K1C0D K3062");
 }
 
 TEST(DecoderHostileInput, ALongPasteIsTypedInFull) {
