@@ -74,6 +74,8 @@ public:
     virtual void present(const Frame& frame) = 0;
     // The speaker: a tone of the given frequency, or silence for 0.
     virtual void tone(uint32_t hertz) = 0;
+    // The program moved the pointer (virtual screen units); a host with a system pointer follows.
+    virtual void pointerMoved(int16_t /*x*/, int16_t /*y*/) {}
     // Block until input arrives or the clock reaches deadlineMicros (UINT64_MAX: no deadline),
     // appending what arrived to `input`. The program is waiting for input only when
     // `forInput` is set; otherwise it waits for the clock and input just waits in the queue.

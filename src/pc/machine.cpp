@@ -181,6 +181,7 @@ uint16_t Machine::mouseState(int16_t* x, int16_t* y) {
 void Machine::mouseSetPosition(int16_t x, int16_t y) {
     pointerX_ = clamp16(x, 0, VirtualWidth - 1);
     pointerY_ = clamp16(y, 0, VirtualHeight - 1);
+    host_.pointerMoved(pointerX_, pointerY_);
 }
 
 void Machine::mouseMotion(int16_t* dx, int16_t* dy) {

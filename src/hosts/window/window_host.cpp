@@ -1,13 +1,294 @@
-// Placeholder until the window host lands.
-#include <cstdio>
+// The SDL2 window host and `tpedit --window`: the editor runs on the main thread and the host
+// blocks in SDL's event wait at every idle point, waking for input or the next blink.
+#include "hosts/window/window_host.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "editor/editor.h"
 #include "hosts/frontend.h"
+#include "pc/machine.h"
+
+namespace window {
+
+namespace {
+
+constexpr int VirtualWidth = 640, VirtualHeight = 200;
+constexpr uint16_t EscKey = 0x011B;
+
+tm localNow() {
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// A display to open a window on: SDL would otherwise fall back to an invisible one.
+bool haveDisplay(std::string* error) {
+    for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = getenv(name);
+        if (value && *value) return true;
+    }
+    *error = "no display to open a window on (DISPLAY is not set)";
+    return false;
+}
+
+uint8_t buttonBit(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return pc::ButtonLeft;
+        case SDL_BUTTON_RIGHT: return pc::ButtonRight;
+        case SDL_BUTTON_MIDDLE: return pc::ButtonMiddle;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+WindowHost::WindowHost(WindowOptions options)
+    : options_(options),
+      start_(std::chrono::steady_clock::now()),
+      startSecond_(static_cast<uint8_t>(localNow().tm_sec % 60)) {
+    pixels_.resize(static_cast<size_t>(screenWidth(options_.dots)) * ScreenHeight);
+}
+
+WindowHost::~WindowHost() {
+    speaker_.reset();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+bool WindowHost::open(std::string* error) {
+    if (!loadVgaFont(vgaFontPath(options_.dots), &font_, error)) return false;
+    if (!haveDisplay(error)) return false;
+    // Closing the window asks the editor to end; only signals end it at once.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    videoStarted_ = true;
+    int width = screenWidth(options_.dots);
+    int height = options_.aspect ? width * 3 / 4 : ScreenHeight;
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        while (width * (scale + 1) <= usable.w * 9 / 10 && height * (scale + 1) <= usable.h * 9 / 10) ++scale;
+    }
+    window_ = SDL_CreateWindow("tpedit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+                               height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
+                                     ScreenHeight);
+    }
+    if (!texture_) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_SetWindowMinimumSize(window_, width / 2, height / 2);
+    SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
+    SDL_StopTextInput();          // keys are taken by position, not through an input method
+    speaker_ = std::make_unique<Speaker>();
+    return true;
+}
+
+uint64_t WindowHost::nowMicros() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_)
+            .count());
+}
+
+void WindowHost::outputScale(double* x, double* y) const {
+    int windowW, windowH, outputW, outputH;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+    *x = windowW > 0 ? static_cast<double>(outputW) / windowW : 1;
+    *y = windowH > 0 ? static_cast<double>(outputH) / windowH : 1;
+}
+
+// The largest whole scale that fits, centred; a window smaller than the screen shrinks it.
+SDL_Rect WindowHost::picture() const {
+    int outputW, outputH;
+    SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+    int width = screenWidth(options_.dots);
+    int height = options_.aspect ? width * 3 / 4 : ScreenHeight;
+    int scale = std::min(outputW / width, outputH / height);
+    SDL_Rect rect;
+    if (scale >= 1) {
+        rect.w = width * scale;
+        rect.h = height * scale;
+    } else if (outputW * height < outputH * width) {
+        rect.w = std::max(outputW, 1);
+        rect.h = std::max(outputW * height / width, 1);
+    } else {
+        rect.w = std::max(outputH * width / height, 1);
+        rect.h = std::max(outputH, 1);
+    }
+    rect.x = (outputW - rect.w) / 2;
+    rect.y = (outputH - rect.h) / 2;
+    return rect;
+}
+
+void WindowHost::draw(bool show) {
+    shownPhase_ = blinkPhaseAt(nowMicros());
+    renderFrame(frame_, font_, options_.dots, shownPhase_, pixels_.data(), screenWidth(options_.dots));
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), screenWidth(options_.dots) * 4);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect rect = picture();
+    SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+    if (!show) return;
+    SDL_RenderPresent(renderer_);
+    ++presents_;
+    if (presentHook_) presentHook_();
+}
+
+void WindowHost::present(const pc::Frame& frame) {
+    frame_ = frame;
+    haveFrame_ = true;
+    draw(true);
+}
+
+std::vector<uint32_t> WindowHost::readPixels(int* width, int* height) {
+    SDL_GetRendererOutputSize(renderer_, width, height);
+    std::vector<uint32_t> pixels(static_cast<size_t>(*width) * *height);
+    draw(false);  // reading back is only defined before the picture is presented
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), *width * 4);
+    SDL_RenderPresent(renderer_);
+    return pixels;
+}
+
+void WindowHost::tone(uint32_t hertz) {
+    if (speaker_) speaker_->tone(hertz);
+}
+
+void WindowHost::pointerMotion(const SDL_MouseMotionEvent& motion, pc::InputQueue& input) {
+    double scaleX, scaleY;
+    outputScale(&scaleX, &scaleY);
+    SDL_Rect rect = picture();
+    int x = static_cast<int>((motion.x * scaleX - rect.x) * VirtualWidth / rect.w);
+    int y = static_cast<int>((motion.y * scaleY - rect.y) * VirtualHeight / rect.h);
+    // 8 mickeys a cell across and 16 down, from the pixels moved on the picture.
+    int restX = mickeyRestX_ + static_cast<int>(motion.xrel * scaleX * pc::ScreenColumns * 8);
+    int restY = mickeyRestY_ + static_cast<int>(motion.yrel * scaleY * pc::ScreenRows * 16);
+    int dx = restX / rect.w, dy = restY / rect.h;
+    mickeyRestX_ = restX - dx * rect.w;
+    mickeyRestY_ = restY - dy * rect.h;
+    input.push_back(pc::InputEvent::pointer(static_cast<int16_t>(std::clamp(x, 0, VirtualWidth - 1)),
+                                            static_cast<int16_t>(std::clamp(y, 0, VirtualHeight - 1)),
+                                            static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
+}
+
+// SDL counts its own warp as no motion, so the program does not see the user move the mouse.
+void WindowHost::pointerMoved(int16_t x, int16_t y) {
+    // Only a window the user is working in takes the system pointer.
+    if (!window_ || (SDL_GetKeyboardFocus() != window_ && SDL_GetMouseFocus() != window_)) return;
+    double scaleX, scaleY;
+    outputScale(&scaleX, &scaleY);
+    SDL_Rect rect = picture();
+    SDL_WarpMouseInWindow(window_, static_cast<int>((rect.x + x * rect.w / VirtualWidth) / scaleX),
+                          static_cast<int>((rect.y + y * rect.h / VirtualHeight) / scaleY));
+}
+
+void WindowHost::handle(const SDL_Event& event, pc::InputQueue& input) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            keys_.keyDown(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat != 0, input);
+            break;
+        case SDL_KEYUP: keys_.keyUp(event.key.keysym.scancode, input); break;
+        case SDL_MOUSEMOTION: pointerMotion(event.motion, input); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            uint8_t bit = buttonBit(event.button.button);
+            if (bit == 0) break;
+            buttons_ =
+                static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons_ | bit : buttons_ & ~bit);
+            input.push_back(pc::InputEvent::buttons(buttons_));
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    if (haveFrame_) draw(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    keys_.syncLocks(static_cast<uint16_t>(SDL_GetModState()), input);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: keys_.releaseAll(input); break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    // The editor's own way out first, so that it can offer to save; a second close insists.
+                    if (closeAsked_) throw ProgramEnded{0};
+                    closeAsked_ = true;
+                    input.push_back(pc::InputEvent::key(EscKey));
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_QUIT:  // SIGINT or SIGTERM
+            throw ProgramEnded{1};
+        default: break;
+    }
+}
+
+void WindowHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
+    for (;;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle(event, input);
+        uint64_t now = nowMicros();
+        bool blinks = haveFrame_ && frameBlinks(frame_);
+        if (blinks) {
+            BlinkPhase phase = blinkPhaseAt(now);
+            if (phase.blinkOn != shownPhase_.blinkOn || phase.cursorOn != shownPhase_.cursorOn) draw(true);
+        }
+        if (now >= deadline || (forInput && !input.empty())) return;
+        if (forInput && idleHook_) {
+            idleHook_();
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) continue;
+        }
+        uint64_t until = blinks ? std::min(deadline, nextBlinkChange(now)) : deadline;
+        int timeout = until == UINT64_MAX
+                          ? -1
+                          : static_cast<int>(std::min<uint64_t>((until - now + 999) / 1000, INT_MAX));
+        if (SDL_WaitEventTimeout(&event, timeout)) handle(event, input);
+    }
+}
+
+void WindowHost::breakProgram() { throw ProgramEnded{0}; }
+
+}  // namespace window
 
 namespace hosts {
 
-int runWindow(const FrontEndOptions&) {
-    fputs("tpedit: the window host is not built yet\n", stderr);
-    return 2;
+int runWindow(const FrontEndOptions& options) {
+    window::WindowHost host({options.dots, options.aspect});
+    std::string error;
+    if (!host.open(&error)) {
+        fprintf(stderr, "tpedit: %s\n", error.c_str());
+        return 2;
+    }
+    // The BIOS tick count starts at the time of day, as after a boot at midnight.
+    tm local = window::localNow();
+    uint32_t bootTicks = static_cast<uint32_t>((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) *
+                                               uint64_t{pc::TimerHertz} / 65536);
+    pc::Machine machine(host, bootTicks);
+    std::vector<const char*> argv{"tpedit"};
+    for (const std::string& argument : options.editorArguments) argv.push_back(argument.c_str());
+    try {
+        return runEditor(static_cast<int>(argv.size()), argv.data());
+    } catch (const window::ProgramEnded& ended) {
+        return ended.status;
+    }
 }
 
 }  // namespace hosts

@@ -1,0 +1,55 @@
+// The speaker: SDL pulls samples from the audio thread; the wave keeps its phase across
+// buffers so that a tone is one clean square wave for as long as the gate is on.
+#include "hosts/window/speaker.h"
+
+namespace window {
+
+namespace {
+
+constexpr int16_t Amplitude = 6000;
+
+}  // namespace
+
+Speaker::Speaker() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;  // about 12 ms, well under a BIOS tick
+    want.callback = &Speaker::fill;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    rate_ = have.freq;
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+Speaker::~Speaker() {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Speaker::fill(void* self, Uint8* stream, int bytes) {
+    Speaker& speaker = *static_cast<Speaker*>(self);
+    int16_t* samples = reinterpret_cast<int16_t*>(stream);
+    int count = bytes / 2;
+    uint32_t hertz = speaker.hertz_.load();
+    uint64_t rate = static_cast<uint64_t>(speaker.rate_);
+    if (hertz == 0 || hertz * 2 > rate) {  // above Nyquist a square wave is only noise
+        for (int i = 0; i < count; ++i) samples[i] = 0;
+        speaker.phase_ = 0;
+        return;
+    }
+    // phase_ counts hertz per sample; a cycle is `rate` long, its first half high.
+    for (int i = 0; i < count; ++i) {
+        samples[i] = speaker.phase_ < rate / 2 ? Amplitude : -Amplitude;
+        speaker.phase_ = (speaker.phase_ + hertz) % rate;
+    }
+}
+
+}  // namespace window

@@ -1,0 +1,96 @@
+// The window host: the emulated PC's screen, keyboard, mouse and speaker in an SDL2 window
+// with the look of a VGA in text mode.
+#pragma once
+#include <SDL.h>
+#include <stdint.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hosts/window/keytranslator.h"
+#include "hosts/window/renderer.h"
+#include "hosts/window/speaker.h"
+#include "hosts/window/vgafont.h"
+#include "pc/host.h"
+
+namespace window {
+
+struct WindowOptions {
+    int dots = 9;         // cell width: 9 as the VGA shows text, or 8
+    bool aspect = false;  // stretch the picture to 4:3
+};
+
+// Thrown to end the program from inside the editor (Ctrl+C at DOS console input, a signal).
+struct ProgramEnded {
+    int status;
+};
+
+class WindowHost : public pc::Host {
+public:
+    explicit WindowHost(WindowOptions options = {});
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Loads the font and opens the window; false, with the reason, when that cannot be done.
+    bool open(std::string* error);
+
+    uint64_t nowMicros() override;
+    uint8_t startSecond() override { return startSecond_; }
+    void present(const pc::Frame& frame) override;
+    void tone(uint32_t hertz) override;
+    void wait(uint64_t deadlineMicros, bool forInput, pc::InputQueue& input) override;
+    [[noreturn]] void breakProgram() override;
+    void pointerMoved(int16_t x, int16_t y) override;
+
+    // For tests and benchmarks: called each time the host would block waiting for input with
+    // nothing queued (it may push SDL events or throw ProgramEnded), and after each present.
+    void onIdle(std::function<void()> hook) { idleHook_ = std::move(hook); }
+    void onPresent(std::function<void()> hook) { presentHook_ = std::move(hook); }
+    // The window's picture as the renderer holds it (0xAARRGGBB, row by row).
+    std::vector<uint32_t> readPixels(int* width, int* height);
+    // Where the screen sits in the window's output, in output pixels.
+    SDL_Rect picture() const;
+    const VgaFont& font() const { return font_; }
+    BlinkPhase shownPhase() const { return shownPhase_; }
+    int presents() const { return presents_; }
+    SDL_Window* sdlWindow() const { return window_; }
+    int speakerRate() const {
+        return speaker_ && speaker_->open() ? speaker_->sampleRate() : 0;
+    }  // 0: silent
+    // One SDL event as what the user did.
+    void handle(const SDL_Event& event, pc::InputQueue& input);
+
+private:
+    void pointerMotion(const SDL_MouseMotionEvent& motion, pc::InputQueue& input);
+    void draw(bool show);
+    void outputScale(double* x, double* y) const;
+
+    WindowOptions options_;
+    std::chrono::steady_clock::time_point start_;
+    uint8_t startSecond_;
+    bool videoStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<Speaker> speaker_;
+    VgaFont font_;
+    KeyTranslator keys_;
+    std::vector<uint32_t> pixels_;
+
+    pc::Frame frame_{};
+    bool haveFrame_ = false;
+    BlinkPhase shownPhase_;
+    int presents_ = 0;
+
+    uint8_t buttons_ = 0;
+    int mickeyRestX_ = 0, mickeyRestY_ = 0;  // motion below one mickey, carried to the next
+    bool closeAsked_ = false;
+
+    std::function<void()> idleHook_, presentHook_;
+};
+
+}  // namespace window

@@ -1,0 +1,63 @@
+// The speaker through SDL's disk audio driver: the samples written are the tone the program set.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <vector>
+
+#include "hosts/window/window_host.h"
+#include "pc/machine.h"
+#include "screen/screen.h"
+#include "window_support.h"
+
+namespace {
+
+std::vector<int16_t> readSamples(const char* path) {
+    std::vector<int16_t> samples;
+    FILE* file = fopen(path, "rb");
+    if (!file) return samples;
+    int16_t buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 2, 4096, file)) > 0) samples.insert(samples.end(), buffer, buffer + count);
+    fclose(file);
+    return samples;
+}
+
+TEST(Speaker, BeepSoundsTheTimerFrequencyForItsTicks) {
+    windowtest::SampleFolder folder;
+    std::string raw = folder.path("speaker.raw").string();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    int rate = 0;
+    {
+        window::WindowHost host;
+        std::string error;
+        ASSERT_TRUE(host.open(&error)) << error;
+        rate = host.speakerRate();
+        ASSERT_GT(rate, 0);
+        pc::Machine machine(host);
+        beep(300, 2);
+        // Let the device write past the end of the tone before it closes.
+        uint64_t until = host.nowMicros() + 60000;
+        pc::InputQueue input;
+        while (host.nowMicros() < until) host.wait(until, false, input);
+    }
+    std::vector<int16_t> samples = readSamples(raw.c_str());
+    size_t first = 0, last = samples.size();
+    while (first < last && samples[first] == 0) ++first;
+    while (last > first && samples[last - 1] == 0) --last;
+    ASSERT_GT(last, first) << "no tone in " << samples.size() << " samples";
+    int rising = 0;
+    for (size_t i = first + 1; i < last; ++i) rising += samples[i - 1] < 0 && samples[i] > 0;
+    double seconds = static_cast<double>(last - first) / rate;
+    double hertz = rising / seconds;
+    EXPECT_NEAR(hertz, 1193182.0 / 300, 1193182.0 / 300 * 0.01) << rising << " cycles in " << seconds << " s";
+    // Two ticks of the BIOS clock are 55 to 110 ms from wherever the first tick stood; the
+    // audio buffers (512 samples, 12 ms) may shift either end by one.
+    constexpr double tick = 65536.0 / 1193182;
+    EXPECT_GE(seconds, tick - 0.025);
+    EXPECT_LE(seconds, 2 * tick + 0.025);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// Running the editor in a window host inside a test: a fresh folder with the sample page, and
+// the editor driven from the host's idle hook until the test ends it.
+#pragma once
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "editor/editor.h"
+#include "hosts/window/window_host.h"
+#include "pc/machine.h"
+
+namespace windowtest {
+
+class SampleFolder {
+public:
+    SampleFolder() {
+        char pattern[] = "/tmp/tpedit-window-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        std::filesystem::copy_file(std::filesystem::path(TPEDIT_SOURCE_DIR) / "samples" / "DEMO.NFO",
+                                   folder_ / "DEMO.NFO");
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+    }
+    ~SampleFolder() {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+    std::filesystem::path path(const std::string& name) const { return folder_ / name; }
+
+private:
+    std::filesystem::path folder_, previous_;
+};
+
+// Runs the editor on DEMO until the idle hook throws ProgramEnded.
+inline void runOnDemo(window::WindowHost& host) {
+    state = EditorState{};
+    focusPane = previousPane = PaneEdit;
+    pc::Machine machine(host);
+    const char* argv[] = {"tpedit", "DEMO"};
+    try {
+        runEditor(2, argv);
+    } catch (const window::ProgramEnded&) {
+    }
+}
+
+}  // namespace windowtest

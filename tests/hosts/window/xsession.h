@@ -1,0 +1,34 @@
+// A second connection to the X server for the end-to-end test: focus, XTEST keys, screenshots.
+// Kept apart because Xlib's macros clash with the editor's and GoogleTest's names.
+#pragma once
+#include <stdint.h>
+
+#include <vector>
+
+struct SDL_Window;
+
+namespace windowtest {
+
+enum class XKey { LeftShift, RightShift, Up, Down };
+
+class XSession {
+public:
+    XSession();  // the display of $DISPLAY
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+    bool open() const { return display_ != nullptr; }
+    // The X window under an SDL window, 0 when it has none.
+    static unsigned long windowOf(SDL_Window* window);
+    void focus(unsigned long window);
+    // A key going down or up, as the keyboard's X keycode.
+    void key(XKey key, bool down);
+    void flush();
+    // What the X server shows of the window, as 0xAARRGGBB; empty when it cannot be read.
+    std::vector<uint32_t> screenshot(unsigned long window, int width, int height);
+
+private:
+    void* display_;
+};
+
+}  // namespace windowtest

@@ -1,0 +1,126 @@
+// The window host in a real X server: keys typed as X keycodes through XTEST reach the editor
+// with left and right Shift told apart, and the screen the X server holds shows the editor.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "expected_picture.h"
+#include "hosts/window/window_host.h"
+#include "window_support.h"
+#include "xsession.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using windowtest::XKey;
+
+struct Step {
+    const char* name;
+    XKey shift, arrow;
+    int attrRowChange, charRowChange;
+};
+
+const Step steps[] = {
+    {"right Shift + Down", XKey::RightShift, XKey::Down, +1, 0},
+    {"right Shift + Up", XKey::RightShift, XKey::Up, -1, 0},
+    {"left Shift + Down", XKey::LeftShift, XKey::Down, 0, +1},
+    {"left Shift + Up", XKey::LeftShift, XKey::Up, 0, -1},
+};
+
+TEST(WindowOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    unsetenv("SDL_VIDEODRIVER");
+    windowtest::SampleFolder folder;
+    window::WindowHost host;
+    std::string error;
+    ASSERT_TRUE(host.open(&error)) << error;
+    windowtest::XSession x;
+    ASSERT_TRUE(x.open());
+    unsigned long xWindow = windowtest::XSession::windowOf(host.sdlWindow());
+    ASSERT_NE(xWindow, 0u);
+
+    struct Seen {
+        int attrRow, charRow;
+    };
+    std::vector<Seen> seen;
+    size_t step = 0;
+    bool sent = false, focused = false;
+    Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
+    std::vector<std::string> wrongTitle;
+    uint8_t flagsAtEnd = 0xFF;
+    Clock::time_point warped{};
+    int warpX = -1, warpY = -1;
+    bool pointerShownAfterWarp = true;
+
+    host.onIdle([&] {
+        if (Clock::now() > giveUp) throw window::ProgramEnded{1};
+        if (!focused) {
+            focused = SDL_GetKeyboardFocus() == host.sdlWindow();
+            if (!focused) {
+                x.focus(xWindow);
+                return;
+            }
+            seen.push_back({state.attrRow, state.charRow});
+        }
+        if (step < std::size(steps)) {
+            if (!sent) {
+                x.key(steps[step].shift, true);
+                x.key(steps[step].arrow, true);
+                x.key(steps[step].arrow, false);
+                x.key(steps[step].shift, false);
+                x.flush();
+                sent = true;
+                giveUp = Clock::now() + std::chrono::seconds(3);
+                return;
+            }
+            // Done when the Shift key's release has reached the flag byte.
+            if (pc::Machine::current().flagByte() & (pc::FlagLeftShift | pc::FlagRightShift)) return;
+            if (state.attrRow == seen.back().attrRow && state.charRow == seen.back().charRow) return;
+            seen.push_back({state.attrRow, state.charRow});
+            ++step;
+            sent = false;
+            return;
+        }
+        // The program moves the pointer (INT 33h function 4): the system pointer follows, and the
+        // motion that the warp makes in X is not taken for the user's.
+        if (warped == Clock::time_point{}) {
+            pc::Machine::current().mouseSetPosition(60 * 8, 10 * 8);
+            warped = Clock::now();
+            return;
+        }
+        if (Clock::now() - warped < std::chrono::milliseconds(300)) return;
+        SDL_GetMouseState(&warpX, &warpY);
+        pointerShownAfterWarp = pc::Machine::current().frame().pointerVisible;
+        flagsAtEnd = pc::Machine::current().flagByte();
+        int width, height;
+        SDL_GetWindowSize(host.sdlWindow(), &width, &height);
+        std::vector<uint32_t> shot = x.screenshot(xWindow, width, height);
+        ASSERT_FALSE(shot.empty());
+        SDL_Rect rect = host.picture();
+        window::BlinkPhase phase = host.shownPhase();
+        wrongTitle = windowtest::mismatchedCells({shot.data(), width, rect.x, rect.y, rect.w / 720},
+                                                 host.font(), pc::Machine::current().frame(), 9,
+                                                 {phase.blinkOn, phase.cursorOn}, 0, 0);
+        throw window::ProgramEnded{0};
+    });
+    windowtest::runOnDemo(host);
+
+    ASSERT_TRUE(focused) << "the window never got the keyboard focus";
+    ASSERT_EQ(seen.size(), std::size(steps) + 1) << "no change after " << steps[seen.size() - 1].name;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        EXPECT_EQ(seen[i + 1].attrRow - seen[i].attrRow, steps[i].attrRowChange) << steps[i].name;
+        EXPECT_EQ(seen[i + 1].charRow - seen[i].charRow, steps[i].charRowChange) << steps[i].name;
+    }
+    EXPECT_EQ(flagsAtEnd & 0x0F, 0);
+    SDL_Rect rect = host.picture();
+    EXPECT_EQ(warpX, rect.x + 60 * 9 * rect.w / 720);
+    EXPECT_EQ(warpY, rect.y + 10 * 16 * rect.h / 400);
+    EXPECT_FALSE(pointerShownAfterWarp);
+    EXPECT_TRUE(wrongTitle.empty()) << wrongTitle.size() << " wrong cells in the title row, the first "
+                                    << wrongTitle.front();
+}
+
+}  // namespace
