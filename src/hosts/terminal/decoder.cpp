@@ -56,7 +56,7 @@ uint16_t textCode(char32_t ch) {
     pc::KeyStroke stroke;
     if (ch < 0x80) return pc::asciiKeyStroke(static_cast<uint8_t>(ch), &stroke) ? stroke.code : 0;
     int glyph = hosts::unicodeToCp437(ch);
-    return glyph < 0 ? 0 : static_cast<uint16_t>(glyph);  // no key types it: scan code 0
+    return glyph < 0 ? 0 : pc::glyphKeyCode(static_cast<uint8_t>(glyph));
 }
 
 uint16_t biosCode(const DecodedKey& key, pc::Modifiers m) {

@@ -85,9 +85,9 @@ const Case legacyCases[] = {
     {"lone Esc in a read of its own", {"\x1b"}, "K011B"},
     {"Esc twice, apart", {"\x1b", "\x1b"}, "K011B K011B"},
     {"sequence split across reads", {"\x1b[", "1;2", "A"}, "F07=02 K4800 F07=00"},
-    {"non-ASCII to CP437", {"é♥ñ"}, "K0082 K0003 K00A4"},
+    {"non-ASCII to CP437", {"é♥ñ"}, "K0182 K0003 K01A4"},
     {"no CP437 form: nothing", {"€x"}, "K2D78"},
-    {"UTF-8 split across reads", {"\xc3", "\xa9"}, "K0082"},
+    {"UTF-8 split across reads", {"\xc3", "\xa9"}, "K0182"},
     {"DA1 and kitty replies are not keys", {"\x1b[?62;22c\x1b[?31u\x1b[6;22;10t"}, ""},
     {"XTVERSION reply is skipped",
      {"\x1bP>|kitty(0.26.5)\x1b\\"
@@ -96,7 +96,7 @@ const Case legacyCases[] = {
     {"focus in and out", {"\x1b[I\x1b[O"}, ""},
     {"bracketed paste, line ends and non-ASCII",
      {"\x1b[200~Hé\r\nx\ny\x1b[201~"},
-     "K2348 K0082 K1C0D K2D78 K1C0D K1579"},
+     "K2348 K0182 K1C0D K2D78 K1C0D K1579"},
     {"paste end split across reads", {"\x1b[200~ab\x1b[2", "01~c"}, "K1E61 K3062 K2E63"},
     {"a paste that never ends still hears Esc", {"\x1b[200~a", "\x1b", "b"}, "K1E61 K011B K3062"},
     {"Esc inside a paste is not typed", {"\x1b[200~a\x1b[Ab\x1b[201~"}, "K1E61 K1A5B K1E41 K3062"},
@@ -147,7 +147,7 @@ const Case kittyCases[] = {
     {"Caps Lock with text field", {"\x1b[97;65;65u"}, "F7F=40 K1E41"},
     {"Shift resynchronised by the next key", {"\x1b[57441;2u\x1b[98u"}, "F7F=02 F7F=00 K3062"},
     {"focus lost lets held keys go", {"\x1b[57441;2u\x1b[57442;6u\x1b[O"}, "F7F=02 F7F=06 F7F=00"},
-    {"non-ASCII text of a key", {"\x1b[233;;233u"}, "K0082"},
+    {"non-ASCII text of a key", {"\x1b[233;;233u"}, "K0182"},
 };
 
 class KittyDecoder : public ::testing::TestWithParam<Case> {};
