@@ -16,13 +16,14 @@ const char* const usage =
     "  --window     open the editor in a window of its own with the VGA look\n"
     "  --dots 8|9   character cell width in the window (default 9)\n"
     "  --aspect     stretch the window to 4:3, as a CRT showed it\n"
-    "  --keys       show what the terminal sends: key codes, Shift flags, mouse\n"
+    "  --keys       show what the terminal sends: key codes, Shift flags, mouse;\n"
+    "               Esc twice leaves\n"
     "  --help       show this help\n"
     "  --version    show the version\n"
     "\n"
     "In a terminal without the kitty keyboard protocol, Shift with a key counts as left\n"
     "Shift and Alt with a key counts as right Shift: Alt+Up moves the attribute palette's\n"
-    "cursor, Shift+Up the character palette's.\n";
+    "cursor, Shift+Up the character palette's, Alt+Enter recolours the cell at the cursor.\n";
 
 }  // namespace
 

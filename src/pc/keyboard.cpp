@@ -104,6 +104,8 @@ bool asciiKeyStroke(uint8_t ch, KeyStroke* stroke) {
     return false;
 }
 
+uint16_t glyphKeyCode(uint8_t glyph) { return static_cast<uint16_t>(glyph >= 0x80 ? 0x0100 | glyph : glyph); }
+
 uint8_t scanCodeOf(uint8_t ch) {
     KeyStroke stroke;
     return asciiKeyStroke(ch, &stroke) ? static_cast<uint8_t>(stroke.code >> 8) : 0;

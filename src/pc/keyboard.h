@@ -13,6 +13,12 @@ struct KeyStroke {
 // The key that types an ASCII character (0x01-0x7F, with Enter for CR and LF); false when none.
 bool asciiKeyStroke(uint8_t ch, KeyStroke* stroke);
 
+// The code that types a glyph no key of the US keyboard carries (from Unicode or a paste). Glyphs
+// from 80h on get scan code 1, so that none is taken for a button change: 00F1h is a left
+// release and 00F2h starts painting. The control glyphs keep scan code 0 (01h-1Fh are no button
+// codes, and 011Bh is Esc).
+uint16_t glyphKeyCode(uint8_t glyph);
+
 // The scan code of the key that carries an ASCII character, or 0.
 uint8_t scanCodeOf(uint8_t ch);
 

@@ -127,7 +127,7 @@ void ScriptedHost::text(const std::string& bytes) {
     for (unsigned char ch : bytes) {
         pc::KeyStroke stroke;
         if (!pc::asciiKeyStroke(ch, &stroke)) {
-            key(ch);  // no key types it: as Alt + keypad digits would, scan code 0
+            key(pc::glyphKeyCode(ch));
             continue;
         }
         if (stroke.shift) shiftDown(Side::Left);

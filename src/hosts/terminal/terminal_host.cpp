@@ -1,13 +1,396 @@
-// Placeholder until the terminal host lands.
-#include <cstdio>
+// The terminal host: raw mode and the alternate screen, restored on every way out; frames out
+// through the encoder, input in through the decoder; blocking in ppoll() between events.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
 #include "hosts/frontend.h"
+#include "hosts/terminal/decoder.h"
+#include "hosts/terminal/encoder.h"
+#include "hosts/terminal/keytest.h"
+#include "pc/machine.h"
 
 namespace hosts {
 
-int runTerminal(const FrontEndOptions&) {
-    fputs("tpedit: the terminal host is not built yet\n", stderr);
-    return 2;
+namespace {
+
+constexpr uint64_t BlinkPhaseMicros = 16 * 1000000ULL / 70;  // 16 frames of 70 Hz
+constexpr uint64_t EscWaitMicros = 25000;
+constexpr int KittyFlags = 31;  // disambiguate, event types, alternate keys, all keys, text
+
+// What a signal handler needs to put the terminal back: plain data, written before any handler
+// can run and changed only with the signals that use it blocked.
+struct Restore {
+    struct termios saved;
+    char bytes[160];
+    size_t length = 0;
+    volatile sig_atomic_t active = 0;
+} restore;
+int signalPipe[2] = {-1, -1};
+
+void writeAll(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, data, length);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return;
+        }
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+void restoreTerminal() {
+    if (!restore.active) return;
+    restore.active = 0;
+    writeAll(STDOUT_FILENO, restore.bytes, restore.length);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &restore.saved);
+}
+
+// Takes the signal's default action now: a handler runs with its own signal blocked.
+void raiseDefault(int sig) {
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+}
+
+void onFatalSignal(int sig) {
+    restoreTerminal();
+    raiseDefault(sig);
+}
+
+void onStop(int sig) {
+    restoreTerminal();
+    raiseDefault(sig);
+    // Continued: the main loop sets the terminal up again when it sees SIGCONT.
+    signal(sig, onStop);
+}
+
+void onNotice(int sig) {
+    int saved = errno;
+    char byte = static_cast<char>(sig);
+    [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+uint64_t monotonicMicros() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
+}
+
+class TerminalHost : public pc::Host {
+public:
+    explicit TerminalHost(term::ColourDepth depth) : encoder_(depth) {
+        struct timespec wall;
+        clock_gettime(CLOCK_REALTIME, &wall);
+        // nowMicros() is 0 at the last whole second, so that the clock's seconds tick with the wall's.
+        origin_ = monotonicMicros() - static_cast<uint64_t>(wall.tv_nsec) / 1000;
+        struct tm local;
+        localtime_r(&wall.tv_sec, &local);
+        startSecond_ = static_cast<uint8_t>(local.tm_sec % 60);
+        secondsSinceMidnight_ =
+            static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+    }
+    ~TerminalHost() override { finish(); }
+
+    uint32_t bootTicks() const { return static_cast<uint32_t>(secondsSinceMidnight_ * 18.2065); }
+
+    bool start() {
+        if (tcgetattr(STDIN_FILENO, &restore.saved) != 0) return false;
+        if (pipe(signalPipe) != 0) return false;
+        for (int fd : signalPipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        for (int fd : signalPipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
+        updateRestoreBytes();
+        enterTerminal();
+        struct sigaction action = {};
+        sigemptyset(&action.sa_mask);
+        action.sa_handler = onNotice;
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGWINCH, &action, nullptr);
+        sigaction(SIGCONT, &action, nullptr);
+        signal(SIGTSTP, onStop);
+        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+            signal(sig, onFatalSignal);
+        }
+        signal(SIGPIPE, SIG_IGN);
+        // Ask for the kitty protocol, then DA1: an answer to DA1 with none to the first means
+        // there is none. Ask whether pixel mouse reports are known, and the cell size.
+        send("\x1b[?u\x1b[c\x1b[?1016$p\x1b[16t");
+        readSize();
+        return true;
+    }
+
+    void finish() {
+        sigset_t all, old;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &old);
+        restoreTerminal();
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
+
+    std::string protocolName() const { return protocol_; }
+
+    uint64_t nowMicros() override { return monotonicMicros() - origin_; }
+    uint8_t startSecond() override { return startSecond_; }
+
+    void present(const pc::Frame& frame) override {
+        frame_ = frame;
+        haveFrame_ = true;
+        blinkingCells_ = std::any_of(std::begin(frame.cells), std::end(frame.cells),
+                                     [](uint16_t c) { return c & 0x8000; });
+        draw();
+    }
+
+    void tone(uint32_t hertz) override {
+        if (hertz != 0 && !sounding_) send("\a");
+        sounding_ = hertz != 0;
+    }
+
+    void wait(uint64_t deadline, bool forInput, pc::InputQueue& input) override {
+        size_t before = input.size();
+        for (;;) {
+            uint64_t now = nowMicros();
+            if (blinking() && blinkOn(now) != drawnBlinkOn_) draw();
+            if (decoder_.pending() && now >= escDeadline_) decoder_.flush(held_);
+            if (!tooSmall_) {
+                input.insert(input.end(), held_.begin(), held_.end());
+                held_.clear();
+            }
+            if (forInput && (input.size() > before || wake_)) break;
+            if (now >= deadline) break;
+            uint64_t until = deadline;
+            if (blinking()) until = std::min(until, (now / BlinkPhaseMicros + 1) * BlinkPhaseMicros);
+            if (decoder_.pending()) until = std::min(until, escDeadline_);
+            block(until == UINT64_MAX ? -1 : static_cast<int64_t>(until - now));
+        }
+        wake_ = false;
+    }
+
+    [[noreturn]] void breakProgram() override {
+        finish();
+        exit(130);
+    }
+
+private:
+    void send(const std::string& bytes) { writeAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+    void updateRestoreBytes() {
+        std::string bytes;
+        if (kittyPushed_) bytes += "\x1b[<u";  // the alternate screen keeps its own stack
+        if (modifyOtherKeys_) bytes += "\x1b[>4m";
+        bytes += "\x1b[?2004l\x1b[?1004l";
+        if (pixelMouse_) bytes += "\x1b[?1016l";
+        bytes += "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[?25h\x1b[?1049l";
+        sigset_t all, old;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &old);
+        memcpy(restore.bytes, bytes.data(), bytes.size());
+        restore.length = bytes.size();
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+    }
+
+    void enterTerminal() {
+        struct termios raw = restore.saved;
+        raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+        raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        raw.c_cflag |= CS8;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+        std::string bytes = "\x1b[?1049h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?2004h";
+        if (modifyOtherKeys_) bytes += "\x1b[>4;2m";
+        if (pixelMouse_) bytes += "\x1b[?1016h";
+        if (kittyPushed_) bytes += "\x1b[>" + std::to_string(KittyFlags) + "u";
+        send(bytes);
+        restore.active = 1;
+        encoder_.invalidate();
+    }
+
+    void readSize() {
+        struct winsize size = {};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+            size.ws_col = pc::ScreenColumns;
+            size.ws_row = pc::ScreenRows;
+        }
+        columns_ = size.ws_col;
+        rows_ = size.ws_row;
+        if (size.ws_xpixel && size.ws_ypixel) {
+            pixelWidth_ = size.ws_xpixel / size.ws_col;
+            pixelHeight_ = size.ws_ypixel / size.ws_row;
+        }
+        tooSmall_ = columns_ < pc::ScreenColumns || rows_ < pc::ScreenRows;
+        int column = tooSmall_ ? 0 : (columns_ - pc::ScreenColumns) / 2;
+        int row = tooSmall_ ? 0 : (rows_ - pc::ScreenRows) / 2;
+        decoder_.setOrigin(column, row);
+        if (decoder_.pixelMouse()) decoder_.setPixelMouse(pixelWidth_, pixelHeight_, columns_, rows_);
+        encoder_.setOrigin(column, row);
+        std::string out;
+        if (tooSmall_) encoder_.notice(columns_, rows_, out);
+        send(out);
+        draw();
+    }
+
+    bool blinking() const { return blinkingCells_ && !tooSmall_; }
+    bool blinkOn(uint64_t now) const { return now / BlinkPhaseMicros % 2 == 0; }
+
+    void draw() {
+        if (!haveFrame_ || tooSmall_) return;
+        drawnBlinkOn_ = blinkOn(nowMicros());
+        std::string out;
+        encoder_.encode(frame_, drawnBlinkOn_, out);
+        send(out);  // one write a frame
+    }
+
+    // Waits up to `micros` (-1: no limit) for the terminal or a signal.
+    void block(int64_t micros) {
+        struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+        struct timespec timeout;
+        if (micros >= 0) {
+            timeout.tv_sec = micros / 1000000;
+            timeout.tv_nsec = micros % 1000000 * 1000;
+        }
+        int ready = ppoll(fds, 2, micros >= 0 ? &timeout : nullptr, nullptr);
+        if (ready <= 0) return;
+        if (fds[1].revents & POLLIN) takeSignals();
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readInput();
+    }
+
+    void takeSignals() {
+        char sigs[32];
+        ssize_t n;
+        bool resized = false;
+        while ((n = read(signalPipe[0], sigs, sizeof sigs)) > 0) {
+            for (ssize_t i = 0; i < n; ++i) {
+                if (sigs[i] == SIGCONT && !restore.active) enterTerminal();
+                resized = true;  // either way the screen is drawn again in full
+            }
+        }
+        if (resized) readSize();
+    }
+
+    void readInput() {
+        char buffer[65536];
+        ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+            // The terminal went away: there is no one left to edit for.
+            finish();
+            _exit(129);
+        }
+        if (n < 0) return;
+        decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), held_);
+        if (decoder_.pending()) escDeadline_ = nowMicros() + EscWaitMicros;
+        takeReplies();
+    }
+
+    void takeReplies() {
+        term::Replies& r = decoder_.replies();
+        if (r.kittyReplies > kittyRepliesSeen_) {
+            kittyRepliesSeen_ = r.kittyReplies;
+            if (!kittyPushed_) {
+                kittyPushed_ = true;
+                updateRestoreBytes();
+                send("\x1b[>" + std::to_string(KittyFlags) + "u\x1b[?u");
+            } else {
+                bool full = (r.kittyFlags & 10) == 10;  // event types and all keys
+                decoder_.setKittyKeys(full);
+                protocol_ = "kitty keyboard protocol, flags " + std::to_string(r.kittyFlags) +
+                            (full ? "" : " (without key releases: legacy Shift rule)");
+                wake_ = true;
+            }
+        }
+        if (r.primaryAttributes && !primarySeen_) {
+            primarySeen_ = true;
+            if (!kittyPushed_) {
+                // No kitty protocol: xterm's modifyOtherKeys, where there is one, still tells
+                // Shift+Enter and the like apart (kitty itself would only complain of it).
+                modifyOtherKeys_ = true;
+                updateRestoreBytes();
+                send("\x1b[>4;2m");
+                protocol_ = "legacy xterm keys (no kitty protocol)";
+                wake_ = true;
+            }
+        }
+        if (r.cellWidth > 0) {
+            pixelWidth_ = r.cellWidth;
+            pixelHeight_ = r.cellHeight;
+        }
+        // Pixel reports only where the terminal knows the mode and the cell size is plausible.
+        if (!pixelMouse_ && (r.pixelMouseMode == 1 || r.pixelMouseMode == 2) && pixelWidth_ >= 4 &&
+            pixelWidth_ <= 64 && pixelHeight_ >= 6 && pixelHeight_ <= 128) {
+            pixelMouse_ = true;
+            decoder_.setPixelMouse(pixelWidth_, pixelHeight_, columns_, rows_);
+            updateRestoreBytes();
+            send("\x1b[?1016h");
+        }
+    }
+
+    term::Decoder decoder_;
+    term::Encoder encoder_;
+    pc::InputQueue held_;  // decoded, not yet handed over (the terminal is too small)
+    pc::Frame frame_{};
+    bool haveFrame_ = false;
+    bool blinkingCells_ = false;  // the frame has cells with the blink bit
+    bool drawnBlinkOn_ = true;
+    bool tooSmall_ = false;
+    int columns_ = pc::ScreenColumns, rows_ = pc::ScreenRows;
+    int pixelWidth_ = 0, pixelHeight_ = 0;
+    bool pixelMouse_ = false;
+    uint64_t escDeadline_ = 0;
+    uint64_t origin_ = 0;
+    uint8_t startSecond_ = 0;
+    uint32_t secondsSinceMidnight_ = 0;
+    bool sounding_ = false;
+    bool kittyPushed_ = false;
+    bool modifyOtherKeys_ = false;
+    int kittyRepliesSeen_ = 0;
+    bool primarySeen_ = false;
+    bool wake_ = false;  // something the program shows changed: let it look again
+    std::string protocol_ = "legacy xterm keys (the terminal has not answered yet)";
+};
+
+}  // namespace
+
+int runTerminal(const FrontEndOptions& options) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        fputs("tpedit: standard input and output must be a terminal (try --window or --help)\n", stderr);
+        return 2;
+    }
+    TerminalHost host(term::colourDepthFrom(getenv("COLORTERM"), getenv("TERM")));
+    if (!host.start()) {
+        fprintf(stderr, "tpedit: cannot set up the terminal: %s\n", strerror(errno));
+        return 2;
+    }
+    int status;
+    {
+        pc::Machine machine(host, host.bootTicks());
+        if (options.keys) {
+            status = term::runKeyTest(machine, [&host] { return host.protocolName(); });
+        } else {
+            std::vector<const char*> argv{"tpedit"};
+            for (const std::string& argument : options.editorArguments) argv.push_back(argument.c_str());
+            status = runEditor(static_cast<int>(argv.size()), argv.data());
+        }
+    }
+    host.finish();
+    return status;
 }
 
 }  // namespace hosts

@@ -41,7 +41,7 @@ TEST_F(ScriptedHostTest, TextIsTypedOnAUsKeyboardWithLeftShiftForShiftedCharacte
     readEvents(EventKeyboard | EventShiftState);
     h.text("aB! \r\xDB");
     EXPECT_EQ(hex(run()),
-              hex({0x1E61, 0xFF02, 0x3042, 0x0002, 0xFF02, 0x0221, 0x0002, 0x3920, 0x1C0D, 0x00DB}));
+              hex({0x1E61, 0xFF02, 0x3042, 0x0002, 0xFF02, 0x0221, 0x0002, 0x3920, 0x1C0D, 0x01DB}));
     ASSERT_EQ(seen.size(), 10u);
     EXPECT_EQ(seen[2].shiftFlags, pc::FlagLeftShift);
 }

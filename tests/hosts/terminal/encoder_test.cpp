@@ -1,0 +1,285 @@
+// The terminal encoder: what it writes for a frame, read back through a small model of a
+// terminal that knows cursor positioning, colours and UTF-8 text.
+#include "hosts/terminal/encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/cp437.h"
+
+namespace {
+
+struct TermCell {
+    char32_t ch = ' ';
+    std::string fg, bg;  // the last SGR parameters that set them
+};
+
+// Plays encoder output onto a grid; fails the test on anything it does not expect.
+struct Model {
+    int columns, rows;
+    std::vector<TermCell> cells;
+    int column = 0, row = 0;
+    std::string fg, bg;
+    bool cursorShown = true;
+    int sequences = 0;
+
+    Model(int c, int r) : columns(c), rows(r), cells(static_cast<size_t>(c * r)) {}
+    TermCell& at(int c, int r) { return cells[static_cast<size_t>(r * columns + c)]; }
+
+    void sgr(const std::string& params) {
+        std::vector<int> p;
+        size_t start = 0;
+        while (start <= params.size()) {
+            size_t end = params.find(';', start);
+            if (end == std::string::npos) end = params.size();
+            std::string digits = params.substr(start, end - start);
+            p.push_back(digits.empty() ? 0 : std::stoi(digits));
+            start = end + 1;
+        }
+        for (size_t i = 0; i < p.size(); ++i) {
+            auto take = [&](std::string& target) {
+                int kind = p.at(i + 1);
+                size_t n = kind == 2 ? 4 : 2;
+                target.clear();
+                for (size_t k = i; k <= i + n; ++k) {
+                    target += std::to_string(p.at(k));
+                    if (k < i + n) target += ';';
+                }
+                i += n;
+            };
+            if (p[i] == 0)
+                fg = bg = "";
+            else if (p[i] == 38)
+                take(fg);
+            else if (p[i] == 48)
+                take(bg);
+            else if ((p[i] >= 30 && p[i] <= 37) || (p[i] >= 90 && p[i] <= 97))
+                fg = std::to_string(p[i]);
+            else if ((p[i] >= 40 && p[i] <= 47) || (p[i] >= 100 && p[i] <= 107))
+                bg = std::to_string(p[i]);
+            else
+                ADD_FAILURE() << "unexpected SGR " << p[i];
+        }
+    }
+
+    void play(const std::string& out) {
+        size_t i = 0;
+        while (i < out.size()) {
+            unsigned char c = static_cast<unsigned char>(out[i]);
+            if (c == 0x1B) {
+                ASSERT_LT(i + 1, out.size());
+                ASSERT_EQ(out[i + 1], '[') << "only CSI sequences are expected";
+                size_t end = i + 2;
+                while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7E)) ++end;
+                ASSERT_LT(end, out.size());
+                std::string params = out.substr(i + 2, end - i - 2);
+                char final = out[end];
+                ++sequences;
+                if (final == 'H') {
+                    size_t semi = params.find(';');
+                    row = semi == std::string::npos ? 0 : std::stoi(params.substr(0, semi)) - 1;
+                    column = semi == std::string::npos ? 0 : std::stoi(params.substr(semi + 1)) - 1;
+                } else if (final == 'm') {
+                    sgr(params);
+                } else if (final == 'J') {
+                    EXPECT_EQ(params, "2");
+                    for (TermCell& cell : cells) cell = TermCell{};
+                } else if (params == "?25" || params == "?2026") {
+                    if (params == "?25") cursorShown = final == 'h';
+                } else {
+                    ADD_FAILURE() << "unexpected sequence " << params << final;
+                }
+                i = end + 1;
+                continue;
+            }
+            ASSERT_GE(c, 0x20) << "a raw control byte reached the terminal";
+            ASSERT_NE(c, 0x7F);
+            char32_t cp = c;
+            size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            if (length > 1) cp = c & (0x3F >> (length - 1));
+            for (size_t k = 1; k < length; ++k)
+                cp = cp << 6 | (static_cast<unsigned char>(out[i + k]) & 0x3F);
+            ASSERT_LT(column, columns);
+            ASSERT_LT(row, rows);
+            at(column, row) = {cp, fg, bg};
+            ++column;
+            i += length;
+        }
+    }
+};
+
+pc::Frame blankFrame(uint16_t cell = 0x0720) {
+    pc::Frame f{};
+    for (uint16_t& c : f.cells) c = cell;
+    return f;
+}
+
+void set(pc::Frame& f, int column, int row, uint16_t cell) {
+    f.cells[row * pc::ScreenColumns + column] = cell;
+}
+
+TEST(Encoder, AChangedCellIsAllThatIsSent) {
+    term::Encoder encoder(term::ColourDepth::Palette256);
+    pc::Frame frame = blankFrame();
+    std::string out;
+    encoder.encode(frame, true, out);
+    set(frame, 10, 3, 0x0758);  // 'X' in the same colours
+    out.clear();
+    encoder.encode(frame, true, out);
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[4;11HX\x1b[1;1H\x1b[?2026l");
+    out.clear();
+    encoder.encode(frame, true, out);
+    EXPECT_EQ(out, "") << "nothing changed, nothing sent";
+    frame.cursorColumn = 5;
+    encoder.encode(frame, true, out);
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[1;6H\x1b[?2026l");
+}
+
+TEST(Encoder, TheScreenIsCentredAndRedrawnWhenMoved) {
+    term::Encoder encoder(term::ColourDepth::Ansi16);
+    encoder.setOrigin(5, 2);
+    pc::Frame frame = blankFrame();
+    set(frame, 0, 0, 0x1E41);
+    set(frame, 79, 24, 0x0742);
+    std::string out;
+    encoder.encode(frame, true, out);
+    Model model(90, 29);
+    model.play(out);
+    EXPECT_EQ(model.at(5, 2).ch, U'A');
+    EXPECT_EQ(model.at(84, 26).ch, U'B');
+    EXPECT_EQ(model.at(4, 2).ch, U' ');
+    EXPECT_EQ(model.at(85, 26).fg, "") << "outside the screen stays in the terminal's colours";
+    EXPECT_EQ(model.at(5, 2).fg, "93");
+    EXPECT_EQ(model.at(5, 2).bg, "44");
+}
+
+TEST(Encoder, EveryGlyphIsOnePrintableCharacter) {
+    for (int glyph = 0; glyph < 256; ++glyph) {
+        char32_t cp = hosts::cp437ToUnicode(static_cast<uint8_t>(glyph));
+        EXPECT_TRUE(cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) << "glyph " << glyph;
+        EXPECT_NE(cp, 0xFE0F);
+        term::Encoder encoder(term::ColourDepth::TrueColour);
+        pc::Frame frame = blankFrame(static_cast<uint16_t>(0x0700 | glyph));
+        std::string out;
+        encoder.encode(frame, true, out);
+        Model model(80, 25);
+        model.play(out);
+        for (int row = 0; row < 25; ++row) {
+            for (int column = 0; column < 80; ++column) {
+                ASSERT_EQ(model.at(column, row).ch, glyph == 0 ? U' ' : cp) << "glyph " << glyph;
+            }
+        }
+    }
+}
+
+TEST(Encoder, APageOfEscBytesPutsNoEscOfItsOwn) {
+    term::Encoder encoder(term::ColourDepth::Ansi16);
+    pc::Frame frame = blankFrame(0x1B1B);
+    std::string out;
+    encoder.encode(frame, true, out);
+    Model model(80, 25);
+    model.play(out);  // fails on any ESC that does not start one of our sequences
+    EXPECT_EQ(model.at(40, 12).ch, U'←');
+    // A position a row, the cursor, the colours and the update and screen brackets: no more.
+    EXPECT_LE(model.sequences, 25 + 8);
+}
+
+TEST(Encoder, TheThreeColourDepths) {
+    struct Depth {
+        term::ColourDepth depth;
+        const char *fg, *bg;
+    };
+    const Depth depths[] = {
+        {term::ColourDepth::TrueColour, "38;2;255;255;85", "48;2;170;85;0"},
+        {term::ColourDepth::Palette256, "38;5;227", "48;5;130"},
+        {term::ColourDepth::Ansi16, "93", "43"},
+    };
+    for (const Depth& d : depths) {
+        term::Encoder encoder(d.depth);
+        pc::Frame frame = blankFrame(0x6E41);  // yellow on brown
+        std::string out;
+        encoder.encode(frame, true, out);
+        Model model(80, 25);
+        model.play(out);
+        EXPECT_EQ(model.at(3, 3).fg, d.fg);
+        EXPECT_EQ(model.at(3, 3).bg, d.bg);
+    }
+}
+
+TEST(Encoder, BlinkingCellsHideInTheOffPhaseAndOnlyTheyAreSent) {
+    term::Encoder encoder(term::ColourDepth::Ansi16);
+    pc::Frame frame = blankFrame();
+    set(frame, 2, 1, static_cast<uint16_t>(0x9F00 | 'Z'));  // blinking white on blue
+    std::string out;
+    encoder.encode(frame, true, out);
+    Model model(80, 25);
+    model.play(out);
+    EXPECT_EQ(model.at(2, 1).fg, "97");
+    out.clear();
+    encoder.encode(frame, false, out);
+    // The background is blue already: only the foreground changes.
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[2;3H\x1b[34mZ\x1b[1;1H\x1b[?2026l");
+}
+
+TEST(Encoder, ThePointerInvertsItsCellAndMovesWithTwoCells) {
+    term::Encoder encoder(term::ColourDepth::Ansi16);
+    pc::Frame frame = blankFrame(0x1E20);
+    frame.pointerVisible = true;
+    frame.pointerColumn = 7;
+    frame.pointerRow = 4;
+    std::string out;
+    encoder.encode(frame, true, out);
+    Model model(80, 25);
+    model.play(out);
+    EXPECT_EQ(model.at(7, 4).bg, "43") << "1E xor 77 is 69: light blue on brown";
+    EXPECT_EQ(model.at(7, 4).fg, "94");
+    EXPECT_EQ(model.at(8, 4).bg, "44");
+    frame.pointerColumn = 8;
+    out.clear();
+    encoder.encode(frame, true, out);
+    model.play(out);
+    EXPECT_EQ(model.at(7, 4).bg, "44");
+    EXPECT_EQ(model.at(8, 4).bg, "43");
+    EXPECT_EQ(std::count(out.begin(), out.end(), 'H'), 3) << "two cells of two colours, then the cursor";
+}
+
+TEST(Encoder, TheCursorIsHiddenOffTheScreen) {
+    term::Encoder encoder(term::ColourDepth::Ansi16);
+    pc::Frame frame = blankFrame();
+    frame.cursorRow = 25;
+    std::string out;
+    encoder.encode(frame, true, out);
+    Model model(80, 25);
+    model.play(out);
+    EXPECT_FALSE(model.cursorShown);
+    frame.cursorRow = 3;
+    out.clear();
+    encoder.encode(frame, true, out);
+    model.play(out);
+    EXPECT_TRUE(model.cursorShown);
+    EXPECT_EQ(model.row, 3);
+}
+
+TEST(Encoder, ColourDepthFromTheEnvironment) {
+    EXPECT_EQ(term::colourDepthFrom("truecolor", "xterm"), term::ColourDepth::TrueColour);
+    EXPECT_EQ(term::colourDepthFrom("24bit", nullptr), term::ColourDepth::TrueColour);
+    EXPECT_EQ(term::colourDepthFrom(nullptr, "xterm-256color"), term::ColourDepth::Palette256);
+    EXPECT_EQ(term::colourDepthFrom("", "tmux-256color"), term::ColourDepth::Palette256);
+    EXPECT_EQ(term::colourDepthFrom(nullptr, "xterm"), term::ColourDepth::Ansi16);
+    EXPECT_EQ(term::colourDepthFrom(nullptr, nullptr), term::ColourDepth::Ansi16);
+}
+
+TEST(Encoder, TheNoticeFitsASmallTerminal) {
+    term::Encoder encoder(term::ColourDepth::Ansi16);
+    std::string out;
+    encoder.notice(40, 10, out);
+    Model model(40, 10);
+    model.play(out);
+    std::string first;
+    for (int c = 0; c < 40; ++c) first += static_cast<char>(model.at(c, 0).ch);
+    EXPECT_EQ(first, "tpedit needs a terminal of 80 x 25; this");
+}
+
+}  // namespace
