@@ -16,7 +16,7 @@ namespace {
 using fuzzing::fail;
 
 // The key codes the BIOS tables make under every combination of Shift, Ctrl, Alt and Num Lock,
-// and the codes with scan code 0 that Alt and the keypad digits type.
+// and the codes of glyphs no key carries (typed from Unicode or pasted).
 std::set<uint16_t> biosCodes() {
     std::set<uint16_t> codes;
     for (int bits = 0; bits < 16; ++bits) {
@@ -34,7 +34,7 @@ std::set<uint16_t> biosCodes() {
         pc::KeyStroke stroke;
         if (pc::asciiKeyStroke(static_cast<uint8_t>(ch), &stroke)) codes.insert(stroke.code);
     }
-    for (int ch = 1; ch < 0x100; ++ch) codes.insert(static_cast<uint16_t>(ch));
+    for (int ch = 1; ch < 0x100; ++ch) codes.insert(pc::glyphKeyCode(static_cast<uint8_t>(ch)));
     codes.erase(0);
     return codes;
 }
