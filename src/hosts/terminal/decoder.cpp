@@ -214,6 +214,7 @@ void Decoder::feed(std::string_view bytes, pc::InputQueue& out) {
 }
 
 void Decoder::flush(pc::InputQueue& out) {
+    skipping_ = false;  // an overlong sequence that never ended must not eat the next key
     if (pending_.empty()) return;
     if (pasting_) {
         pending_.clear();  // a character or an end cut short
