@@ -111,8 +111,11 @@ private:
     std::unique_ptr<scripted::ScriptedHost> host_;
     uint64_t actions_ = 0;
     std::string lastAction_;
-    bool faulted_ = false;      // a DOS fault was asked for in this run
-    bool disturbed_ = false;    // the title file was changed behind the editor
+    bool faulted_ = false;  // a DOS fault was asked for in this run
+    bool disturbed_ = false;
+    int buffered_ = 0;          // keys in the BIOS buffer at the last idle: typed ahead
+    bool burstYes_ = false;     // a Y or y is among them, or was handled with them    // the title file was
+                                // changed behind the editor
     bool atQuestion_ = false;   // the save question was showing at the last idle
     bool answeredYes_ = false;  // the action since then typed Y or y
     uint16_t modifiedAtQuestion_ = 0;
@@ -233,6 +236,7 @@ bool Session::queueAction() {
             break;
         }
     }
+    if (answeredYes_ && buffered_ > 0) burstYes_ = true;
     lastAction_ = text;
     ++actions_;
     if (tracing) fprintf(stderr, "action %llu: %s\n", static_cast<unsigned long long>(actions_), text);
@@ -348,6 +352,16 @@ void Session::checkFiles() {
         auto found = now.find(name);
         if (found == now.end()) fail(name + " is gone " + where());
         const Bytes& after = found->second;
+        if (name != target && burstYes_) {
+            // Keys typed ahead are handled in one go, so a save in them is never seen asking:
+            // only the page may have changed, in whichever file was open.
+            bool tailKept =
+                after.size() == before.size() &&
+                (after.size() < PageImageSize ||
+                 std::equal(after.begin() + PageImageSize, after.end(), before.begin() + PageImageSize));
+            if (!tailKept) fail(name + " changed past its page in keys typed ahead " + where());
+            continue;
+        }
         if (name != target) {
             if (after != before) fail(name + " changed without a save " + where());
             continue;
@@ -374,6 +388,8 @@ void Session::check() {
     checkFiles();
     checkLayout();
     scripted::ScriptedHost& h = *host_;
+    buffered_ = h.machine().keysBuffered();
+    burstYes_ = buffered_ > 0 && (burstYes_ || answeredYes_);
     atQuestion_ =
         h.rowText(24, 0, 20) == "save changes? <Y/N>:" && h.cursorColumn() == 20 && h.cursorRow() == 24;
     if (atQuestion_) {
