@@ -167,18 +167,13 @@ uint8_t rtcSeconds() {
     return high(r.dx);
 }
 
-// Read and echo as INT 21h 01h does on MS-DOS, except that nothing scrolls: DOSBox's 01h echoes
-// Enter as CR and LF, and the LF scrolls the screen when the prompt is on the last row; 08h and
-// 02h echo the CR alone.
+// Read and echo as INT 21h 01h does on MS-DOS. DOSBox's 01h echoes Enter as CR and LF, and
+// the LF scrolls the screen when the prompt is on the last row; 08h and 02h echo the CR alone.
 uint8_t dosReadCharEcho() {
     Regs r;
     r.ax = 0x0800;
     interrupt<0x21>(r);
     uint8_t ch = static_cast<uint8_t>(r.ax);
-    // A line feed echoed on the bottom row would scroll the screen, and the page with it.
-    uint8_t column, row;
-    biosGetCursor(&column, &row);
-    if (ch == 0x0A && row == 24) return ch;
     Regs echo;
     echo.ax = 0x0200;
     echo.dx = ch;
