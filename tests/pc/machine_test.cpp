@@ -398,8 +398,7 @@ TEST_F(MachineTest, ConsoleInputEchoesLikeTheTeletype) {
     }
 }
 
-// The screen is the program's document: a line feed echoed on the bottom row stays there.
-TEST_F(MachineTest, ALineFeedOnTheBottomRowScrollsNothing) {
+TEST_F(MachineTest, ALineFeedOnTheBottomRowScrollsTheScreen) {
     for (int row = 0; row < 25; ++row)
         farPoke16(0xB800, static_cast<uint16_t>(row * 160), static_cast<uint16_t>(0x1E41 + row));
     biosSetCursor(3, 24);
@@ -408,9 +407,10 @@ TEST_F(MachineTest, ALineFeedOnTheBottomRowScrollsNothing) {
     dosReadCharEcho();
     EXPECT_EQ(machine->cursorColumn(), 4);
     EXPECT_EQ(machine->cursorRow(), 24);
-    EXPECT_EQ(machine->cell(0, 0), 0x1E41);
-    EXPECT_EQ(machine->cell(0, 23), 0x1E58);
-    EXPECT_EQ(machine->cell(3, 24), 0x0761);
+    EXPECT_EQ(machine->cell(0, 0), 0x1E42);
+    EXPECT_EQ(machine->cell(0, 23), 0x1E59);
+    EXPECT_EQ(machine->cell(3, 23), 0x0761);
+    EXPECT_EQ(machine->cell(0, 24), 0x0720);
 }
 
 TEST_F(MachineTest, AnExtendedKeyGivesZeroThenItsScanCode) {
