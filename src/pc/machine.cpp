@@ -286,10 +286,13 @@ void Machine::teletype(uint8_t ch) {
         cursorColumn_ = 0;
         break;
     }
-    // Down one row. On the bottom row the echo stays there instead of scrolling, as the
-    // teletype would: the screen above the prompt is the program's document, and a Ctrl+J
-    // typed at a name prompt must not move the page being edited.
-    if (cursorRow_ < ScreenRows - 1) ++cursorRow_;
+    // Down one row, scrolling the screen at the bottom.
+    if (cursorRow_ < ScreenRows - 1) {
+        ++cursorRow_;
+    } else {
+        uint8_t attribute = text[cursorRow_ * ScreenColumns * 2 + cursorColumn_ * 2 + 1];
+        scrollUp(1, attribute, 0, 0, ScreenRows - 1, ScreenColumns - 1);
+    }
 }
 
 Frame Machine::frame() const {
