@@ -167,17 +167,17 @@ uint8_t rtcSeconds() {
     return high(r.dx);
 }
 
-// Read and echo as INT 21h 01h does on MS-DOS. DOSBox's 01h echoes Enter as CR and LF, and
-// the LF scrolls the screen when the prompt is on the last row; 08h and 02h echo the CR alone.
+// Read and echo as INT 21h 01h does on MS-DOS: the key through 08h (which still hears Ctrl+C),
+// the echo through the BIOS teletype. DOSBox's own 01h and 02h echo a line end as CR and LF.
 uint8_t dosReadCharEcho() {
     Regs r;
     r.ax = 0x0800;
     interrupt<0x21>(r);
     uint8_t ch = static_cast<uint8_t>(r.ax);
     Regs echo;
-    echo.ax = 0x0200;
-    echo.dx = ch;
-    interrupt<0x21>(echo);
+    echo.ax = static_cast<uint16_t>(0x0E00 | ch);
+    echo.bx = 0;
+    interrupt<0x10>(echo);
     return ch;
 }
 
