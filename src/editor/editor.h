@@ -58,7 +58,7 @@ KeyCode legendKey(KeyCode event);
 void putCellAtCursor(int16_t glyph, int16_t attribute);
 void moveEditCursor(KeyCode key);
 void editPaneKey(KeyCode key);
-bool isNavigationKey(KeyCode key);  // an arrow, Home or End, base or keypad form
+bool isNavigationKey(KeyCode key);    // an arrow, Home or End, base or keypad form
 KeyCode navigationBase(KeyCode key);  // the base code of a keypad form
 // Moves a grid cursor for an arrow, Home, End (either form), PgUp or PgDn, clamped to the grid;
 // any other key leaves it.

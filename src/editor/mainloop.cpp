@@ -24,10 +24,10 @@ const KeyCode legendKeys[6] = {KeyF3, KeyF4, KeyF5, KeyF6, KeyF7, KeyF8};
 
 void paneFrame(int16_t pane, int16_t attribute) {
     switch (pane) {
-    case PaneEdit: editPaneFrame(attribute); break;
-    case PaneAttributes: attrPaneFrame(attribute); break;
-    case PaneCharacters: charPaneFrame(attribute); break;
-    default: break;
+        case PaneEdit: editPaneFrame(attribute); break;
+        case PaneAttributes: attrPaneFrame(attribute); break;
+        case PaneCharacters: charPaneFrame(attribute); break;
+        default: break;
     }
 }
 
@@ -38,25 +38,25 @@ void moveFocus(Pane to) {
 
 Pane paneLeftOf(Pane pane) {
     switch (pane) {
-    case PaneEdit: return PaneAttributes;
-    case PaneAttributes: return PaneCharacters;
-    default: return PaneEdit;
+        case PaneEdit: return PaneAttributes;
+        case PaneAttributes: return PaneCharacters;
+        default: return PaneEdit;
     }
 }
 
 Pane paneRightOf(Pane pane) {
     switch (pane) {
-    case PaneEdit: return PaneCharacters;
-    case PaneAttributes: return PaneEdit;
-    default: return PaneAttributes;
+        case PaneEdit: return PaneCharacters;
+        case PaneAttributes: return PaneEdit;
+        default: return PaneAttributes;
     }
 }
 
 void placeCursorByFocus() {
     switch (focusPane) {
-    case PaneEdit: setCursor(state.editCol, state.editRow); break;
-    case PaneAttributes: setCursor(state.attrCol, state.attrRow); break;
-    case PaneCharacters: setCursor(state.charCol, state.charRow); break;
+        case PaneEdit: setCursor(state.editCol, state.editRow); break;
+        case PaneAttributes: setCursor(state.attrCol, state.attrRow); break;
+        case PaneCharacters: setCursor(state.charCol, state.charRow); break;
     }
 }
 
@@ -77,16 +77,16 @@ void loadAnotherPage() {
 
 void handToFocusedPane(KeyCode event) {
     switch (focusPane) {
-    case PaneCharacters:
-        if (charPaneKey(event) == 0) moveFocus(PaneEdit);
-        break;
-    case PaneAttributes:
-        if (attrPaneKey(event) == 0) moveFocus(PaneEdit);
-        break;
-    case PaneEdit:
-        editPaneKey(event);
-        showStatus(state.fileName);
-        break;
+        case PaneCharacters:
+            if (charPaneKey(event) == 0) moveFocus(PaneEdit);
+            break;
+        case PaneAttributes:
+            if (attrPaneKey(event) == 0) moveFocus(PaneEdit);
+            break;
+        case PaneEdit:
+            editPaneKey(event);
+            showStatus(state.fileName);
+            break;
     }
 }
 
@@ -193,23 +193,23 @@ int runEditor(int argc, const char* const* argv) {
         previousPane = focusPane;
         KeyCode event = legendKey(readEvent(focusPane == PaneAttributes ? 7 : 5));
         switch (event) {
-        case KeyEsc: break;
-        case KeyF3: restoreUndo(); break;
-        case KeyF4: attrPaneKey(KeyF4); break;
-        case KeyF7: loadAnotherPage(); break;
-        case KeyF8: promptAndSave(KeyF8); break;
-        case KeyGreyMinus:
-        case KeyCtrlLeft: moveFocus(paneLeftOf(focusPane)); break;
-        case KeyGreyPlus:
-        case KeyCtrlRight: moveFocus(paneRightOf(focusPane)); break;
-        case LeftPress:
-            if (state.mouseCol == 0 && state.mouseRow == 0) {
-                event = KeyEsc;
+            case KeyEsc: break;
+            case KeyF3: restoreUndo(); break;
+            case KeyF4: attrPaneKey(KeyF4); break;
+            case KeyF7: loadAnotherPage(); break;
+            case KeyF8: promptAndSave(KeyF8); break;
+            case KeyGreyMinus:
+            case KeyCtrlLeft: moveFocus(paneLeftOf(focusPane)); break;
+            case KeyGreyPlus:
+            case KeyCtrlRight: moveFocus(paneRightOf(focusPane)); break;
+            case LeftPress:
+                if (state.mouseCol == 0 && state.mouseRow == 0) {
+                    event = KeyEsc;
+                    break;
+                }
+                handToFocusedPane(event);
                 break;
-            }
-            handToFocusedPane(event);
-            break;
-        default: handToFocusedPane(event); break;
+            default: handToFocusedPane(event); break;
         }
         if (event == KeyEsc && state.modifiedCount != 0) event = promptAndSave(KeyEsc);
         if (event == KeyEsc) break;

@@ -93,8 +93,8 @@ void injectDosFault(const DosFault& fault) { faults.push_back(fault); }
 void clearDosFaults() { faults.clear(); }
 
 int openDosHandles() {
-    return static_cast<int>(std::count_if(std::begin(descriptors), std::end(descriptors),
-                                          [](int fd) { return fd >= 0; }));
+    return static_cast<int>(
+        std::count_if(std::begin(descriptors), std::end(descriptors), [](int fd) { return fd >= 0; }));
 }
 
 }  // namespace pc

@@ -23,9 +23,34 @@ uint16_t glyphKeyCode(uint8_t glyph);
 uint8_t scanCodeOf(uint8_t ch);
 
 enum class NamedKey : uint8_t {
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
-    Home, Up, PgUp, Left, Center, Right, End, Down, PgDn, Ins, Del,
-    Esc, Enter, Tab, Backspace, GreyMinus, GreyPlus, PadStar,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    Home,
+    Up,
+    PgUp,
+    Left,
+    Center,
+    Right,
+    End,
+    Down,
+    PgDn,
+    Ins,
+    Del,
+    Esc,
+    Enter,
+    Tab,
+    Backspace,
+    GreyMinus,
+    GreyPlus,
+    PadStar,
 };
 
 struct Modifiers {

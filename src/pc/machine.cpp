@@ -17,9 +17,7 @@ Machine* installed = nullptr;
 
 uint8_t toBcd(unsigned value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
 
-int16_t clamp16(int value, int low, int high) {
-    return static_cast<int16_t>(std::clamp(value, low, high));
-}
+int16_t clamp16(int value, int low, int high) { return static_cast<int16_t>(std::clamp(value, low, high)); }
 
 constexpr int VirtualWidth = 640, VirtualHeight = 200;
 constexpr uint16_t BelDivisor = 1331;  // about 896 Hz, as the BIOS beeps
@@ -43,7 +41,8 @@ uint32_t ticksAt(uint64_t micros, uint32_t bootTicks) {
 
 uint64_t nextTickMicros(uint64_t micros, uint32_t /*bootTicks*/) {
     uint64_t units = (elapsedTicks(micros) + 1) * 65536;  // timer counts at the next tick
-    uint64_t next = units / TimerHertz * 1000000 + ((units % TimerHertz) * 1000000 + TimerHertz - 1) / TimerHertz;
+    uint64_t next =
+        units / TimerHertz * 1000000 + ((units % TimerHertz) * 1000000 + TimerHertz - 1) / TimerHertz;
     while (elapsedTicks(next) <= elapsedTicks(micros)) ++next;
     return next;
 }
@@ -96,7 +95,8 @@ uint16_t Machine::peek16(uint16_t segment, uint16_t offset) {
         tickPolled_ = true;
         return static_cast<uint16_t>(ticks());
     }
-    return static_cast<uint16_t>(peek8(segment, offset) | peek8(segment, static_cast<uint16_t>(offset + 1)) << 8);
+    return static_cast<uint16_t>(peek8(segment, offset) | peek8(segment, static_cast<uint16_t>(offset + 1))
+                                                              << 8);
 }
 
 void Machine::poke8(uint16_t segment, uint16_t offset, uint8_t value) {
@@ -192,26 +192,25 @@ void Machine::mouseMotion(int16_t* dx, int16_t* dy) {
 
 void Machine::portOut(uint16_t port, uint8_t value) {
     switch (port) {
-    case 0x43:
-        // Channel 2, low byte then high byte: the next two writes to 42h are the divisor.
-        if ((value & 0xF0) == 0xB0) timerExpectHigh_ = false;
-        break;
-    case 0x42:
-        if (!timerExpectHigh_) {
-            timerLatchLow_ = value;
-            timerExpectHigh_ = true;
-        } else {
-            timerDivisor_ = static_cast<uint16_t>(timerLatchLow_ | value << 8);
-            timerExpectHigh_ = false;
+        case 0x43:
+            // Channel 2, low byte then high byte: the next two writes to 42h are the divisor.
+            if ((value & 0xF0) == 0xB0) timerExpectHigh_ = false;
+            break;
+        case 0x42:
+            if (!timerExpectHigh_) {
+                timerLatchLow_ = value;
+                timerExpectHigh_ = true;
+            } else {
+                timerDivisor_ = static_cast<uint16_t>(timerLatchLow_ | value << 8);
+                timerExpectHigh_ = false;
+                updateSpeaker();
+            }
+            break;
+        case 0x61:
+            port61_ = value;
             updateSpeaker();
-        }
-        break;
-    case 0x61:
-        port61_ = value;
-        updateSpeaker();
-        break;
-    default:
-        break;
+            break;
+        default: break;
     }
 }
 
@@ -259,32 +258,29 @@ uint8_t Machine::readCharEcho() {
 void Machine::teletype(uint8_t ch) {
     uint8_t* text = monochrome_ ? monoText_ : colourText_;
     switch (ch) {
-    case 0x07: {
-        uint16_t divisor = timerDivisor_;
-        uint8_t gate = port61_;
-        portOut(0x43, 0xB6);
-        portOut(0x42, BelDivisor & 0xFF);
-        portOut(0x42, BelDivisor >> 8);
-        portOut(0x61, gate | 3);
-        uint64_t end = host_.nowMicros() + BelTicks * 1000000ULL * 65536 / TimerHertz;
-        waitForClock(end);
-        portOut(0x61, gate & ~3);
-        timerDivisor_ = divisor;
-        return;
-    }
-    case 0x08:
-        if (cursorColumn_ > 0) --cursorColumn_;
-        return;
-    case 0x0D:
-        cursorColumn_ = 0;
-        return;
-    case 0x0A:
-        break;
-    default:
-        text[cursorRow_ * ScreenColumns * 2 + cursorColumn_ * 2] = ch;
-        if (++cursorColumn_ < ScreenColumns) return;
-        cursorColumn_ = 0;
-        break;
+        case 0x07: {
+            uint16_t divisor = timerDivisor_;
+            uint8_t gate = port61_;
+            portOut(0x43, 0xB6);
+            portOut(0x42, BelDivisor & 0xFF);
+            portOut(0x42, BelDivisor >> 8);
+            portOut(0x61, gate | 3);
+            uint64_t end = host_.nowMicros() + BelTicks * 1000000ULL * 65536 / TimerHertz;
+            waitForClock(end);
+            portOut(0x61, gate & ~3);
+            timerDivisor_ = divisor;
+            return;
+        }
+        case 0x08:
+            if (cursorColumn_ > 0) --cursorColumn_;
+            return;
+        case 0x0D: cursorColumn_ = 0; return;
+        case 0x0A: break;
+        default:
+            text[cursorRow_ * ScreenColumns * 2 + cursorColumn_ * 2] = ch;
+            if (++cursorColumn_ < ScreenColumns) return;
+            cursorColumn_ = 0;
+            break;
     }
     // Down one row, scrolling the screen at the bottom.
     if (cursorRow_ < ScreenRows - 1) {
@@ -319,26 +315,20 @@ void Machine::presentIfChanged() {
 void Machine::apply(const InputEvent& event) {
     uint8_t& flags = biosData_[FlagByteOffset];
     switch (event.kind) {
-    case InputEvent::Key:
-        keyBuffer_.push_back(event.code);
-        break;
-    case InputEvent::Flags:
-        flags = static_cast<uint8_t>((flags & ~event.mask) | (event.value & event.mask));
-        break;
-    case InputEvent::ToggleFlags:
-        flags ^= event.mask;
-        break;
-    case InputEvent::Pointer:
-        pointerX_ = clamp16(event.x, 0, VirtualWidth - 1);
-        pointerY_ = clamp16(event.y, 0, VirtualHeight - 1);
-        if (mouseInstalled_) {
-            motionX_ = static_cast<int16_t>(motionX_ + event.dx);
-            motionY_ = static_cast<int16_t>(motionY_ + event.dy);
-        }
-        break;
-    case InputEvent::Buttons:
-        buttons_ = event.value & 7;
-        break;
+        case InputEvent::Key: keyBuffer_.push_back(event.code); break;
+        case InputEvent::Flags:
+            flags = static_cast<uint8_t>((flags & ~event.mask) | (event.value & event.mask));
+            break;
+        case InputEvent::ToggleFlags: flags ^= event.mask; break;
+        case InputEvent::Pointer:
+            pointerX_ = clamp16(event.x, 0, VirtualWidth - 1);
+            pointerY_ = clamp16(event.y, 0, VirtualHeight - 1);
+            if (mouseInstalled_) {
+                motionX_ = static_cast<int16_t>(motionX_ + event.dx);
+                motionY_ = static_cast<int16_t>(motionY_ + event.dy);
+            }
+            break;
+        case InputEvent::Buttons: buttons_ = event.value & 7; break;
     }
 }
 
@@ -380,7 +370,9 @@ using pc::Machine;
 
 uint8_t farPeek8(uint16_t segment, uint16_t offset) { return Machine::current().peek8(segment, offset); }
 uint16_t farPeek16(uint16_t segment, uint16_t offset) { return Machine::current().peek16(segment, offset); }
-void farPoke8(uint16_t segment, uint16_t offset, uint8_t value) { Machine::current().poke8(segment, offset, value); }
+void farPoke8(uint16_t segment, uint16_t offset, uint8_t value) {
+    Machine::current().poke8(segment, offset, value);
+}
 void farPoke16(uint16_t segment, uint16_t offset, uint16_t value) {
     Machine& m = Machine::current();
     m.poke8(segment, offset, static_cast<uint8_t>(value));
@@ -391,7 +383,8 @@ void biosGetCursor(uint8_t* column, uint8_t* row) {
     *column = Machine::current().cursorColumn();
     *row = Machine::current().cursorRow();
 }
-void biosScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right) {
+void biosScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                  uint8_t right) {
     Machine::current().scrollUp(lines, attribute, top, left, bottom, right);
 }
 uint16_t biosVideoMode() { return Machine::current().videoMode(); }

@@ -54,8 +54,7 @@ public:
     uint16_t peek16(uint16_t segment, uint16_t offset);
     void poke8(uint16_t segment, uint16_t offset, uint8_t value);
     void setCursor(uint8_t column, uint8_t row);
-    void scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-                  uint8_t right);
+    void scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom, uint8_t right);
     uint16_t videoMode() const;
     bool keyWaiting();
     uint16_t readKey();

@@ -10,23 +10,23 @@ void farPoke8(uint16_t segment, uint16_t offset, uint8_t value);
 void farPoke16(uint16_t segment, uint16_t offset, uint16_t value);
 
 // INT 10h, page 0.
-void biosSetCursor(uint8_t column, uint8_t row);                           // 02h
-void biosGetCursor(uint8_t* column, uint8_t* row);                         // 03h
+void biosSetCursor(uint8_t column, uint8_t row);    // 02h
+void biosGetCursor(uint8_t* column, uint8_t* row);  // 03h
 void biosScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-                  uint8_t right);                                          // 06h
-uint16_t biosVideoMode();                                                  // 0Fh: columns << 8 | mode
+                  uint8_t right);  // 06h
+uint16_t biosVideoMode();          // 0Fh: columns << 8 | mode
 
 // INT 16h.
-bool biosKeyWaiting();                                                     // 01h
-uint16_t biosReadKey();                                                    // 00h
+bool biosKeyWaiting();   // 01h
+uint16_t biosReadKey();  // 00h
 
 // INT 33h.
-uint16_t mouseReset();                                                     // 0: status, 0 = no driver
-void mouseShowPointer();                                                   // 1
-void mouseHidePointer();                                                   // 2
-uint16_t mouseGetState(int16_t* x, int16_t* y);                            // 3: button bits
-void mouseSetPosition(int16_t x, int16_t y);                               // 4
-void mouseReadMotion(int16_t* dx, int16_t* dy);                            // 0Bh: mickeys, cleared
+uint16_t mouseReset();                           // 0: status, 0 = no driver
+void mouseShowPointer();                         // 1
+void mouseHidePointer();                         // 2
+uint16_t mouseGetState(int16_t* x, int16_t* y);  // 3: button bits
+void mouseSetPosition(int16_t x, int16_t y);     // 4
+void mouseReadMotion(int16_t* dx, int16_t* dy);  // 0Bh: mickeys, cleared
 
 // I/O ports (timer channel 2 and the speaker gate).
 void portOut(uint16_t port, uint8_t value);
@@ -41,11 +41,11 @@ uint8_t dosReadCharEcho();
 // DOS files: an existing regular file opened binary, never created or truncated.
 enum DosOpenMode : uint8_t { DosRead = 0, DosWrite = 1 };
 enum DosSeekFrom : uint8_t { DosSeekSet = 0, DosSeekEnd = 2 };
-int16_t dosOpen(const char* name, DosOpenMode mode);                       // handle, or -1
-int16_t dosRead(int16_t handle, void* buffer, uint16_t count);             // bytes read, or -1
-int16_t dosWrite(int16_t handle, const void* buffer, uint16_t count);      // bytes written, or -1
-int32_t dosSeek(int16_t handle, int32_t offset, DosSeekFrom from);         // new position, or -1
-bool dosCommit(int16_t handle);                                            // flush to the disk
+int16_t dosOpen(const char* name, DosOpenMode mode);                   // handle, or -1
+int16_t dosRead(int16_t handle, void* buffer, uint16_t count);         // bytes read, or -1
+int16_t dosWrite(int16_t handle, const void* buffer, uint16_t count);  // bytes written, or -1
+int32_t dosSeek(int16_t handle, int32_t offset, DosSeekFrom from);     // new position, or -1
+bool dosCommit(int16_t handle);                                        // flush to the disk
 bool dosClose(int16_t handle);
 
 // A busy-wait loop found nothing new this pass. The emulated PC presents the screen and lets

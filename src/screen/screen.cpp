@@ -68,11 +68,11 @@ void stepCursor(KeyCode key) {
     uint8_t column, row;
     biosGetCursor(&column, &row);
     switch (key) {
-    case KeyLeft: --column; break;
-    case KeyRight: ++column; break;
-    case KeyUp: --row; break;
-    case KeyDown: ++row; break;
-    default: return;
+        case KeyLeft: --column; break;
+        case KeyRight: ++column; break;
+        case KeyUp: --row; break;
+        case KeyDown: ++row; break;
+        default: return;
     }
     biosSetCursor(column, row);
 }
@@ -95,8 +95,7 @@ constexpr FrameGlyphs frameStyles[2] = {
 
 }  // namespace
 
-void drawFrame(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t attribute,
-               int16_t style) {
+void drawFrame(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t attribute, int16_t style) {
     const FrameGlyphs& g = frameStyles[style == 1 ? 1 : 0];
     bool line = false;
     if (left == right) {

@@ -32,8 +32,7 @@ void setCursor(int16_t column, int16_t row);
 void getCursor(int16_t* column, int16_t* row);
 void stepCursor(KeyCode key);
 int16_t videoMode(uint16_t* modeAndColumns = nullptr);
-void drawFrame(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t attribute,
-               int16_t style);
+void drawFrame(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t attribute, int16_t style);
 
 void beep(uint16_t divisor, uint16_t ticks);
 void waitSeconds(int16_t count);

@@ -47,7 +47,8 @@ Bytes EditorTest::readFile(const std::string& name) const {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-scripted::ScriptedHost& EditorTest::start(const std::vector<std::string>& arguments, scripted::Options options,
+scripted::ScriptedHost& EditorTest::start(const std::vector<std::string>& arguments,
+                                          scripted::Options options,
                                           const std::function<void(scripted::ScriptedHost&)>& beforeRun) {
     host_.reset();
     options.directory = folder_.string();

@@ -45,7 +45,9 @@ protected:
     // Presses (and, unless `hold`, releases) the left or right button at a cell.
     void click(int column, int row, uint8_t button = pc::ButtonLeft);
     Cell cell(int column, int row) const { return host_->cell(column, row); }
-    std::string row(int row, int column = 0, int width = 80) const { return host_->rowText(row, column, width); }
+    std::string row(int row, int column = 0, int width = 80) const {
+        return host_->rowText(row, column, width);
+    }
 
 private:
     std::filesystem::path folder_;

@@ -23,9 +23,9 @@ enum class Side : uint8_t { Left, Right };
 struct Options {
     bool mouse = true;
     bool monochrome = false;
-    uint8_t startSecond = 0;    // the real-time clock's seconds when the run starts
-    uint32_t bootTicks = 0;     // the BIOS tick count when the run starts
-    std::string directory;      // DOS's current directory; empty: the process's
+    uint8_t startSecond = 0;  // the real-time clock's seconds when the run starts
+    uint32_t bootTicks = 0;   // the BIOS tick count when the run starts
+    std::string directory;    // DOS's current directory; empty: the process's
 };
 
 struct Tone {
@@ -61,11 +61,11 @@ public:
     void altUp();
     void setFlags(uint8_t mask, uint8_t value);
     void toggleLock(uint8_t flag);
-    void moveTo(int column, int row);          // the pointer to a cell's top left corner
+    void moveTo(int column, int row);           // the pointer to a cell's top left corner
     void moveBy(int dxMickeys, int dyMickeys);  // 1 unit per mickey across, 1 per 2 down
     void press(uint8_t button);
     void release(uint8_t button);
-    void pass(uint64_t micros);                 // time passing while the editor waits
+    void pass(uint64_t micros);  // time passing while the editor waits
     // Called on the editor's thread each time it waits for input with nothing queued.
     void onIdle(std::function<void()> hook) { idleHook_ = std::move(hook); }
     // Called on the editor's thread with each frame presented, including those shown only

@@ -86,7 +86,6 @@ private:
     int cellWidth_ = 0, cellHeight_ = 0;
     int pixelsWide_ = 0, pixelsHigh_ = 0;  // 0: not known
     int lastX_ = -1, lastY_ = -1;          // virtual screen units; -1 before the first report
-    int16_t pointerX_ = 0, pointerY_ = 0;
     uint8_t buttons_ = 0;
     // Held keys under the kitty protocol.
     bool leftShift_ = false, rightShift_ = false, leftCtrl_ = false, rightCtrl_ = false;
