@@ -1,6 +1,7 @@
-// tpedit --keys in kitty under Xvfb, with real key presses and releases from xdotool: the flag
-// byte tells right Shift (bit 0) from left Shift (bit 1). Skips when kitty, Xvfb or xdotool is
-// missing; every wait is bounded and everything started is ended.
+// tpedit in kitty under Xvfb, with real key presses and releases from xdotool: in --keys the flag
+// byte tells right Shift (bit 0) from left Shift (bit 1), and in the editor each Shift key steers
+// its own palette. Skips when kitty, Xvfb or xdotool is missing; every wait is bounded and
+// everything started is ended.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -95,9 +96,72 @@ protected:
         setenv("DISPLAY", display_.c_str(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         socket_ = "unix:" + (folder_ / "kitty.sock").string();
-        kitty_ = spawn({"kitty", "--config", "NONE", "-o", "allow_remote_control=yes", "--listen-on", socket_,
-                        "-o", "initial_window_width=900", "-o", "initial_window_height=500", "-o",
-                        "remember_window_size=no", "-e", TPEDIT_BINARY, "--keys"});
+    }
+
+    // Starts kitty on tpedit with these arguments; false when kitty cannot start here (no
+    // OpenGL, say), which says nothing about tpedit.
+    bool startKitty(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{"kitty", "--config", "NONE", "-o", "allow_remote_control=yes",
+                                      "--listen-on", socket_, "-o", "initial_window_width=900", "-o",
+                                      "initial_window_height=500", "-o", "remember_window_size=no",
+                                      "-e", TPEDIT_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        kitty_ = spawn(argv);
+        for (int tries = 0; tries < 300; ++tries) {
+            if (system(("kitty @ --to " + socket_ + " ls >/dev/null 2>&1").c_str()) == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void focusKitty() {
+        std::string window = output("timeout 10 xdotool search --sync --class kitty 2>/dev/null | head -1");
+        ASSERT_FALSE(window.empty());
+        window.pop_back();
+        ASSERT_NO_FATAL_FAILURE(xdotool("windowfocus --sync " + window));
+    }
+
+    // Holds an X key down around a key press.
+    static void withKeyHeld(int heldKeycode, int keycode) {
+        ASSERT_NO_FATAL_FAILURE(xdotool("keydown " + std::to_string(heldKeycode)));
+        ASSERT_NO_FATAL_FAILURE(xdotool("key " + std::to_string(keycode)));
+        ASSERT_NO_FATAL_FAILURE(xdotool("keyup " + std::to_string(heldKeycode)));
+    }
+
+    // The editor's cell at (column, row), as kitty shows it: found from where the title row is.
+    std::u32string cellsOf(const std::string& text, int column, int row, int width) const {
+        std::vector<std::u32string> lines;
+        std::u32string line;
+        for (size_t i = 0; i < text.size();) {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t code = length == 1 ? c : c & (0x7F >> length);
+            for (int k = 1; k < length && i + k < text.size(); ++k) code = code << 6 | (text[i + k] & 0x3F);
+            i += static_cast<size_t>(length);
+            if (code == U'\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += code;
+            }
+        }
+        lines.push_back(line);
+        for (size_t top = 0; top < lines.size(); ++top) {
+            size_t origin = lines[top].find(U"\u25A0 Pelko Title Page Editor");
+            if (origin == std::u32string::npos || top + static_cast<size_t>(row) >= lines.size()) continue;
+            return lines[top + static_cast<size_t>(row)].substr(origin + static_cast<size_t>(column),
+                                                                 static_cast<size_t>(width));
+        }
+        return U"";
+    }
+
+    // Waits up to ten seconds for the cells from (column, row) to show `expected`.
+    bool cellsShow(int column, int row, const std::u32string& expected) const {
+        for (int tries = 0; tries < 200; ++tries) {
+            if (cellsOf(screen(), column, row, static_cast<int>(expected.size())) == expected) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     void TearDown() override {
@@ -129,19 +193,9 @@ protected:
 };
 
 TEST_F(KittyTest, TheFlagByteTellsLeftShiftFromRightShift) {
-    // A kitty that never answers its socket could not start here (no OpenGL, say): that says
-    // nothing about tpedit.
-    bool answers = false;
-    for (int tries = 0; tries < 300 && !answers; ++tries) {
-        answers = system(("kitty @ --to " + socket_ + " ls >/dev/null 2>&1").c_str()) == 0;
-        if (!answers) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!answers) GTEST_SKIP() << "kitty did not start under Xvfb";
+    if (!startKitty({"--keys"})) GTEST_SKIP() << "kitty did not start under Xvfb";
     ASSERT_TRUE(shows("Keyboard protocol: kitty keyboard protocol, flags 31"));
-    std::string window = output("timeout 10 xdotool search --sync --class kitty 2>/dev/null | head -1");
-    ASSERT_FALSE(window.empty());
-    window.pop_back();
-    ASSERT_NO_FATAL_FAILURE(xdotool("windowfocus --sync " + window));
+    ASSERT_NO_FATAL_FAILURE(focusKitty());
     // X keycodes, not keysyms: 62 is Shift_R and 50 Shift_L on Xvfb's keymap.
     ASSERT_NO_FATAL_FAILURE(xdotool("keydown 62"));
     EXPECT_TRUE(shows("now 01   0    0    0    0    0    0    0    1")) << "right Shift held: bit 0";
@@ -168,6 +222,29 @@ TEST_F(KittyTest, TheFlagByteTellsLeftShiftFromRightShift) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(ended) << "Esc twice leaves";
+}
+
+// X keycodes on Xvfb's keymap.
+constexpr int ShiftRight = 62, ShiftLeft = 50, Up = 111, Down = 116, Return = 36;
+
+TEST_F(KittyTest, EachShiftKeySteersItsOwnPaletteFromTheEditArea) {
+    fs::copy_file(fs::path(TPEDIT_SOURCE_DIR) / "samples" / "DEMO.NFO", folder_ / "DEMO.NFO");
+    if (!startKitty({(folder_ / "DEMO").string()})) GTEST_SKIP() << "kitty did not start under Xvfb";
+    ASSERT_TRUE(shows("File:")) << "the page is loaded";
+    ASSERT_NO_FATAL_FAILURE(focusKitty());
+    // The attribute marker (glyph 8) starts on (24, 3), the top row, so it goes down first.
+    ASSERT_TRUE(cellsShow(22, 3, U"\u2022\u2022\u25D8\u2022"));
+    ASSERT_NO_FATAL_FAILURE(withKeyHeld(ShiftRight, Down));
+    EXPECT_TRUE(cellsShow(22, 4, U"\u2022\u2022\u25D8\u2022")) << "right Shift + Down moves the marker";
+    EXPECT_TRUE(cellsShow(22, 3, U"\u2022\u2022\u2022\u2022"));
+    ASSERT_NO_FATAL_FAILURE(withKeyHeld(ShiftRight, Up));
+    EXPECT_TRUE(cellsShow(22, 3, U"\u2022\u2022\u25D8\u2022")) << "right Shift + Up moves it back";
+    // Left Shift + Up moves the character highlight from the blank (1, 5) to glyph 10h at (1, 4);
+    // left Shift + Enter types the selected glyph at the edit cursor, which none of the Shift
+    // moves has moved from (43, 3).
+    ASSERT_NO_FATAL_FAILURE(withKeyHeld(ShiftLeft, Up));
+    ASSERT_NO_FATAL_FAILURE(withKeyHeld(ShiftLeft, Return));
+    EXPECT_TRUE(cellsShow(42, 3, U"\u2502\u25BA\u2550")) << "glyph 10h typed at (43, 3)";
 }
 
 }  // namespace
