@@ -32,7 +32,7 @@ const KeyCode namedKeys[] = {
 // Names typed at the name prompt, ending with Enter: loadable pages, and each way a load fails.
 const char* const typedNames[] = {"title\r", "OTHER\r", "short\r", "folder\r", "missing\r", "\r", "link\r"};
 
-struct FileSpec {
+struct ScratchFile {
     const char* name;
     Bytes bytes;
 };
@@ -49,12 +49,12 @@ fuzzing::Tree initialTree;
 bool tracing = false;  // TPEDIT_FUZZ_TRACE set: print each action, to read a finding
 
 void resetFolder() {
-    static const FileSpec specs[] = {
+    static const ScratchFile files[] = {
         {"TITLE.NFO", pageBytes(1, PageImageSize + 300)},
         {"other.nfo", pageBytes(2, PageImageSize)},
         {"SHORT.NFO", pageBytes(3, PageImageSize - 1)},
     };
-    for (const FileSpec& spec : specs) fuzzing::writeBytes(folder + "/" + spec.name, spec.bytes);
+    for (const ScratchFile& file : files) fuzzing::writeBytes(folder + "/" + file.name, file.bytes);
     std::filesystem::create_directories(folder + "/FOLDER.NFO");
     std::error_code ignored;
     std::filesystem::create_symlink("TITLE.NFO", folder + "/LINK.NFO", ignored);
