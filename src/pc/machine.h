@@ -39,7 +39,6 @@ public:
     uint8_t flagByte() const { return biosData_[FlagByteOffset]; }
     uint8_t cursorColumn() const { return cursorColumn_; }
     uint8_t cursorRow() const { return cursorRow_; }
-    bool mouseInstalled() const { return mouseInstalled_; }
     bool pointerShown() const { return mouseInstalled_ && pointerLevel_ == 0; }
     int16_t pointerX() const { return pointerX_; }
     int16_t pointerY() const { return pointerY_; }

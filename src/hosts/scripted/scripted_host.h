@@ -91,14 +91,11 @@ public:
     bool hasMouse() override { return options_.mouse; }
     bool monochrome() override { return options_.monochrome; }
     void present(const pc::Frame& frame) override {
-        ++frames_;
         if (presentHook_) presentHook_(frame);
     }
     void tone(uint32_t hertz) override;
     void wait(uint64_t deadlineMicros, bool forInput, pc::InputQueue& input) override;
     [[noreturn]] void breakProgram() override;
-
-    int framesPresented() const { return frames_; }
 
 private:
     struct Action {
@@ -117,7 +114,6 @@ private:
     uint64_t now_ = 0;
     std::deque<Action> actions_;
     std::vector<Tone> tones_;
-    int frames_ = 0;
     int verticalMickeys_ = 0;  // less than a unit down, kept for the next move
     uint8_t buttons_ = 0;
     std::function<void()> idleHook_;
