@@ -139,9 +139,16 @@ KeyCode promptAndSave(KeyCode key) {
     beep(300, 2);
     putLine(0, 24, saveQuestion, 7);
     setCursor(20, 24);
-    KeyCode answer = readEvent(EventKeyboard);
+    // Only N or n answers no: a key pressed by mistake must not throw the changes away.
+    KeyCode answer;
+    uint8_t ch;
+    for (;;) {
+        answer = readEvent(EventKeyboard);
+        ch = static_cast<uint8_t>(answer);
+        if (answer == KeyEsc || ch == 'Y' || ch == 'y' || ch == 'N' || ch == 'n') break;
+        beep(300, 1);
+    }
     KeyCode result = key;
-    uint8_t ch = static_cast<uint8_t>(answer);
     if (answer == KeyEsc) {
         setCursor(state.editCol, state.editRow);
         result = 0;
