@@ -438,3 +438,28 @@ TEST_F(TmuxTest, StoppedAndContinuedItGivesTheTerminalBackAndRedraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long path opens its file: the editor runs in the file's folder with the file's own name, and
+// a name typed after F7 is taken from that folder.
+TEST_F(TmuxTest, ALongPathOpensItsFileAndF7NamesAreTakenFromItsFolder) {
+    fs::path deep = folder_ / "archive" / "databases" / "of-the-club";
+    fs::create_directories(deep);
+    fs::copy_file(folder_ / "DEMO.NFO", deep / "MAPS.NFO");
+    std::vector<uint8_t> other = original_;
+    other[0] = 'O';
+    std::ofstream(deep / "OTHER.NFO", std::ios::binary)
+        .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    std::string path = (deep / "MAPS.NFO").string();
+    ASSERT_GT(path.size(), 39u);
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " " + quote(path));
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"the file's own name in the status line", [](const Tmux&) {}, 0, 24, "File:MAPS.NFO     Row:1"},
+        {"F7 asks", [](const Tmux& t) { keys(t, "F7"); }, 0, 24, "Enter Corvanet name:"},
+        {"a name from the file's folder", [](const Tmux& t) { t.text("other\r"); }, 0, 24, "File:other "},
+        {"its page", [](const Tmux&) {}, 43, 3, "O"},
+    }));
+}
+
+}  // namespace
