@@ -13,6 +13,7 @@
 #include "hosts/window/keytranslator.h"
 #include "hosts/window/renderer.h"
 #include "hosts/window/speaker.h"
+#include "hosts/frontend.h"
 #include "hosts/window/vgafont.h"
 #include "pc/host.h"
 
@@ -92,5 +93,8 @@ private:
 
     std::function<void()> idleHook_, presentHook_;
 };
+
+// `tpedit --window` inside the module: opens the window and runs the editor in it.
+int runEditorInWindow(const hosts::FrontEndOptions& options);
 
 }  // namespace window
