@@ -11,7 +11,6 @@
 #include <climits>
 
 #include "editor/editor.h"
-#include "hosts/frontend.h"
 #include "hosts/vgafont.h"
 #include "pc/machine.h"
 
@@ -265,19 +264,15 @@ void WindowHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
 
 void WindowHost::breakProgram() { throw ProgramEnded{0}; }
 
-}  // namespace window
-
-namespace hosts {
-
-int runWindow(const FrontEndOptions& options) {
-    window::WindowHost host({options.dots, options.aspect});
+int runEditorInWindow(const hosts::FrontEndOptions& options) {
+    WindowHost host({options.dots, options.aspect});
     std::string error;
     if (!host.open(&error)) {
         fprintf(stderr, "tpedit: %s\n", error.c_str());
         return 2;
     }
     // The BIOS tick count starts at the time of day, as after a boot at midnight.
-    tm local = window::localNow();
+    tm local = localNow();
     uint32_t bootTicks = static_cast<uint32_t>((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) *
                                                uint64_t{pc::TimerHertz} / 65536);
     pc::Machine machine(host, bootTicks);
@@ -285,9 +280,9 @@ int runWindow(const FrontEndOptions& options) {
     for (const std::string& argument : options.editorArguments) argv.push_back(argument.c_str());
     try {
         return runEditor(static_cast<int>(argv.size()), argv.data());
-    } catch (const window::ProgramEnded& ended) {
+    } catch (const ProgramEnded& ended) {
         return ended.status;
     }
 }
 
-}  // namespace hosts
+}  // namespace window

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/frontend.h"
 #include "hosts/window/keytranslator.h"
 #include "hosts/window/speaker.h"
 #include "pc/display.h"
@@ -92,5 +93,8 @@ private:
 
     std::function<void()> idleHook_, presentHook_;
 };
+
+// `tpedit --window` inside the module: opens the window and runs the editor in it.
+int runEditorInWindow(const hosts::FrontEndOptions& options);
 
 }  // namespace window

@@ -77,7 +77,7 @@ TEST(WindowOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
                 return;
             }
             // Done when the Shift key's release has reached the flag byte.
-            if (pc::Machine::current().flagByte() & (pc::FlagLeftShift | pc::FlagRightShift)) return;
+            if (pc::Machine::current().flagByte() & (FlagLeftShift | FlagRightShift)) return;
             if (state.attrRow == seen.back().attrRow && state.charRow == seen.back().charRow) return;
             seen.push_back({state.attrRow, state.charRow});
             ++step;
