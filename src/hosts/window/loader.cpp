@@ -1,5 +1,6 @@
 // tpedit's way to the window host, loaded only for --window: the module beside the program (the
-// build folder) or in ../lib/tpedit/ from it (an installed tpedit).
+// build folder) or in ../lib/tpedit/ from it (an installed tpedit). It is part of tpedit itself,
+// not of the module, so that tpedit links no SDL2.
 #include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
