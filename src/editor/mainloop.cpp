@@ -168,7 +168,7 @@ void homeEditCursor(int16_t attribute) {
 }
 
 KeyCode legendKey(KeyCode event) {
-    if (event == LeftPress && inRect(state.mouseCol, state.mouseRow, 13, 22, 18, 37)) {
+    if (event == KeyLeftPress && inRect(state.mouseCol, state.mouseRow, 13, 22, 18, 37)) {
         return legendKeys[state.mouseRow - 13];
     }
     return event;
@@ -202,7 +202,7 @@ int runEditor(int argc, const char* const* argv) {
             case KeyCtrlLeft: moveFocus(paneLeftOf(focusPane)); break;
             case KeyGreyPlus:
             case KeyCtrlRight: moveFocus(paneRightOf(focusPane)); break;
-            case LeftPress:
+            case KeyLeftPress:
                 if (state.mouseCol == 0 && state.mouseRow == 0) {
                     event = KeyEsc;
                     break;

@@ -107,7 +107,7 @@ int keypadDigit(Key key) {
 }  // namespace
 
 uint16_t PcKeyboard::keyCode(Key key, uint8_t locks) const {
-    pc::Modifiers modifiers{shift(), ctrl(), alt(), (locks & pc::FlagNumLock) != 0};
+    pc::Modifiers modifiers{shift(), ctrl(), alt(), (locks & FlagNumLock) != 0};
     if (const NamedPlace* entry = find(keypadKeys, key)) return pc::namedKeyCode(entry->named, modifiers);
     if (const NamedPlace* entry = find(fixedKeys, key)) {
         if (entry->named >= NamedKey::Home && entry->named <= NamedKey::Del)
@@ -116,7 +116,7 @@ uint16_t PcKeyboard::keyCode(Key key, uint8_t locks) const {
     }
     char ch = usCharacter(key);
     if (ch == 0) return 0;
-    if (ch >= 'a' && ch <= 'z' && (locks & pc::FlagCapsLock)) modifiers.shift = !modifiers.shift;
+    if (ch >= 'a' && ch <= 'z' && (locks & FlagCapsLock)) modifiers.shift = !modifiers.shift;
     return pc::modifiedAsciiCode(static_cast<uint8_t>(ch), modifiers);
 }
 
@@ -130,14 +130,14 @@ void PcKeyboard::keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& ou
         case Key::ShiftRight:
             if (!repeat) {
                 (key == Key::ShiftLeft ? leftShift_ : rightShift_) = true;
-                modifierChanged(key == Key::ShiftLeft ? pc::FlagLeftShift : pc::FlagRightShift, true, out);
+                modifierChanged(key == Key::ShiftLeft ? FlagLeftShift : FlagRightShift, true, out);
             }
             return;
         case Key::ControlLeft:
         case Key::ControlRight:
             if (!repeat) {
                 (key == Key::ControlLeft ? leftCtrl_ : rightCtrl_) = true;
-                modifierChanged(pc::FlagCtrl, true, out);
+                modifierChanged(FlagCtrl, true, out);
             }
             return;
         case Key::AltLeft:
@@ -145,7 +145,7 @@ void PcKeyboard::keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& ou
             if (!repeat) {
                 if (!alt()) altCode_ = -1;
                 (key == Key::AltLeft ? leftAlt_ : rightAlt_) = true;
-                modifierChanged(pc::FlagAlt, true, out);
+                modifierChanged(FlagAlt, true, out);
             }
             return;
         case Key::NumLock:
@@ -165,7 +165,7 @@ void PcKeyboard::keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& ou
     }
     uint16_t code = keyCode(key, locks);
     if (code == 0) return;
-    if (code == 0x5200) out.push_back(pc::InputEvent::toggle(pc::FlagInsert));
+    if (code == 0x5200) out.push_back(pc::InputEvent::toggle(FlagInsert));
     out.push_back(pc::InputEvent::key(code));
 }
 
@@ -174,18 +174,18 @@ void PcKeyboard::keyUp(Key key, pc::InputQueue& out) {
         case Key::ShiftLeft:
         case Key::ShiftRight:
             (key == Key::ShiftLeft ? leftShift_ : rightShift_) = false;
-            modifierChanged(key == Key::ShiftLeft ? pc::FlagLeftShift : pc::FlagRightShift, false, out);
+            modifierChanged(key == Key::ShiftLeft ? FlagLeftShift : FlagRightShift, false, out);
             return;
         case Key::ControlLeft:
         case Key::ControlRight:
             (key == Key::ControlLeft ? leftCtrl_ : rightCtrl_) = false;
-            if (!ctrl()) modifierChanged(pc::FlagCtrl, false, out);
+            if (!ctrl()) modifierChanged(FlagCtrl, false, out);
             return;
         case Key::AltLeft:
         case Key::AltRight:
             (key == Key::AltLeft ? leftAlt_ : rightAlt_) = false;
             if (alt()) return;
-            modifierChanged(pc::FlagAlt, false, out);
+            modifierChanged(FlagAlt, false, out);
             // The BIOS types the code entered on the keypad when Alt goes up; 0 types nothing.
             if (altCode_ > 0) out.push_back(pc::InputEvent::key(static_cast<uint16_t>(altCode_)));
             altCode_ = -1;
@@ -201,7 +201,7 @@ void PcKeyboard::syncLocks(uint8_t locks, pc::InputQueue& out) {
 void PcKeyboard::releaseAll(pc::InputQueue& out) {
     if (shift() || ctrl() || alt()) {
         out.push_back(
-            pc::InputEvent::flags(pc::FlagLeftShift | pc::FlagRightShift | pc::FlagCtrl | pc::FlagAlt, 0));
+            pc::InputEvent::flags(FlagLeftShift | FlagRightShift | FlagCtrl | FlagAlt, 0));
     }
     leftShift_ = rightShift_ = leftCtrl_ = rightCtrl_ = leftAlt_ = rightAlt_ = false;
     altCode_ = -1;

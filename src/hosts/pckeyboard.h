@@ -84,7 +84,7 @@ enum class Key : uint16_t {
     AltRight = 230,
 };
 
-constexpr uint8_t LockFlags = pc::FlagNumLock | pc::FlagCapsLock | pc::FlagScrollLock;
+constexpr uint8_t LockFlags = FlagNumLock | FlagCapsLock | FlagScrollLock;
 
 class PcKeyboard {
 public:

@@ -4,22 +4,12 @@
 
 #include <deque>
 
+#include "pc/pc.h"
+
 namespace pc {
 
 constexpr int ScreenColumns = 80;
 constexpr int ScreenRows = 25;
-
-// BIOS keyboard flag byte (0040:0017).
-enum ShiftFlag : uint8_t {
-    FlagRightShift = 0x01,
-    FlagLeftShift = 0x02,
-    FlagCtrl = 0x04,
-    FlagAlt = 0x08,
-    FlagScrollLock = 0x10,
-    FlagNumLock = 0x20,
-    FlagCapsLock = 0x40,
-    FlagInsert = 0x80,
-};
 
 // Mouse driver button bits.
 enum ButtonBit : uint8_t { ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4 };

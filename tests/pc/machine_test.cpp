@@ -98,10 +98,10 @@ TEST_F(MachineTest, ALongPasteIsTypedInFull) {
 }
 
 TEST_F(MachineTest, ReadKeyWaitsForTheNextKeyApplyingWhatComesBefore) {
-    host.arriving = {InputEvent::flags(pc::FlagLeftShift, 0xFF), InputEvent::buttons(pc::ButtonLeft),
-                     InputEvent::key(0x1E41), InputEvent::flags(pc::FlagLeftShift, 0)};
+    host.arriving = {InputEvent::flags(FlagLeftShift, 0xFF), InputEvent::buttons(pc::ButtonLeft),
+                     InputEvent::key(0x1E41), InputEvent::flags(FlagLeftShift, 0)};
     EXPECT_EQ(biosReadKey(), 0x1E41);
-    EXPECT_EQ(farPeek8(0x40, 0x17), pc::FlagLeftShift);  // the release is still held back
+    EXPECT_EQ(farPeek8(0x40, 0x17), FlagLeftShift);  // the release is still held back
     EXPECT_EQ(machine->buttons(), pc::ButtonLeft);
     pcIdle();
     EXPECT_EQ(farPeek8(0x40, 0x17), 0);
@@ -111,8 +111,8 @@ TEST_F(MachineTest, TheFlagByteIsReadableAndWritable) {
     farPoke8(0x40, 0x17, 0x45);
     EXPECT_EQ(farPeek8(0x40, 0x17), 0x45);
     EXPECT_EQ(machine->flagByte(), 0x45);
-    host.arriving = {InputEvent::flags(pc::FlagLeftShift | pc::FlagCtrl, pc::FlagLeftShift),
-                     InputEvent::toggle(pc::FlagCapsLock | pc::FlagInsert)};
+    host.arriving = {InputEvent::flags(FlagLeftShift | FlagCtrl, FlagLeftShift),
+                     InputEvent::toggle(FlagCapsLock | FlagInsert)};
     pcIdle();
     EXPECT_EQ(farPeek8(0x40, 0x17), 0x43);  // left Shift down, Ctrl up, the rest kept
     pcIdle();

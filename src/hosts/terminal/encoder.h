@@ -16,11 +16,6 @@ enum class ColourDepth : uint8_t { Ansi16, Palette256, TrueColour };
 // The depth that the environment promises: COLORTERM, else TERM.
 ColourDepth colourDepthFrom(const char* colorterm, const char* termName);
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-Rgb vgaColour(int index);
-
 class Encoder {
 public:
     explicit Encoder(ColourDepth depth);

@@ -1,9 +1,9 @@
 // The VGA font for 9-dot cells, rasterised from fonts-pc when the page is built (fontgen.cpp).
 #pragma once
-#include "hosts/window/vgafont.h"
+#include "pc/display.h"
 
 namespace web {
 
-extern const window::VgaFont vgaFont;
+extern const pc::VgaFont vgaFont;
 
 }  // namespace web

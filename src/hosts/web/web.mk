@@ -7,7 +7,7 @@ EMXX := em++
 CORE_SOURCES := $(wildcard src/screen/*.cpp src/input/*.cpp src/editor/*.cpp src/block/*.cpp \
   src/titlefile/*.cpp)
 WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/timeofday.cpp \
-  src/hosts/window/renderer.cpp src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp
+  src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp
 CXXFLAGS_WEB := -O2 -std=c++20 -fno-exceptions -fno-rtti -Wall -Wextra -Werror -Isrc
 OBJECTS := $(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(WEB_SOURCES)) $(WEBBUILD)/obj/vgafont_table.o
 # webSleep is the one import that suspends the editor; its stack is kept while it waits.
@@ -23,7 +23,7 @@ $(WEBBUILD)/obj/%.o: src/%.cpp
 	$(EMXX) $(CXXFLAGS_WEB) -MMD -c $< -o $@
 
 # The font table is made here from fonts-pc by a native tool and never committed.
-$(WEBBUILD)/fontgen: src/hosts/web/fontgen.cpp src/hosts/window/vgafont.cpp src/hosts/cp437.cpp
+$(WEBBUILD)/fontgen: src/hosts/web/fontgen.cpp src/hosts/vgafont.cpp src/hosts/cp437.cpp
 	@mkdir -p $(dir $@)
 	g++ -O2 -std=c++20 -Wall -Wextra -Werror -Isrc $^ $$(pkg-config --cflags --libs freetype2) -o $@
 

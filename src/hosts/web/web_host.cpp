@@ -54,16 +54,16 @@ constexpr int Dots = 9;
 }  // namespace
 
 WebHost::WebHost() : startMillis_(emscripten_get_now()), startSecond_(hosts::timeOfDayNow().second) {
-    pixels_.resize(static_cast<size_t>(window::screenWidth(Dots)) * window::ScreenHeight);
+    pixels_.resize(static_cast<size_t>(pc::pixelWidth(Dots)) * pc::PixelHeight);
 }
 
 uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now() - startMillis_) * 1000); }
 
 void WebHost::draw() {
-    shownPhase_ = window::blinkPhaseAt(nowMicros());
-    window::renderFrame(frame_, vgaFont, Dots, shownPhase_, pixels_.data(), window::screenWidth(Dots));
-    webPaint(pixels_.data(), window::screenWidth(Dots), window::ScreenHeight, shownPhase_.blinkOn,
-             shownPhase_.cursorOn);
+    shownAt_ = nowMicros();
+    pc::BlinkPhase phase = pc::blinkPhaseAt(shownAt_);
+    pc::renderFrame(frame_, vgaFont, Dots, phase, pixels_.data(), pc::pixelWidth(Dots));
+    webPaint(pixels_.data(), pc::pixelWidth(Dots), pc::PixelHeight, phase.blinkOn, phase.cursorOn);
 }
 
 void WebHost::present(const pc::Frame& frame) {
@@ -103,13 +103,11 @@ void WebHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
     for (;;) {
         takeEvents(input);
         uint64_t now = nowMicros();
-        bool blinks = haveFrame_ && window::frameBlinks(frame_);
-        if (blinks) {
-            window::BlinkPhase phase = window::blinkPhaseAt(now);
-            if (phase.blinkOn != shownPhase_.blinkOn || phase.cursorOn != shownPhase_.cursorOn) draw();
-        }
+        // Only a blink or cursor phase that shows on screen wakes the page.
+        if (haveFrame_ && now >= pc::nextPictureChange(frame_, shownAt_, true)) draw();
         if (now >= deadline || (forInput && !input.empty())) return;
-        uint64_t until = blinks ? std::min(deadline, window::nextBlinkChange(now)) : deadline;
+        uint64_t until =
+            std::min(deadline, haveFrame_ ? pc::nextPictureChange(frame_, now, true) : UINT64_MAX);
         double milliseconds = until == UINT64_MAX ? -1 : static_cast<double>(until - now + 999) / 1000;
         webSleep(milliseconds, forInput, state.modifiedCount != 0);
     }

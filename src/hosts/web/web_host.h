@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hosts/pckeyboard.h"
-#include "hosts/window/renderer.h"
+#include "pc/display.h"
 #include "pc/host.h"
 
 namespace web {
@@ -33,7 +33,7 @@ private:
     std::vector<uint32_t> pixels_;
     pc::Frame frame_{};
     bool haveFrame_ = false;
-    window::BlinkPhase shownPhase_;
+    uint64_t shownAt_ = 0;
 };
 
 }  // namespace web

@@ -12,9 +12,9 @@ static_assert(SDL_SCANCODE_A == static_cast<int>(hosts::Key::A) &&
 hosts::Key placeOf(SDL_Scancode scancode) { return static_cast<hosts::Key>(scancode); }
 
 uint8_t lockFlags(uint16_t mod) {
-    return static_cast<uint8_t>((mod & KMOD_NUM ? pc::FlagNumLock : 0) |
-                                (mod & KMOD_CAPS ? pc::FlagCapsLock : 0) |
-                                (mod & KMOD_SCROLL ? pc::FlagScrollLock : 0));
+    return static_cast<uint8_t>((mod & KMOD_NUM ? FlagNumLock : 0) |
+                                (mod & KMOD_CAPS ? FlagCapsLock : 0) |
+                                (mod & KMOD_SCROLL ? FlagScrollLock : 0));
 }
 
 }  // namespace
