@@ -192,6 +192,8 @@ int runEditor(int argc, const char* const* argv) {
     for (;;) {
         previousPane = focusPane;
         KeyCode event = legendKey(readEvent(focusPane == PaneAttributes ? 7 : 5));
+        // A paste from the terminal is one action, undone as a whole as a block paste is.
+        if (state.eventBeganPaste) saveUndo();
         switch (event) {
             case KeyEsc: break;
             case KeyF3: restoreUndo(); break;

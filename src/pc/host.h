@@ -22,6 +22,7 @@ struct InputEvent {
         ToggleFlags,  // flag byte ^= mask (the lock keys)
         Pointer,      // pointer at (x, y) virtual units, having moved (dx, dy) mickeys
         Buttons,      // the buttons now down (ButtonBit), absolute
+        PasteBegins,  // a paste from the host: the next key is its first
     };
     Kind kind;
     uint16_t code = 0;
@@ -37,6 +38,7 @@ struct InputEvent {
         return {Pointer, 0, 0, 0, x, y, dx, dy};
     }
     static InputEvent buttons(uint8_t down) { return {Buttons, 0, 0, down}; }
+    static InputEvent pasteBegins() { return {PasteBegins}; }
 };
 
 using InputQueue = std::deque<InputEvent>;

@@ -32,6 +32,10 @@ enum ShiftFlag : uint8_t {
 bool biosKeyWaiting();   // 01h
 uint16_t biosReadKey();  // 00h
 
+// Whether the key read last began a paste from the host (a terminal's bracketed paste), which
+// is one user action. A real PC has no such thing.
+bool pcKeyBeganPaste();
+
 // INT 33h.
 uint16_t mouseReset();                           // 0: status, 0 = no driver
 void mouseShowPointer();                         // 1

@@ -384,12 +384,12 @@ size_t Decoder::parsePaste(const std::string& in, size_t at, pc::InputQueue& out
     if (c == '\r' || c == '\n') {
         // CR LF is one line end, also when the LF comes in a later read.
         if (c == '\n' && afterCr) return 1;
-        out.push_back(InputEvent::key(0x1C0D));
+        pasteKey(0x1C0D, out);
         pasteCr_ = c == '\r';
         return 1;
     }
     if (c == '\t') {
-        out.push_back(InputEvent::key(0x0F09));
+        pasteKey(0x0F09, out);
         return 1;
     }
     if (c < 0x20 || c == 0x7F) return 1;
@@ -399,8 +399,16 @@ size_t Decoder::parsePaste(const std::string& in, size_t at, pc::InputQueue& out
         used = parseUtf8(in, at, &codePoint);
         if (used == 0) return 0;
     }
-    if (uint16_t code = textCode(codePoint)) out.push_back(InputEvent::key(code));
+    if (uint16_t code = textCode(codePoint)) pasteKey(code, out);
     return used;
+}
+
+// The first key a paste types is marked, so that the editor takes its undo snapshot then; an
+// empty paste marks nothing.
+void Decoder::pasteKey(uint16_t code, pc::InputQueue& out) {
+    if (pasteBegins_) out.push_back(InputEvent::pasteBegins());
+    pasteBegins_ = false;
+    out.push_back(InputEvent::key(code));
 }
 
 void Decoder::csiKey(char final, const CsiParams& p, pc::InputQueue& out) {
@@ -414,6 +422,7 @@ void Decoder::csiKey(char final, const CsiParams& p, pc::InputQueue& out) {
         case '~':
             if (p.at(0) == 200) {
                 pasting_ = true;
+                pasteBegins_ = true;
                 pasteCr_ = false;
                 return;
             }
