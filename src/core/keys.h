@@ -1,9 +1,7 @@
 // The key codes the editor tests or makes: BIOS key codes (scan code << 8 | character) and the
 // codes the input layer gives to changes of the mouse buttons.
 #pragma once
-#include <stdint.h>
-
-typedef uint16_t KeyCode;
+#include "core/state.h"
 
 enum : KeyCode {
     KeyEsc = 0x011B,

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 typedef uint16_t Cell;     // glyph in the low byte, attribute in the high byte
+typedef uint16_t KeyCode;  // the codes are in core/keys.h
 
 struct FarAddress {
     uint16_t segment;

@@ -2,6 +2,7 @@
 // and reports the video mode.
 #include "screen/screen.h"
 
+#include "core/keys.h"
 #include "pc/pc.h"
 
 namespace {

@@ -2,7 +2,6 @@
 #pragma once
 #include <stdint.h>
 
-#include "core/keys.h"
 #include "core/state.h"
 
 inline Cell makeCell(int16_t glyph, int16_t attribute) {
