@@ -74,7 +74,7 @@ Recovery saveUnsavedPage() {
     pc::Machine& machine = pc::Machine::current();
     for (int r = 0; r < PageRows; ++r) {
         for (int c = 0; c < PageColumns; ++c) {
-            uint16_t cell = machine.cell(EditLeft + c, EditTop + r);
+            uint16_t cell = machine.cell(EditArea.left + c, EditArea.top + r);
             page[(r * PageColumns + c) * 2] = static_cast<uint8_t>(cell);
             page[(r * PageColumns + c) * 2 + 1] = static_cast<uint8_t>(cell >> 8);
         }
