@@ -167,10 +167,7 @@ public:
             uint64_t now = nowMicros();
             if (now >= nextChange(drawnAt_)) draw();
             if (decoder_.pending() && now >= escDeadline_) decoder_.flush(held_);
-            if (!tooSmall_) {
-                input.insert(input.end(), held_.begin(), held_.end());
-                held_.clear();
-            }
+            handOver(input);
             if (forInput && (input.size() > before || wake_)) break;
             if (now >= deadline) break;
             uint64_t until = deadline;
@@ -188,6 +185,28 @@ public:
 
 private:
     void send(const std::string& bytes) { writeAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+    // While the notice shows nobody sees the page, so nothing typed or clicked reaches the
+    // editor and each key gets the bell. What the keyboard and the mouse are left in still goes
+    // through: Shift and lock changes, where the pointer is (without motion, which would drag)
+    // and button releases, so that nothing stays held down.
+    void handOver(pc::InputQueue& input) {
+        for (pc::InputEvent event : held_) {
+            if (tooSmall_) {
+                switch (event.kind) {
+                    case pc::InputEvent::Key: send("\a"); continue;
+                    case pc::InputEvent::PasteBegins: continue;
+                    case pc::InputEvent::Pointer: event.dx = event.dy = 0; break;
+                    case pc::InputEvent::Buttons: event.value &= buttonsHandedOver_; break;
+                    case pc::InputEvent::Flags:
+                    case pc::InputEvent::ToggleFlags: break;
+                }
+            }
+            if (event.kind == pc::InputEvent::Buttons) buttonsHandedOver_ = event.value;
+            input.push_back(event);
+        }
+        held_.clear();
+    }
 
     void updateRestoreBytes() {
         std::string bytes;
@@ -344,7 +363,8 @@ private:
 
     term::Decoder decoder_;
     term::Encoder encoder_;
-    pc::InputQueue held_;  // decoded, not yet handed over (the terminal is too small)
+    pc::InputQueue held_;  // decoded, not yet handed over
+    uint8_t buttonsHandedOver_ = 0;
     pc::Frame frame_{};
     bool haveFrame_ = false;
     uint64_t drawnAt_ = 0;  // when the frame shown was encoded

@@ -355,12 +355,22 @@ TEST_F(TmuxTest, FollowsResizesWithANoticeWhenTooSmall) {
         {"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"},
         {"too small: a notice", [](const Tmux& t) { t.run("resize-window -t 0 -x 60 -y 20"); }, 0, 0,
          "tpedit needs a terminal of 80 x 25; this one is 60 x 20."},
-        {"keys wait meanwhile", [](const Tmux& t) { t.text("Q"); }, 0, 0, "tpedit needs"},
-        {"larger: centred, with nothing lost",
-         [](const Tmux& t) { t.run("resize-window -t 0 -x 100 -y 29"); }, 12, 2, "Pelko Title Page Editor"},
-        {"the waiting key was typed", [](const Tmux&) {}, 53, 5, "Q", 54, 5},
     };
     ASSERT_NO_FATAL_FAILURE(play(steps));
+    EXPECT_EQ(tmux_->format("#{window_bell_flag}"), "0");
+    ASSERT_NO_FATAL_FAILURE(
+        play({{"a key meanwhile", [](const Tmux& t) { t.text("Q"); }, 0, 0, "tpedit needs"},
+              {"a click meanwhile", [](const Tmux& t) { t.click(50, 10); }, 0, 0, "tpedit needs"}}));
+    for (int tries = 0; tries < 100 && tmux_->format("#{window_bell_flag}") != "1"; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(tmux_->format("#{window_bell_flag}"), "1") << "the key got the bell";
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"larger: centred, as it was", [](const Tmux& t) { t.run("resize-window -t 0 -x 100 -y 29"); }, 12, 2,
+         "Pelko Title Page Editor"},
+        {"the key typed meanwhile reached nothing", [](const Tmux&) {}, 53, 5, samplePage(43, 3, 1), 53, 5},
+        {"nor did the click", [](const Tmux&) {}, 10, 26, "File:DEMO     Row:1  Column:1"},
+    }));
     ASSERT_NO_FATAL_FAILURE(play({{"a click lands on its cell in the centred screen",
                                    [](const Tmux& t) { t.click(10 + 50, 2 + 10); }, -1, -1, "", 60, 12}}));
 }
