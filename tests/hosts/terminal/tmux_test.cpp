@@ -268,11 +268,11 @@ TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
          45, 4, "Z", 46, 4},
         {"click in the edit area moves the cursor", [](const Tmux& t) { t.click(50, 10); }, -1, -1, "", 50,
          10},
-        // A drag marks a block: 8 mickeys a cell across and 10 for a step, 16 down and 5 for a
-        // step, so four cells right and two down give a block of 3 x 3.
+        // A drag marks a block, a step for each cell the pointer moves: two cells right and two
+        // down give a block of 3 x 3.
         {"drag a block, type to fill it",
          [](const Tmux& t) {
-             t.drag(0, 47, 6, 51, 8);
+             t.drag(0, 47, 6, 49, 8);
              t.text("x");
          },
          46, 6, sample(46, 6, 1) + "xxx" + sample(50, 6, 1), 47, 6},
@@ -286,7 +286,7 @@ TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
         {"the frame's bottom", [](const Tmux&) {}, 51, 8, "└─┘"},
         {"F3 undoes it", [](const Tmux& t) { keys(t, "F3"); }, 51, 6, sample(51, 6, 3)},
         {"right-button paint with the selected glyph and attribute",
-         [](const Tmux& t) { t.drag(2, 60, 12, 62, 12); }, 59, 12,
+         [](const Tmux& t) { t.drag(2, 60, 12, 61, 12); }, 59, 12,
          sample(59, 12, 1) + "ZZ" + sample(62, 12, 1)},
         {"F8 asks", [](const Tmux& t) { keys(t, "F8"); }, 0, 24, "save changes? <Y/N>:"},
         {"Y saves", [](const Tmux& t) { t.text("Y"); }, 0, 24, "File:DEMO"},
@@ -497,6 +497,71 @@ TEST_F(TmuxTest, F3TakesBackAWholeTerminalPaste) {
          "x" + row3},
         {"from both rows", [](const Tmux&) {}, 43, 4, row4},
     }));
+}
+
+}  // namespace
+
+namespace {
+
+// Each cell the pointer moves is one step of a drag, across, down, back, up and on diagonals; a
+// paint stroke paints every cell it crosses.
+TEST_F(TmuxTest, DragsFollowThePointerCellForCell) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    auto sample = [this](int column, int row, int width) { return samplePage(column, row, width); };
+    // Left button down at the first cell, held through the others, let go at the last.
+    auto path = [](std::vector<std::pair<int, int>> cells) {
+        return [cells](const Tmux& t) {
+            t.mouse(0, cells.front().first, cells.front().second, 'M');
+            for (size_t i = 1; i < cells.size(); ++i) t.mouse(0, cells[i].first, cells[i].second, 'M', true);
+            t.mouse(0, cells.back().first, cells.back().second, 'm');
+        };
+    };
+    const std::vector<Step> steps = {
+        {"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"},
+        {"6 cells right and 4 rows down: a block of 7 x 5",
+         [](const Tmux& t) {
+             t.drag(0, 45, 5, 51, 9);
+             t.text("b");
+         },
+         44, 5, sample(44, 5, 1) + "bbbbbbb" + sample(52, 5, 1)},
+        {"its last row", [](const Tmux&) {}, 44, 9, sample(44, 9, 1) + "bbbbbbb" + sample(52, 9, 1)},
+        {"and no more", [](const Tmux&) {}, 45, 10, sample(45, 10, 7)},
+        {"2 cells on the diagonal: 3 x 3",
+         [path](const Tmux& t) {
+             path({{60, 5}, {61, 6}, {62, 7}})(t);
+             t.text("d");
+         },
+         59, 5, sample(59, 5, 1) + "ddd" + sample(63, 5, 1)},
+        {"its last row", [](const Tmux&) {}, 59, 7, sample(59, 7, 1) + "ddd" + sample(63, 7, 1)},
+        {"and no more", [](const Tmux&) {}, 60, 8, sample(60, 8, 3)},
+        {"4 right, 3 down, then 2 back and 1 up: 3 x 3",
+         [path](const Tmux& t) {
+             path({{63, 13},
+                   {64, 13},
+                   {65, 13},
+                   {66, 13},
+                   {67, 13},
+                   {67, 14},
+                   {67, 15},
+                   {67, 16},
+                   {66, 16},
+                   {65, 16},
+                   {65, 15}})(t);
+             t.text("u");
+         },
+         62, 13, sample(62, 13, 1) + "uuu" + sample(66, 13, 1)},
+        {"its last row", [](const Tmux&) {}, 62, 15, sample(62, 15, 1) + "uuu" + sample(66, 15, 1)},
+        {"and no more", [](const Tmux&) {}, 63, 16, sample(63, 16, 3)},
+        {"a glyph typed is the brush",
+         [](const Tmux& t) {
+             t.click(43, 20);
+             t.text("p");
+         },
+         43, 20, "p", 44, 20},
+        {"a paint stroke across 5 cells paints 5", [](const Tmux& t) { t.drag(2, 50, 18, 54, 18); }, 49, 18,
+         sample(49, 18, 1) + "ppppp" + sample(55, 18, 1)},
+    };
+    ASSERT_NO_FATAL_FAILURE(play(steps));
 }
 
 }  // namespace
