@@ -587,6 +587,7 @@ void Decoder::mouse(const CsiParams& p, bool release, pc::InputQueue& out) {
         vx = (x - 1 - originColumn_) * 8;
         vy = (y - 1 - originRow_) * 8;
     }
+    if (rowLeftOut_ >= 0 && vy >= rowLeftOut_ * 8) vy += 8;
     vx = std::clamp(vx, 0, pc::ScreenColumns * 8 - 1);
     vy = std::clamp(vy, 0, pc::ScreenRows * 8 - 1);
     if (vx != lastX_ || vy != lastY_) {

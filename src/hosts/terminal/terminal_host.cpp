@@ -29,6 +29,8 @@ namespace hosts {
 namespace {
 
 constexpr uint64_t EscWaitMicros = 25000;
+// Below the edit area's frame and above the bottom rule: no dialog, message or echo writes there.
+constexpr int RowLeftOutWhenShort = 22;
 constexpr int KittyFlags = 31;  // disambiguate, event types, alternate keys, all keys, text
 
 // What a signal handler needs to put the terminal back: plain data, written before any handler
@@ -253,12 +255,15 @@ private:
             pixelWidth_ = size.ws_xpixel / size.ws_col;
             pixelHeight_ = size.ws_ypixel / size.ws_row;
         }
-        tooSmall_ = columns_ < pc::ScreenColumns || rows_ < pc::ScreenRows;
+        // One row short: the row that only ever holds blanks is left out.
+        bool rowShort = rows_ == pc::ScreenRows - 1;
+        tooSmall_ = columns_ < pc::ScreenColumns || rows_ < pc::ScreenRows - 1;
         int column = tooSmall_ ? 0 : (columns_ - pc::ScreenColumns) / 2;
-        int row = tooSmall_ ? 0 : (rows_ - pc::ScreenRows) / 2;
-        decoder_.setOrigin(column, row);
+        int row = tooSmall_ || rowShort ? 0 : (rows_ - pc::ScreenRows) / 2;
+        int rowLeftOut = rowShort ? RowLeftOutWhenShort : -1;
+        decoder_.setOrigin(column, row, rowLeftOut);
         if (decoder_.pixelMouse()) decoder_.setPixelMouse(pixelWidth_, pixelHeight_, columns_, rows_);
-        encoder_.setOrigin(column, row);
+        encoder_.setOrigin(column, row, rowLeftOut);
         std::string out;
         if (tooSmall_) encoder_.notice(columns_, rows_, out);
         send(out);

@@ -239,6 +239,24 @@ TEST_P(MouseDecoder, GivesTheseEvents) {
 
 INSTANTIATE_TEST_SUITE_P(Recorded, MouseDecoder, ::testing::ValuesIn(mouseCases));
 
+// One row short, the terminal's rows from the one left out on are one screen row further down.
+TEST(MouseDecoderRowLeftOut, RowsBelowItAreOneFurtherDown) {
+    for (int cellHeight : {0, 16}) {
+        SCOPED_TRACE(cellHeight);
+        term::Decoder decoder;
+        decoder.setOrigin(0, 0, 22);
+        decoder.setPixelMouse(cellHeight / 2, cellHeight);
+        pc::InputQueue out;
+        auto at = [cellHeight](int row) {  // a left press on the terminal row, 0-based
+            std::string at =
+                (cellHeight ? "0;" : "1;") + std::to_string(cellHeight ? row * cellHeight + 1 : row + 1);
+            return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+        };
+        decoder.feed(at(21) + at(22) + at(23), out);
+        EXPECT_EQ(describe(out), "P0,168,0,0 B1 B0 P0,184,0,10 B1 B0 P0,192,0,5 B1 B0");
+    }
+}
+
 TEST(MouseDecoder, PixelReportsBeyondTheTerminalAreTakenAsCells) {
     term::Decoder decoder;
     decoder.setPixelMouse(10, 20, 80, 25);  // 800 x 500 pixels

@@ -51,8 +51,9 @@ public:
         return out;
     }
 
-    void start(const fs::path& folder, const fs::path& config, const std::string& command) {
-        run("-f " + quote(config.string()) + " new-session -d -x 80 -y 25 -c " + quote(folder.string()) +
+    void start(const fs::path& folder, const fs::path& config, const std::string& command, int rows = 25) {
+        run("-f " + quote(config.string()) + " new-session -d -x 80 -y " + std::to_string(rows) + " -c " +
+            quote(folder.string()) +
             " " + quote("TERM=screen " + command + "; echo $? >exit-status"));
     }
 
@@ -354,7 +355,7 @@ TEST_F(TmuxTest, FollowsResizesWithANoticeWhenTooSmall) {
     const std::vector<Step> steps = {
         {"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"},
         {"too small: a notice", [](const Tmux& t) { t.run("resize-window -t 0 -x 60 -y 20"); }, 0, 0,
-         "tpedit needs a terminal of 80 x 25; this one is 60 x 20."},
+         "tpedit needs a terminal of 80 x 24; this one is 60 x 20."},
     };
     ASSERT_NO_FATAL_FAILURE(play(steps));
     EXPECT_EQ(tmux_->format("#{window_bell_flag}"), "0");
@@ -562,6 +563,36 @@ TEST_F(TmuxTest, DragsFollowThePointerCellForCell) {
          sample(49, 18, 1) + "ppppp" + sample(55, 18, 1)},
     };
     ASSERT_NO_FATAL_FAILURE(play(steps));
+}
+
+}  // namespace
+
+namespace {
+
+// 80 x 24, the size most terminals start at: row 22, which only ever holds blanks, is left out,
+// and everything below it, the cursor and the mouse included, is one terminal row up.
+TEST_F(TmuxTest, EightyByTwentyFourLeavesOutTheBlankRow) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO", 24);
+    ASSERT_EQ(tmux_->format("#{pane_height}"), "24");
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor", 43, 3},
+        {"the edit area's frame in place", [](const Tmux&) {}, 42, 21, "└──"},
+        {"the bottom rule one row up", [](const Tmux&) {}, 0, 22, "────────"},
+        {"the status line on the last row", [](const Tmux&) {}, 0, 23, "File:DEMO     Row:1  Column:1"},
+        {"a click above the row left out", [](const Tmux& t) { t.click(50, 20); }, 0, 23,
+         "File:DEMO     Row:18  Column:8", 50, 20},
+        {"the name prompt and its cursor on the last row", [](const Tmux& t) { keys(t, "F7"); }, 0, 23,
+         "Enter Corvanet name:", 20, 23},
+        {"its echo", [](const Tmux& t) { t.text("de"); }, 20, 23, "de", 22, 23},
+        {"Esc: back", [](const Tmux& t) { keys(t, "Escape"); }, 0, 23, "File:DEMO     Row:18  Column:8", 50, 20},
+        {"F8: the question on the last row", [](const Tmux& t) { keys(t, "F8"); }, 0, 23,
+         "save changes? <Y/N>:", 20, 23},
+        {"Esc", [](const Tmux& t) { keys(t, "Escape"); }, 0, 23, "File:DEMO "},
+        {"23 rows: the notice", [](const Tmux& t) { t.run("resize-window -t 0 -x 80 -y 23"); }, 0, 0,
+         "tpedit needs a terminal of 80 x 24; this one is 80 x 23."},
+        {"24 rows again: the editor", [](const Tmux& t) { t.run("resize-window -t 0 -x 80 -y 24"); }, 0, 23,
+         "File:DEMO     Row:18  Column:8", 50, 20},
+    }));
 }
 
 }  // namespace
