@@ -296,11 +296,16 @@ void Decoder::mouse(const CsiParams& p, bool release, pc::InputQueue& out) {
         vx = (x - 1 - originColumn_) * 8;
         vy = (y - 1 - originRow_) * 8;
     }
+    if (rowLeftOut_ >= 0 && vy >= rowLeftOut_ * 8) vy += 8;
     vx = std::clamp(vx, 0, pc::ScreenColumns * 8 - 1);
     vy = std::clamp(vy, 0, pc::ScreenRows * 8 - 1);
     if (vx != lastX_ || vy != lastY_) {
-        // Motion in mickeys: 8 a cell across and 16 a cell down.
-        int dx = lastX_ < 0 ? 0 : vx - lastX_, dy = lastY_ < 0 ? 0 : 2 * (vy - lastY_);
+        // Motion in mickeys: a terminal reports whole cells where a mouse sends small readings,
+        // so a cell across is one drag step's worth (10) and a row down one step's (5).
+        auto mickeysX = [](int units) { return units * 10 / 8; };
+        auto mickeysY = [](int units) { return units * 5 / 8; };
+        int dx = lastX_ < 0 ? 0 : mickeysX(vx) - mickeysX(lastX_);
+        int dy = lastY_ < 0 ? 0 : mickeysY(vy) - mickeysY(lastY_);
         out.push_back(InputEvent::pointer(static_cast<int16_t>(vx), static_cast<int16_t>(vy),
                                           static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
         lastX_ = vx;

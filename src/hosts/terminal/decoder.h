@@ -24,10 +24,12 @@ struct Replies {
 
 class Decoder {
 public:
-    // Where the 80 x 25 screen's top left cell sits in the terminal, 0-based.
-    void setOrigin(int column, int row) {
+    // Where the 80 x 25 screen's top left cell sits in the terminal, 0-based, and the screen row
+    // the terminal leaves out (-1: none), below which terminal rows are one screen row up.
+    void setOrigin(int column, int row, int rowLeftOut = -1) {
         originColumn_ = column;
         originRow_ = row;
+        rowLeftOut_ = rowLeftOut;
     }
     // See KeyMeaning.
     void setKittyKeys(bool on) { keys_.setKittyKeys(on); }
@@ -72,7 +74,7 @@ private:
     bool pasteBegins_ = false;  // the paste has typed nothing yet
     bool pasteCr_ = false;      // the paste's last character was a CR
     bool skipping_ = false;     // inside an overlong sequence, up to its final byte
-    int originColumn_ = 0, originRow_ = 0;
+    int originColumn_ = 0, originRow_ = 0, rowLeftOut_ = -1;
     int cellWidth_ = 0, cellHeight_ = 0;
     int pixelsWide_ = 0, pixelsHigh_ = 0;  // 0: not known
     int lastX_ = -1, lastY_ = -1;          // virtual screen units; -1 before the first report

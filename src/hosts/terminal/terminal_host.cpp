@@ -30,6 +30,8 @@ namespace hosts {
 namespace {
 
 constexpr uint64_t EscWaitMicros = 25000;
+// Below the edit area's frame and above the bottom rule: no dialog, message or echo writes there.
+constexpr int RowLeftOutWhenShort = 22;
 
 // The terminal modes the host sets, in the order it sets them; it undoes them in the reverse
 // order. The first five are set at once, the others when the terminal's replies show it has them.
@@ -212,10 +214,7 @@ public:
             uint64_t now = nowMicros();
             if (now >= nextChange(drawnAt_)) draw();
             if (decoder_.pending() && now >= escDeadline_) decoder_.flush(held_);
-            if (!tooSmall_) {
-                input.insert(input.end(), held_.begin(), held_.end());
-                held_.clear();
-            }
+            handOver(input);
             if (forInput && (input.size() > before || wake_)) break;
             if (now >= deadline) break;
             uint64_t until = deadline;
@@ -233,6 +232,28 @@ public:
 
 private:
     void send(const std::string& bytes) { writeAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+
+    // While the notice shows nobody sees the page, so nothing typed or clicked reaches the
+    // editor and each key gets the bell. What the keyboard and the mouse are left in still goes
+    // through: Shift and lock changes, where the pointer is (without motion, which would drag)
+    // and button releases, so that nothing stays held down.
+    void handOver(pc::InputQueue& input) {
+        for (pc::InputEvent event : held_) {
+            if (tooSmall_) {
+                switch (event.kind) {
+                    case pc::InputEvent::Key: send("\a"); continue;
+                    case pc::InputEvent::PasteBegins: continue;
+                    case pc::InputEvent::Pointer: event.dx = event.dy = 0; break;
+                    case pc::InputEvent::Buttons: event.value &= buttonsHandedOver_; break;
+                    case pc::InputEvent::Flags:
+                    case pc::InputEvent::ToggleFlags: break;
+                }
+            }
+            if (event.kind == pc::InputEvent::Buttons) buttonsHandedOver_ = event.value;
+            input.push_back(event);
+        }
+        held_.clear();
+    }
 
     bool modeOn(Mode mode) const { return (modes_ & modeBit(mode)) != 0; }
 
@@ -286,12 +307,15 @@ private:
             pixelWidth_ = size.ws_xpixel / size.ws_col;
             pixelHeight_ = size.ws_ypixel / size.ws_row;
         }
-        tooSmall_ = columns_ < pc::ScreenColumns || rows_ < pc::ScreenRows;
+        // One row short: the row that only ever holds blanks is left out.
+        bool rowShort = rows_ == pc::ScreenRows - 1;
+        tooSmall_ = columns_ < pc::ScreenColumns || rows_ < pc::ScreenRows - 1;
         int column = tooSmall_ ? 0 : (columns_ - pc::ScreenColumns) / 2;
-        int row = tooSmall_ ? 0 : (rows_ - pc::ScreenRows) / 2;
-        decoder_.setOrigin(column, row);
+        int row = tooSmall_ || rowShort ? 0 : (rows_ - pc::ScreenRows) / 2;
+        int rowLeftOut = rowShort ? RowLeftOutWhenShort : -1;
+        decoder_.setOrigin(column, row, rowLeftOut);
         if (decoder_.pixelMouse()) decoder_.setPixelMouse(pixelWidth_, pixelHeight_, columns_, rows_);
-        encoder_.setOrigin(column, row);
+        encoder_.setOrigin(column, row, rowLeftOut);
         std::string out;
         if (tooSmall_) encoder_.notice(columns_, rows_, out);
         send(out);
@@ -399,7 +423,8 @@ private:
 
     term::Decoder decoder_;
     term::Encoder encoder_;
-    pc::InputQueue held_;  // decoded, not yet handed over (the terminal is too small)
+    pc::InputQueue held_;  // decoded, not yet handed over
+    uint8_t buttonsHandedOver_ = 0;
     pc::Frame frame_{};
     bool haveFrame_ = false;
     uint64_t drawnAt_ = 0;  // when the frame shown was encoded
