@@ -20,6 +20,12 @@ struct Rgb {
     uint8_t r, g, b;
 };
 Rgb vgaColour(int index);
+// A colour of the xterm 256-colour palette's fixed part (16-255).
+Rgb xterm256Colour(int index);
+// ANSI numbers its colours red-first; the PC blue-first: the ANSI digit of a VGA colour 0-7.
+int ansiColourDigit(int vgaIndex);
+// The SGR parameters that select VGA colour `index` at `depth`, as a foreground or background.
+std::string sgrColour(ColourDepth depth, int index, bool background);
 
 class Encoder {
 public:
