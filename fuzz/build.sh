@@ -15,7 +15,7 @@ core_flags=(-fno-exceptions -fno-rtti -funwind-tables)
 
 core=("$root"/src/screen/*.cpp "$root"/src/input/*.cpp "$root"/src/editor/*.cpp "$root"/src/block/*.cpp
   "$root"/src/titlefile/*.cpp)
-rest=("$root"/src/pc/machine.cpp "$root"/src/pc/dosfiles.cpp "$root"/src/pc/keyboard.cpp "$root"/src/hosts/cp437.cpp
+rest=("$root"/src/pc/machine.cpp "$root"/src/pc/dosfiles.cpp "$root"/src/pc/keyboard.cpp "$root"/src/pc/display.cpp "$root"/src/hosts/cp437.cpp
   "$root"/src/hosts/scripted/*.cpp "$root"/fuzz/fuzz_support.cpp)
 # The terminal host, whose decoder has a target of its own once it exists.
 terminal=()

@@ -25,7 +25,7 @@ const KeyCode namedKeys[] = {
     KeyF3,       KeyF4,        KeyF5,     KeyF6,        KeyF7,       KeyF8,        KeyHome,  KeyPadHome,
     KeyUp,       KeyPadUp,     KeyPgUp,   KeyGreyMinus, KeyLeft,     KeyPadLeft,   KeyRight, KeyPadRight,
     KeyGreyPlus, KeyEnd,       KeyPadEnd, KeyDown,      KeyPadDown,  KeyPgDn,      KeyIns,   KeyDel,
-    KeyCtrlLeft, KeyCtrlRight, LeftPress, RightPress,   LeftRelease, RightRelease, 0x1559,   0x1579,
+    KeyCtrlLeft, KeyCtrlRight, KeyLeftPress, KeyRightPress,   KeyLeftRelease, KeyRightRelease, 0x1559,   0x1579,
     0x314E,      0x316E,       0x1E61,    0x2C5A,       0x0231,      0x1C0A,       0x0F09,   0x3B00,
 };
 

@@ -5,6 +5,8 @@
 void blockMode();
 void restoreBlock();
 void redrawBlockCells();
+// The start of every change to a marked block: counted, the true cells back, the undo taken.
+void beginBlockChange();
 
 void saveUndo();
 void restoreUndo();

@@ -18,12 +18,6 @@ void highlightCell(int16_t column, int16_t row) {
 
 void unhighlightCell(int16_t column, int16_t row) { writeCell(column, row, keptCell(column, row)); }
 
-// Fills leave every button change out, since its low byte is no glyph anyone typed.
-bool isButtonEvent(KeyCode key) {
-    uint16_t form = key & 0xFFF8;
-    return (form == 0xFFF0 || form == 0x00F0) && (key & 0x07) != 0;
-}
-
 bool isBlockSingleCell() {
     return state.blockLeft == state.blockRight && state.blockTop == state.blockBottom;
 }
@@ -32,14 +26,6 @@ void cursorsToTopLeft() {
     setCursor(state.blockLeft, state.blockTop);
     state.editCol = state.blockLeft;
     state.editRow = state.blockTop;
-}
-
-// The undo snapshot must see the true cells, never the highlight.
-void beginBlockChange() {
-    state.modifiedCount += 1;
-    hideMouse();
-    redrawBlockCells();
-    saveUndo();
 }
 
 // Left Shift (with or without the right one) fills glyphs; right Shift alone recolours.
@@ -135,17 +121,18 @@ bool shiftedDispatch(KeyCode key, uint8_t shifts) {
         case KeyRight:
         case KeyEnd:
         case KeyDown:
-            if (shifts & ShiftLeft) moveCharCursor(key);
-            if (shifts & ShiftRight) moveAttrCursor(key);
+            if (shifts & FlagLeftShift) moveCharCursor(key);
+            if (shifts & FlagRightShift) moveAttrCursor(key);
             return false;
-        case LeftPress:
-        case RightPress:
-        case RightRelease: beep(300, 2); return false;
+        case KeyLeftPress:
+        case KeyRightPress:
+        case KeyRightRelease: beep(300, 2); return false;
         default: break;
     }
     uint8_t glyph = static_cast<uint8_t>(key == KeyEnter ? state.selectedCell : key);
+    // Fills leave every button change out, since its low byte is no glyph anyone typed.
     if (glyph == 0 || isButtonEvent(key)) return false;
-    fillBlock(glyph, (shifts & ShiftLeft) == 0);
+    fillBlock(glyph, (shifts & FlagLeftShift) == 0);
     return true;
 }
 
@@ -162,7 +149,7 @@ bool leftPressDispatch() {
         return false;
     }
     if (inRect(column, row, 3, 1, 18, 16)) {  // the character palette's grid
-        charPaneKey(LeftPress);
+        charPaneKey(KeyLeftPress);
         state.mouseHold = 0;
         uint8_t glyph = cellGlyph(state.selectedCell);
         if (glyph == 0) return false;
@@ -173,7 +160,7 @@ bool leftPressDispatch() {
         // A hold still counted from an earlier missed press would make the palette decline the
         // press, and the block would take the old attribute instead of the one pressed.
         state.mouseHold = 0;
-        attrPaneKey(LeftPress);
+        attrPaneKey(KeyLeftPress);
         state.mouseHold = 0;
         fillBlock(0, true);
         return true;
@@ -199,14 +186,14 @@ bool plainDispatch(KeyCode key) {
             drawFrame(state.blockLeft, state.blockTop, state.blockRight, state.blockBottom,
                       static_cast<int16_t>(state.currentAttr), key == KeyF6 ? 1 : 0);
             return true;
-        case RightPress:
-        case RightRelease: beep(300, 2); return false;
-        case LeftPress: return leftPressDispatch();
+        case KeyRightPress:
+        case KeyRightRelease: beep(300, 2); return false;
+        case KeyLeftPress: return leftPressDispatch();
         default: break;
     }
     if (isButtonEvent(key)) {
         // Only the left release ends a hold; both buttons at once and the middle one are ignored.
-        if (key == LeftRelease) state.mouseHold = 0;
+        if (key == KeyLeftRelease) state.mouseHold = 0;
         return false;
     }
     state.mouseHold = 0;
@@ -228,7 +215,7 @@ void blockMode() {
     for (;;) {
         KeyCode key = legendKey(readEvent(EventKeyboard | EventMouse));
         // A plain click: the press entered block mode, the release leaves it.
-        if (key == LeftRelease && isBlockSingleCell()) key = KeyEsc;
+        if (key == KeyLeftRelease && isBlockSingleCell()) key = KeyEsc;
         if (key == KeyEsc || key == KeyCtrlB) {
             restoreBlock();
             state.blockLeft = previousLeft;
@@ -242,7 +229,7 @@ void blockMode() {
             shiftBlock(key);
             return;
         }
-        uint8_t shifts = shiftFlags() & (ShiftLeft | ShiftRight);
+        uint8_t shifts = shiftFlags() & (FlagLeftShift | FlagRightShift);
         if (shifts != 0 ? shiftedDispatch(key, shifts) : plainDispatch(key)) return;
     }
 }
@@ -255,6 +242,14 @@ void restoreBlock() {
     hideMouse();
     state.editCol = state.blockLeft;
     state.editRow = state.blockTop;
+}
+
+// The undo snapshot must see the true cells, never the highlight.
+void beginBlockChange() {
+    state.modifiedCount += 1;
+    hideMouse();
+    redrawBlockCells();
+    saveUndo();
 }
 
 void redrawBlockCells() {

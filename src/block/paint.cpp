@@ -4,10 +4,7 @@
 #include "input/input.h"
 
 void flashBlock() {
-    state.modifiedCount += 1;
-    hideMouse();
-    redrawBlockCells();
-    saveUndo();
+    beginBlockChange();
     for (int16_t r = state.blockTop; r <= state.blockBottom; ++r) {
         for (int16_t c = state.blockLeft; c <= state.blockRight; ++c) {
             writeAttribute(c, r, static_cast<uint8_t>(cellAttribute(readCell(c, r)) ^ 0x80));
@@ -23,7 +20,7 @@ void paintCell(int16_t column, int16_t row) {
 
 // A release that leaves no button down with the right one among those that came up: both
 // buttons let go at once must end the stroke too, or the keyboard would stay unread.
-bool isRightButtonUp(KeyCode key) { return (key & 0xFFF8) == 0x00F0 && (key & 0x02) != 0; }
+bool isRightButtonUp(KeyCode key) { return (key & 0xFFF8) == KeyButtonRelease && (key & 0x02) != 0; }
 
 }  // namespace
 

@@ -235,5 +235,7 @@ bool dosClose(int16_t handle) {
     return !dosCall(r);
 }
 
+bool pcKeyBeganPaste() { return false; }
+
 // Nothing here has to present a frame or sleep: the real screen and clock run by themselves.
 void pcIdle() {}

@@ -70,7 +70,7 @@ void moveAttrCursor(KeyCode key) {
 }
 
 int16_t attrPaneKey(KeyCode key) {
-    if (key == LeftRelease) {
+    if (key == KeyLeftRelease) {
         state.mouseHold = 0;
         return 1;
     }
@@ -81,7 +81,7 @@ int16_t attrPaneKey(KeyCode key) {
         return 1;
     }
     switch (key) {
-        case LeftPress:
+        case KeyLeftPress:
             if (!inRect(state.mouseCol, state.mouseRow, GridTop, GridLeft, GridBottom, GridRight)) return 0;
             ++state.mouseHold;
             markAttrCursor(PlainGlyph);
@@ -89,8 +89,8 @@ int16_t attrPaneKey(KeyCode key) {
             state.attrRow = state.mouseRow;
             markAttrCursor(MarkGlyph);
             return 1;
-        case RightPress:
-        case RightRelease: return 1;  // the right button does not paint from the palette
+        case KeyRightPress:
+        case KeyRightRelease: return 1;  // the right button does not paint from the palette
         case KeyEnter:
             putCellAtCursor(cellGlyph(readCell(state.editCol, state.editRow)),
                             static_cast<int16_t>(state.currentAttr));

@@ -51,14 +51,14 @@ int16_t charPaneKey(KeyCode key) {
             putCellAtCursor(cellGlyph(state.selectedCell),
                             cellAttribute(readCell(state.editCol, state.editRow)));
             return 1;
-        case LeftPress:
+        case KeyLeftPress:
             if (!inRect(state.mouseCol, state.mouseRow, GridTop, GridLeft, GridBottom, GridRight)) return 0;
             ++state.mouseHold;
             selectCharacter(cellGlyph(readCell(state.mouseCol, state.mouseRow)));
             return 1;
-        case LeftRelease: state.mouseHold = 0; return 1;
-        case RightPress:
-        case RightRelease: return 1;  // the right button does not paint from the palette
+        case KeyLeftRelease: state.mouseHold = 0; return 1;
+        case KeyRightPress:
+        case KeyRightRelease: return 1;  // the right button does not paint from the palette
         default: return 0;
     }
 }

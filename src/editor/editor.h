@@ -30,6 +30,7 @@ struct EditorState {
     uint8_t mousePresent = 0;
     int16_t mouseCol = -1, mouseRow = -1;
     uint8_t lastShiftFlags = 0;
+    bool eventBeganPaste = false;  // readEvent's last key was the first of a host's paste
     uint8_t buttonLatch = 0;
     int16_t motionX = 0, motionY = 0;
     char fileName[FileNameSize] = {};

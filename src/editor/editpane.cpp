@@ -6,15 +6,8 @@
 
 namespace {
 
-bool leftShiftDown() { return (shiftFlags() & ShiftLeft) != 0; }
-bool rightShiftDown() { return (shiftFlags() & ShiftRight) != 0; }
-
-// Both buttons at once, or the middle button: the edit area has no use for them, and their low
-// byte must not be typed as a glyph.
-bool isOtherButtonEvent(KeyCode key) {
-    uint16_t form = key & 0xFFF8;
-    return (form == 0xFFF0 || form == 0x00F0) && (key & 0x07) != 0;
-}
+bool leftShiftDown() { return (shiftFlags() & FlagLeftShift) != 0; }
+bool rightShiftDown() { return (shiftFlags() & FlagRightShift) != 0; }
 
 void pointerChain(KeyCode key) {
     if (charPaneKey(key) == 1) return;
@@ -183,12 +176,14 @@ void editPaneKey(KeyCode key) {
             ++state.modifiedCount;
             deleteCells(state.editCol, state.editRow, 1, ' ', 7);
             return;
-        case LeftPress: pointerChain(key); return;
-        case LeftRelease: state.mouseHold = 0; return;
-        case RightPress:
-        case RightRelease: paintMode(); return;
+        case KeyLeftPress: pointerChain(key); return;
+        case KeyLeftRelease: state.mouseHold = 0; return;
+        case KeyRightPress:
+        case KeyRightRelease: paintMode(); return;
         default:
-            if (isOtherButtonEvent(key)) return;
+            // Both buttons at once, or the middle button: the edit area has no use for them, and
+            // their low byte must not be typed as a glyph.
+            if (isButtonEvent(key)) return;
             typeKey(key);
             return;
     }

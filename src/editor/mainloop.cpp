@@ -168,7 +168,7 @@ void homeEditCursor(int16_t attribute) {
 }
 
 KeyCode legendKey(KeyCode event) {
-    if (event == LeftPress && inRect(state.mouseCol, state.mouseRow, 13, 22, 18, 37)) {
+    if (event == KeyLeftPress && inRect(state.mouseCol, state.mouseRow, 13, 22, 18, 37)) {
         return legendKeys[state.mouseRow - 13];
     }
     return event;
@@ -192,6 +192,8 @@ int runEditor(int argc, const char* const* argv) {
     for (;;) {
         previousPane = focusPane;
         KeyCode event = legendKey(readEvent(focusPane == PaneAttributes ? 7 : 5));
+        // A paste from the terminal is one action, undone as a whole as a block paste is.
+        if (state.eventBeganPaste) saveUndo();
         switch (event) {
             case KeyEsc: break;
             case KeyF3: restoreUndo(); break;
@@ -202,7 +204,7 @@ int runEditor(int argc, const char* const* argv) {
             case KeyCtrlLeft: moveFocus(paneLeftOf(focusPane)); break;
             case KeyGreyPlus:
             case KeyCtrlRight: moveFocus(paneRightOf(focusPane)); break;
-            case LeftPress:
+            case KeyLeftPress:
                 if (state.mouseCol == 0 && state.mouseRow == 0) {
                     event = KeyEsc;
                     break;

@@ -33,8 +33,8 @@ void blankRows(LayerMode mode, int16_t left, int16_t top, int16_t span, int16_t 
 
 LayerMode readLayerMode() {
     uint8_t flags = shiftFlags();
-    bool left = (flags & ShiftLeft) != 0;
-    bool right = (flags & ShiftRight) != 0;
+    bool left = (flags & FlagLeftShift) != 0;
+    bool right = (flags & FlagRightShift) != 0;
     if (left && right) {
         setShiftFlags(0);
         return LayerWhole;

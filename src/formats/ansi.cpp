@@ -259,7 +259,7 @@ private:
                     if (index < 16) {
                         setColour(background, (index & 8) | term::ansiColourDigit(index & 7), false);
                     } else {
-                        term::Rgb c = term::xterm256Colour(index);
+                        pc::Rgb c = term::xterm256Colour(index);
                         rgb(background, c.r, c.g, c.b);
                     }
                     i += 2;

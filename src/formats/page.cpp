@@ -5,7 +5,7 @@
 
 #include "formats/formats.h"
 
-#include "hosts/terminal/encoder.h"
+#include "pc/display.h"
 
 namespace formats {
 
@@ -41,7 +41,7 @@ void Canvas::clear() {
 int nearestVga(uint8_t r, uint8_t g, uint8_t b, int count, bool* exact) {
     int best = 0, bestDistance = 1 << 30;
     for (int index = 0; index < count; ++index) {
-        term::Rgb c = term::vgaColour(index);
+        pc::Rgb c = pc::vgaPalette[index];
         int dr = c.r - r, dg = c.g - g, db = c.b - b;
         int d = dr * dr + dg * dg + db * db;
         if (d < bestDistance) {

@@ -7,6 +7,11 @@
 uint8_t shiftFlags() { return farPeek8(0x0040, 0x0017); }
 void setShiftFlags(uint8_t flags) { farPoke8(0x0040, 0x0017, flags); }
 
+bool isButtonEvent(KeyCode key) {
+    uint16_t form = key & 0xFFF8;
+    return (form == KeyButtonPress || form == KeyButtonRelease) && (key & 0x07) != 0;
+}
+
 void mouseInit(int16_t column, int16_t row) {
     if (mouseReset() == 0) return;
     state.mousePresent = 1;
@@ -61,6 +66,7 @@ bool pollOnce(uint16_t mask, uint16_t entryButtons, KeyCode* event) {
             hideMouse();
             state.buttonLatch = static_cast<uint8_t>(entryButtons);
             *event = biosReadKey();
+            state.eventBeganPaste = pcKeyBeganPaste();
             return true;
         }
     }
@@ -80,10 +86,10 @@ bool pollOnce(uint16_t mask, uint16_t entryButtons, KeyCode* event) {
             uint8_t changed = static_cast<uint8_t>(buttons ^ entryButtons);
             mouseHidePointer();
             if (buttons != 0) {
-                *event = static_cast<KeyCode>(0xFFF0 | changed);
+                *event = static_cast<KeyCode>(KeyButtonPress | changed);
             } else {
                 state.buttonLatch = 0;
-                *event = static_cast<KeyCode>(0x00F0 | changed);
+                *event = static_cast<KeyCode>(KeyButtonRelease | changed);
             }
             return true;
         }
@@ -103,6 +109,7 @@ bool pollOnce(uint16_t mask, uint16_t entryButtons, KeyCode* event) {
 
 KeyCode readEvent(uint16_t mask) {
     if ((mask & 0x0F) == 0) return 0;
+    state.eventBeganPaste = false;
     state.lastShiftFlags = shiftFlags() & 0x7F;
     uint16_t entryButtons = 0;
     if (state.mousePresent) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "pc/pc.h"
 #include "screen/screen.h"
 
 enum EventSource : uint16_t { EventKeyboard = 1, EventShiftState = 2, EventMouse = 4 };
@@ -42,14 +43,18 @@ enum : KeyCode {
     KeyDel = 0x5300,
     KeyCtrlLeft = 0x7300,
     KeyCtrlRight = 0x7400,
-    LeftPress = 0xFFF1,
-    RightPress = 0xFFF2,
-    LeftRelease = 0x00F1,
-    RightRelease = 0x00F2,
+    // A change of the mouse buttons: the form or'ed with the buttons that changed (1 left,
+    // 2 right, 4 middle); a press while a button is down after it, a release when none is.
+    KeyButtonPress = 0xFFF0,
+    KeyButtonRelease = 0x00F0,
+    KeyLeftPress = 0xFFF1,
+    KeyRightPress = 0xFFF2,
+    KeyLeftRelease = 0x00F1,
+    KeyRightRelease = 0x00F2,
 };
 
-// BIOS keyboard flag byte bits.
-enum : uint8_t { ShiftRight = 0x01, ShiftLeft = 0x02 };
+// Any change of the mouse buttons, whichever buttons changed.
+bool isButtonEvent(KeyCode key);
 
 KeyCode readEvent(uint16_t mask);
 void mouseInit(int16_t column, int16_t row);

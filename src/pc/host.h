@@ -4,22 +4,12 @@
 
 #include <deque>
 
+#include "pc/pc.h"
+
 namespace pc {
 
 constexpr int ScreenColumns = 80;
 constexpr int ScreenRows = 25;
-
-// BIOS keyboard flag byte (0040:0017).
-enum ShiftFlag : uint8_t {
-    FlagRightShift = 0x01,
-    FlagLeftShift = 0x02,
-    FlagCtrl = 0x04,
-    FlagAlt = 0x08,
-    FlagScrollLock = 0x10,
-    FlagNumLock = 0x20,
-    FlagCapsLock = 0x40,
-    FlagInsert = 0x80,
-};
 
 // Mouse driver button bits.
 enum ButtonBit : uint8_t { ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4 };
@@ -32,6 +22,7 @@ struct InputEvent {
         ToggleFlags,  // flag byte ^= mask (the lock keys)
         Pointer,      // pointer at (x, y) virtual units, having moved (dx, dy) mickeys
         Buttons,      // the buttons now down (ButtonBit), absolute
+        PasteBegins,  // a paste from the host: the next key is its first
     };
     Kind kind;
     uint16_t code = 0;
@@ -47,6 +38,7 @@ struct InputEvent {
         return {Pointer, 0, 0, 0, x, y, dx, dy};
     }
     static InputEvent buttons(uint8_t down) { return {Buttons, 0, 0, down}; }
+    static InputEvent pasteBegins() { return {PasteBegins}; }
 };
 
 using InputQueue = std::deque<InputEvent>;

@@ -16,9 +16,25 @@ void biosScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, u
                   uint8_t right);  // 06h
 uint16_t biosVideoMode();          // 0Fh: columns << 8 | mode
 
+// The BIOS keyboard flag byte (0040:0017).
+enum ShiftFlag : uint8_t {
+    FlagRightShift = 0x01,
+    FlagLeftShift = 0x02,
+    FlagCtrl = 0x04,
+    FlagAlt = 0x08,
+    FlagScrollLock = 0x10,
+    FlagNumLock = 0x20,
+    FlagCapsLock = 0x40,
+    FlagInsert = 0x80,
+};
+
 // INT 16h.
 bool biosKeyWaiting();   // 01h
 uint16_t biosReadKey();  // 00h
+
+// Whether the key read last began a paste from the host (a terminal's bracketed paste), which
+// is one user action. A real PC has no such thing.
+bool pcKeyBeganPaste();
 
 // INT 33h.
 uint16_t mouseReset();                           // 0: status, 0 = no driver

@@ -42,7 +42,10 @@ bool typeFileName() {
     setCursor(20, 24);
     keepRowsAbovePrompt();
     int length = 0;
+    int16_t echoColumn[FileNameSize];  // where each character's echo began
     for (;;) {
+        int16_t column, row;
+        getCursor(&column, &row);
         uint8_t ch = dosReadCharEcho();
         undoEchoScroll();
         if (ch == 13) break;
@@ -51,6 +54,15 @@ bool typeFileName() {
             putLine(0, 24, "", 7);
             return false;
         }
+        if (ch == 8) {
+            // Backspace takes the last character back and rubs out its echo, as DOS's line
+            // input does; the echo itself only stepped the cursor left.
+            int16_t from = length > 0 ? echoColumn[--length] : 20;
+            for (int16_t c = from; c < column; ++c) writeCell(c, 24, makeCell(' ', 7));
+            setCursor(from, 24);
+            continue;
+        }
+        echoColumn[length] = column;
         state.fileName[length++] = static_cast<char>(ch);
         if (length == FileNameSize - 1) break;
     }
@@ -139,9 +151,16 @@ KeyCode promptAndSave(KeyCode key) {
     beep(300, 2);
     putLine(0, 24, saveQuestion, 7);
     setCursor(20, 24);
-    KeyCode answer = readEvent(EventKeyboard);
+    // Only N or n answers no: a key pressed by mistake must not throw the changes away.
+    KeyCode answer;
+    uint8_t ch;
+    for (;;) {
+        answer = readEvent(EventKeyboard);
+        ch = static_cast<uint8_t>(answer);
+        if (answer == KeyEsc || ch == 'Y' || ch == 'y' || ch == 'N' || ch == 'n') break;
+        beep(300, 1);
+    }
     KeyCode result = key;
-    uint8_t ch = static_cast<uint8_t>(answer);
     if (answer == KeyEsc) {
         setCursor(state.editCol, state.editRow);
         result = 0;

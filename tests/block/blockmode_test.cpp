@@ -231,8 +231,8 @@ TEST_F(BlockModeTest, BothShiftsFillGlyphsAsLeftShiftDoesAndKeepTheFlagByte) {
     host().key(0x2D58);
     host().run();
     EXPECT_TRUE(areaIs(withGlyph(original, block, 'X')));
-    EXPECT_EQ(host().machine().flagByte() & (pc::FlagLeftShift | pc::FlagRightShift),
-              pc::FlagLeftShift | pc::FlagRightShift);
+    EXPECT_EQ(host().machine().flagByte() & (FlagLeftShift | FlagRightShift),
+              FlagLeftShift | FlagRightShift);
 }
 
 TEST_F(BlockModeTest, ShiftAndArrowsMoveThePaletteCursorsNotTheBlock) {

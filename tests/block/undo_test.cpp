@@ -90,7 +90,7 @@ TEST_P(PasteTest, InsertsTheKeptBlockAtTheCursor) {
     int c0 = p.column < 0 ? p.block.left : p.column;
     int r0 = p.column < 0 ? p.block.top : p.row;
     if (p.column >= 0) moveEditCursorTo(c0, r0);
-    if (p.shifts == Shifts::Both) host().toggleLock(pc::FlagNumLock);
+    if (p.shifts == Shifts::Both) host().toggleLock(FlagNumLock);
     Grid beforeLast = expected;
     for (int i = 0; i < p.times; ++i) {
         beforeLast = expected;

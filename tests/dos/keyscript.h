@@ -102,9 +102,9 @@ inline void typeText(const std::string& text, std::vector<Step>& steps) {
             steps.push_back({Step::Key, ch});
             continue;
         }
-        if (stroke.shift) steps.push_back(flags(pc::FlagLeftShift, true));
+        if (stroke.shift) steps.push_back(flags(FlagLeftShift, true));
         steps.push_back({Step::Key, stroke.code});
-        if (stroke.shift) steps.push_back(flags(pc::FlagLeftShift, false));
+        if (stroke.shift) steps.push_back(flags(FlagLeftShift, false));
     }
 }
 
@@ -153,12 +153,12 @@ inline bool parse(const std::string& text, Script* script, std::string* error) {
         } else if (command == "shift") {
             words >> word;
             good = (word == "left" || word == "right") &&
-                   detail::modifier(words, word == "left" ? pc::FlagLeftShift : pc::FlagRightShift,
+                   detail::modifier(words, word == "left" ? FlagLeftShift : FlagRightShift,
                                     script->steps);
         } else if (command == "ctrl") {
-            good = detail::modifier(words, pc::FlagCtrl, script->steps);
+            good = detail::modifier(words, FlagCtrl, script->steps);
         } else if (command == "alt") {
-            good = detail::modifier(words, pc::FlagAlt, script->steps);
+            good = detail::modifier(words, FlagAlt, script->steps);
         } else if (command == "mark") {
             script->steps.push_back({Step::Mark});
         } else if (command == "saves") {

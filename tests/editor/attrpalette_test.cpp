@@ -206,7 +206,7 @@ TEST_F(AttrPaletteTest, KeypadFormsAreDeclinedWithThePaletteFocused) {
     click(30, 6);
     pane_steps::walkEditCursorTo(host(), 50, 10);
     focusPalette();
-    host().toggleLock(pc::FlagNumLock);
+    host().toggleLock(FlagNumLock);
     host().key(KeyPadUp);
     host().run();
     EXPECT_EQ(focusPane, PaneEdit);
@@ -228,7 +228,7 @@ const TakenEvent takenEvents[] = {
     {"Ctrl", [](scripted::ScriptedHost& h) { h.ctrlDown(), h.ctrlUp(); }},
     {"Alt", [](scripted::ScriptedHost& h) { h.altDown(), h.altUp(); }},
     {"Caps Lock twice",
-     [](scripted::ScriptedHost& h) { h.toggleLock(pc::FlagCapsLock), h.toggleLock(pc::FlagCapsLock); }},
+     [](scripted::ScriptedHost& h) { h.toggleLock(FlagCapsLock), h.toggleLock(FlagCapsLock); }},
     {"Backspace", [](scripted::ScriptedHost& h) { h.key(KeyBackspace); }},
     {"Space", [](scripted::ScriptedHost& h) { h.key(KeySpace); }},
     {"the right button",
@@ -259,10 +259,10 @@ TEST_F(AttrPaletteTest, ShiftStateChangesBackspaceSpaceAndTheRightButtonAreTaken
 // Two flags changing between two polls make one event with both bits, which is declined.
 TEST_F(AttrPaletteTest, TwoFlagsChangingAtOnceAreDeclined) {
     focusPalette();
-    host().setFlags(pc::FlagLeftShift | pc::FlagCtrl, 0xFF);
+    host().setFlags(FlagLeftShift | FlagCtrl, 0xFF);
     host().run();
     EXPECT_EQ(focusPane, PaneEdit);
-    host().setFlags(pc::FlagLeftShift | pc::FlagCtrl, 0);
+    host().setFlags(FlagLeftShift | FlagCtrl, 0);
     host().run();
 }
 

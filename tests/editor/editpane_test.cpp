@@ -73,7 +73,7 @@ TEST_F(EditPaneTest, NavigationStaysInsideThePageAndChangesNothing) {
 
 TEST_F(EditPaneTest, KeypadEightWithNumLockMovesUp) {
     walkTo(50, 10);
-    host().toggleLock(pc::FlagNumLock);
+    host().toggleLock(FlagNumLock);
     host().key(KeyPadUp);
     host().run();
     expectCursor(50, 9);

@@ -81,7 +81,7 @@ TEST_F(EditorTest, StartUpWithoutAMouseDriverShowsTheBannerAloneAndNoPointerTest
     EXPECT_EQ(state.mousePresent, 0);
     EXPECT_EQ(state.mouseCol, -1);
     EXPECT_EQ(state.mouseRow, -1);
-    EXPECT_EQ(legendKey(LeftPress), LeftPress);
+    EXPECT_EQ(legendKey(KeyLeftPress), KeyLeftPress);
     EXPECT_EQ(inRect(state.mouseCol, state.mouseRow, 3, 43, 20, 76), 0);
 }
 
@@ -164,7 +164,7 @@ TEST(LegendKey, ALeftPressOnALegendLineBecomesItsKey) {
         for (int16_t col : {22, 23, 30, 36, 37}) {
             state.mouseCol = col;
             state.mouseRow = row;
-            EXPECT_EQ(legendKey(LeftPress), keysByRow[row - 13]) << col << ", " << row;
+            EXPECT_EQ(legendKey(KeyLeftPress), keysByRow[row - 13]) << col << ", " << row;
         }
     }
 }
@@ -176,11 +176,11 @@ TEST(LegendKey, EverythingElseIsReturnedUnchanged) {
     for (Point p : {Point{21, 15}, Point{38, 15}, Point{30, 12}, Point{30, 19}, Point{-1, -1}, Point{0, 0}}) {
         state.mouseCol = p.col;
         state.mouseRow = p.row;
-        EXPECT_EQ(legendKey(LeftPress), LeftPress) << p.col << ", " << p.row;
+        EXPECT_EQ(legendKey(KeyLeftPress), KeyLeftPress) << p.col << ", " << p.row;
     }
     state.mouseCol = 30;
     state.mouseRow = 15;
-    const KeyCode others[] = {RightPress, LeftRelease, RightRelease, 0xFFF3, KeyEnter, KeyF5, 0x1E61};
+    const KeyCode others[] = {KeyRightPress, KeyLeftRelease, KeyRightRelease, 0xFFF3, KeyEnter, KeyF5, 0x1E61};
     for (KeyCode other : others) {
         EXPECT_EQ(legendKey(other), other) << std::hex << other;
     }

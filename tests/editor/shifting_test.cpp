@@ -173,8 +173,8 @@ TEST_F(ShiftingTest, KeysShiftCellsAndRowsOfTheChosenLayer) {
 
 TEST_F(ShiftingTest, BothShiftKeysClearTheWholeFlagByte) {
     startOn(patternPage());
-    host().toggleLock(pc::FlagNumLock);
-    host().toggleLock(pc::FlagCapsLock);
+    host().toggleLock(FlagNumLock);
+    host().toggleLock(FlagCapsLock);
     host().run();
     ASSERT_EQ(shiftFlags() & 0x60, 0x60);
     moveCursorTo(50, 8);
@@ -188,10 +188,10 @@ TEST_F(ShiftingTest, BothShiftKeysClearTheWholeFlagByte) {
 
 TEST_F(ShiftingTest, OneShiftKeyLeavesTheFlagByte) {
     startOn(patternPage());
-    host().toggleLock(pc::FlagNumLock);
+    host().toggleLock(FlagNumLock);
     host().run();
     pressWith(Held::Left, KeyIns);
-    EXPECT_EQ(shiftFlags(), pc::FlagNumLock | pc::FlagLeftShift);
+    EXPECT_EQ(shiftFlags(), FlagNumLock | FlagLeftShift);
 }
 
 // Block mode shifts by the block's width or height; these call the operations with its arguments
@@ -252,8 +252,8 @@ TEST_F(ShiftingTest, BlockSizedShiftsKeepToTheBlockColumnsOrRows) {
     for (const BlockShift& t : blockShifts) {
         SCOPED_TRACE(t.name);
         startOn(patternPage());
-        uint8_t flags = t.held == Held::Left    ? pc::FlagLeftShift
-                        : t.held == Held::Right ? pc::FlagRightShift
+        uint8_t flags = t.held == Held::Left    ? FlagLeftShift
+                        : t.held == Held::Right ? FlagRightShift
                                                 : 0;
         setShiftFlags(flags);  // the editor waits for input, so the flag byte is ours to set
         t.act();
@@ -266,7 +266,7 @@ TEST_F(ShiftingTest, BlockSizedShiftsKeepToTheBlockColumnsOrRows) {
 // The Insert state is a bit of the same byte, and both Shift keys clear it with the rest.
 TEST_F(ShiftingTest, BothShiftKeysClearTheInsertStateToo) {
     startOn(patternPage());
-    host().setFlags(pc::FlagInsert | pc::FlagScrollLock, 0xFF);
+    host().setFlags(FlagInsert | FlagScrollLock, 0xFF);
     host().run();
     ASSERT_EQ(shiftFlags() & 0x90, 0x90);
     moveCursorTo(50, 8);

@@ -43,7 +43,6 @@ protected:
 };
 
 TEST_F(ReadEventTest, ShiftStateChanges) {
-    using pc::FlagCapsLock, pc::FlagNumLock, pc::FlagScrollLock;
     expectCases(EventShiftState,
                 {
                     {"left Shift down", [](ScriptedHost& h) { h.shiftDown(Side::Left); }, {0xFF02}},
@@ -93,11 +92,11 @@ TEST_F(ReadEventTest, ShiftStateChanges) {
                      },
                      {0xFF20, 0xFF04, 0xFF20}},
                     {"both Shift keys down between two polls",
-                     [](ScriptedHost& h) { h.setFlags(pc::FlagLeftShift | pc::FlagRightShift, 0xFF); },
+                     [](ScriptedHost& h) { h.setFlags(FlagLeftShift | FlagRightShift, 0xFF); },
                      {0xFF03}},
                     {"Insert never counts",
                      [](ScriptedHost& h) {
-                         h.toggleLock(pc::FlagInsert);
+                         h.toggleLock(FlagInsert);
                          h.shiftDown(Side::Left);
                      },
                      {0xFF02}},
@@ -107,7 +106,7 @@ TEST_F(ReadEventTest, ShiftStateChanges) {
 TEST_F(ReadEventTest, AShiftHeldBeforeTheCallGivesNoEventUntilItIsReleased) {
     for (Side side : {Side::Left, Side::Right}) {
         makeHost();
-        setShiftFlags(side == Side::Left ? pc::FlagLeftShift : pc::FlagRightShift);
+        setShiftFlags(side == Side::Left ? FlagLeftShift : FlagRightShift);
         readEvents(EventShiftState);
         EXPECT_EQ(hex(run()), "");
         host().shiftUp(side);
@@ -123,13 +122,13 @@ TEST_F(ReadEventTest, ButtonChanges) {
                                      h.press(ButtonLeft);
                                      h.release(ButtonLeft);
                                  },
-                                 {LeftPress, LeftRelease}},
+                                 {KeyLeftPress, KeyLeftRelease}},
                                 {"right press and release",
                                  [](ScriptedHost& h) {
                                      h.press(ButtonRight);
                                      h.release(ButtonRight);
                                  },
-                                 {RightPress, RightRelease}},
+                                 {KeyRightPress, KeyRightRelease}},
                                 {"left up while the right stays down",
                                  [](ScriptedHost& h) {
                                      h.press(ButtonLeft);
@@ -137,7 +136,7 @@ TEST_F(ReadEventTest, ButtonChanges) {
                                      h.release(ButtonLeft);
                                      h.release(ButtonRight);
                                  },
-                                 {LeftPress, RightPress, 0xFFF1, RightRelease}},
+                                 {KeyLeftPress, KeyRightPress, 0xFFF1, KeyRightRelease}},
                                 {"middle down and up",
                                  [](ScriptedHost& h) {
                                      h.press(ButtonMiddle);
@@ -168,7 +167,7 @@ TEST_F(ReadEventTest, DragArrowsFireAtFiveMickeysDownAndTenAcross) {
         ScriptedHost& h = startReading(EventMouse);
         h.press(pc::ButtonLeft);
         h.moveBy(m.dx, m.dy);
-        Codes expected{LeftPress};
+        Codes expected{KeyLeftPress};
         expected.insert(expected.end(), m.expected.begin(), m.expected.end());
         EXPECT_EQ(hex(run()), hex(expected));
         // A firing sum is set to 0: what went beyond the threshold is dropped.
@@ -183,7 +182,7 @@ TEST_F(ReadEventTest, AVerticalArrowComesFirstAndTheOtherAxisKeepsItsSum) {
     ScriptedHost& h = startReading(EventMouse);
     h.press(pc::ButtonLeft);
     h.moveBy(20, 6);
-    EXPECT_EQ(hex(run()), hex({LeftPress, KeyDown, KeyRight}));
+    EXPECT_EQ(hex(run()), hex({KeyLeftPress, KeyDown, KeyRight}));
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1].motionX, 20);
     EXPECT_EQ(seen[1].motionY, 0);
@@ -197,13 +196,13 @@ TEST_F(ReadEventTest, ARemainderBelowTheThresholdCarriesIntoTheNextDrag) {
     h.moveBy(0, 4);
     h.moveBy(7, 0);
     h.release(pc::ButtonLeft);
-    EXPECT_EQ(hex(run()), hex({LeftPress, KeyDown, LeftRelease}));
+    EXPECT_EQ(hex(run()), hex({KeyLeftPress, KeyDown, KeyLeftRelease}));
     EXPECT_EQ(state.motionY, 4);
     EXPECT_EQ(state.motionX, 7);
     h.press(pc::ButtonLeft);
     h.moveBy(0, 1);
     h.moveBy(3, 0);
-    EXPECT_EQ(hex(run()), hex({LeftPress, KeyDown, LeftRelease, LeftPress, KeyDown, KeyRight}));
+    EXPECT_EQ(hex(run()), hex({KeyLeftPress, KeyDown, KeyLeftRelease, KeyLeftPress, KeyDown, KeyRight}));
 }
 
 TEST_F(ReadEventTest, MotionWithoutAButtonMakesNoArrows) {
@@ -229,7 +228,7 @@ TEST_F(ReadEventTest, AKeyDuringADragLatchesTheArrowsUntilAllButtonsAreUp) {
     h.press(pc::ButtonLeft);
     h.moveBy(0, 6);
     EXPECT_EQ(hex(run()),
-              hex({LeftPress, KeyDown, 0x1E61, RightPress, 0xFFF2, LeftRelease, LeftPress, KeyDown}));
+              hex({KeyLeftPress, KeyDown, 0x1E61, KeyRightPress, 0xFFF2, KeyLeftRelease, KeyLeftPress, KeyDown}));
     ASSERT_EQ(seen.size(), 8u);
     EXPECT_EQ(seen[2].buttonLatch, pc::ButtonLeft);
     EXPECT_EQ(seen[4].buttonLatch, pc::ButtonLeft);  // a change that leaves a button down keeps it
@@ -242,7 +241,7 @@ TEST_F(ReadEventTest, AKeyTakenWithNoButtonDownClearsTheLatch) {
     h.key(0x1E61);
     h.press(pc::ButtonLeft);
     h.moveBy(0, 6);
-    EXPECT_EQ(hex(run()), hex({0x1E61, LeftPress, KeyDown}));
+    EXPECT_EQ(hex(run()), hex({0x1E61, KeyLeftPress, KeyDown}));
 }
 
 // The PC hands the program one change at a time and holds the rest back until it polls again,
@@ -253,7 +252,7 @@ TEST_F(ReadEventTest, AKeyAndAButtonChangeInOneBurstAreBothReportedInOrder) {
     h.press(pc::ButtonLeft);
     h.key(0x3062);
     h.release(pc::ButtonLeft);
-    EXPECT_EQ(hex(run()), hex({0x1E61, LeftPress, 0x3062, LeftRelease}));
+    EXPECT_EQ(hex(run()), hex({0x1E61, KeyLeftPress, 0x3062, KeyLeftRelease}));
 }
 
 TEST_F(ReadEventTest, AShiftChangeAndAButtonChangeInOneBurstAreBothReportedInOrder) {
@@ -262,7 +261,7 @@ TEST_F(ReadEventTest, AShiftChangeAndAButtonChangeInOneBurstAreBothReportedInOrd
     h.press(pc::ButtonRight);
     h.release(pc::ButtonRight);
     h.shiftUp(Side::Right);
-    EXPECT_EQ(hex(run()), hex({0xFF01, RightPress, RightRelease, 0x0001}));
+    EXPECT_EQ(hex(run()), hex({0xFF01, KeyRightPress, KeyRightRelease, 0x0001}));
 }
 
 TEST_F(ReadEventTest, AShiftReleasedRightAfterAKeyIsStillHeldWhileTheKeyIsHandled) {
@@ -273,7 +272,7 @@ TEST_F(ReadEventTest, AShiftReleasedRightAfterAKeyIsStillHeldWhileTheKeyIsHandle
     h.key(KeyDown);
     EXPECT_EQ(hex(run()), hex({KeyUp, KeyDown}));
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].shiftFlags, pc::FlagLeftShift);
+    EXPECT_EQ(seen[0].shiftFlags, FlagLeftShift);
     EXPECT_EQ(seen[1].shiftFlags, 0);
 }
 
@@ -290,7 +289,7 @@ TEST_F(ReadEventTest, AButtonPressedWhileTheProgramIsBusyIsNotReportedAsAPress) 
     host().key(0x3062);
     host().moveBy(0, 6);
     host().release(pc::ButtonLeft);
-    EXPECT_EQ(hex(run()), hex({0x1E61, KeyDown, LeftRelease}));
+    EXPECT_EQ(hex(run()), hex({0x1E61, KeyDown, KeyLeftRelease}));
 }
 
 TEST_F(ReadEventTest, MotionMadeBetweenTwoCallsIsDiscarded) {
@@ -304,7 +303,7 @@ TEST_F(ReadEventTest, MotionMadeBetweenTwoCallsIsDiscarded) {
     host().moveBy(0, 4);
     host().key(0x3062);
     host().moveBy(0, 4);
-    EXPECT_EQ(hex(run()), hex({LeftPress, 0x1E61}));
+    EXPECT_EQ(hex(run()), hex({KeyLeftPress, 0x1E61}));
     EXPECT_EQ(state.motionY, 0);
 }
 

@@ -97,11 +97,24 @@ TEST_F(MachineTest, ALongPasteIsTypedInFull) {
     EXPECT_LE(mostBuffered, 1u);  // far inside the BIOS's 15 keys
 }
 
+// Only the first key after a paste's beginning is marked as beginning it.
+TEST_F(MachineTest, TheFirstKeyOfAPasteIsMarked) {
+    host.arriving = {InputEvent::key(0x1E61), InputEvent::pasteBegins(), InputEvent::key(0x3062),
+                     InputEvent::key(0x2E63), InputEvent::pasteBegins(), InputEvent::key(0x2064)};
+    std::vector<std::pair<uint16_t, bool>> got;
+    for (int i = 0; i < 4; ++i) {
+        uint16_t key = nextKey();
+        got.emplace_back(key, pcKeyBeganPaste());
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<uint16_t, bool>>{
+                       {0x1E61, false}, {0x3062, true}, {0x2E63, false}, {0x2064, true}}));
+}
+
 TEST_F(MachineTest, ReadKeyWaitsForTheNextKeyApplyingWhatComesBefore) {
-    host.arriving = {InputEvent::flags(pc::FlagLeftShift, 0xFF), InputEvent::buttons(pc::ButtonLeft),
-                     InputEvent::key(0x1E41), InputEvent::flags(pc::FlagLeftShift, 0)};
+    host.arriving = {InputEvent::flags(FlagLeftShift, 0xFF), InputEvent::buttons(pc::ButtonLeft),
+                     InputEvent::key(0x1E41), InputEvent::flags(FlagLeftShift, 0)};
     EXPECT_EQ(biosReadKey(), 0x1E41);
-    EXPECT_EQ(farPeek8(0x40, 0x17), pc::FlagLeftShift);  // the release is still held back
+    EXPECT_EQ(farPeek8(0x40, 0x17), FlagLeftShift);  // the release is still held back
     EXPECT_EQ(machine->buttons(), pc::ButtonLeft);
     pcIdle();
     EXPECT_EQ(farPeek8(0x40, 0x17), 0);
@@ -111,8 +124,8 @@ TEST_F(MachineTest, TheFlagByteIsReadableAndWritable) {
     farPoke8(0x40, 0x17, 0x45);
     EXPECT_EQ(farPeek8(0x40, 0x17), 0x45);
     EXPECT_EQ(machine->flagByte(), 0x45);
-    host.arriving = {InputEvent::flags(pc::FlagLeftShift | pc::FlagCtrl, pc::FlagLeftShift),
-                     InputEvent::toggle(pc::FlagCapsLock | pc::FlagInsert)};
+    host.arriving = {InputEvent::flags(FlagLeftShift | FlagCtrl, FlagLeftShift),
+                     InputEvent::toggle(FlagCapsLock | FlagInsert)};
     pcIdle();
     EXPECT_EQ(farPeek8(0x40, 0x17), 0x43);  // left Shift down, Ctrl up, the rest kept
     pcIdle();

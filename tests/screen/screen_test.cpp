@@ -216,7 +216,7 @@ TEST_F(ScreenTest, StepCursorMovesForTheFourArrowsOnly) {
     const Case cases[] = {
         {KeyLeft, 9, 5},  {KeyRight, 11, 5},   {KeyUp, 10, 4},       {KeyDown, 10, 6},  {KeyEnter, 10, 5},
         {KeyHome, 10, 5}, {KeyPadLeft, 10, 5}, {KeyPadRight, 10, 5}, {KeyPadUp, 10, 5}, {KeyPadDown, 10, 5},
-        {0x0048, 10, 5},  {LeftPress, 10, 5},  {KeyCtrlLeft, 10, 5},
+        {0x0048, 10, 5},  {KeyLeftPress, 10, 5},  {KeyCtrlLeft, 10, 5},
     };
     for (const Case& c : cases) {
         setCursor(10, 5);

@@ -137,15 +137,15 @@ void ScriptedHost::text(const std::string& bytes) {
 }
 
 namespace {
-uint8_t shiftBit(Side side) { return side == Side::Left ? pc::FlagLeftShift : pc::FlagRightShift; }
+uint8_t shiftBit(Side side) { return side == Side::Left ? FlagLeftShift : FlagRightShift; }
 }  // namespace
 
 void ScriptedHost::shiftDown(Side side) { queueFlags(shiftBit(side), 0xFF); }
 void ScriptedHost::shiftUp(Side side) { queueFlags(shiftBit(side), 0); }
-void ScriptedHost::ctrlDown() { queueFlags(pc::FlagCtrl, 0xFF); }
-void ScriptedHost::ctrlUp() { queueFlags(pc::FlagCtrl, 0); }
-void ScriptedHost::altDown() { queueFlags(pc::FlagAlt, 0xFF); }
-void ScriptedHost::altUp() { queueFlags(pc::FlagAlt, 0); }
+void ScriptedHost::ctrlDown() { queueFlags(FlagCtrl, 0xFF); }
+void ScriptedHost::ctrlUp() { queueFlags(FlagCtrl, 0); }
+void ScriptedHost::altDown() { queueFlags(FlagAlt, 0xFF); }
+void ScriptedHost::altUp() { queueFlags(FlagAlt, 0); }
 void ScriptedHost::setFlags(uint8_t mask, uint8_t value) { queueFlags(mask, value); }
 void ScriptedHost::toggleLock(uint8_t flag) { queue(pc::InputEvent::toggle(flag)); }
 

@@ -41,9 +41,9 @@ using pc::NamedKey;
 constexpr char Esc = 0x1B;
 constexpr size_t MaxSequence = 64;  // longer is not a sequence we know: dropped
 constexpr int ModShift = 1, ModAlt = 2, ModCtrl = 4, ModCapsLock = 64, ModNumLock = 128;
-constexpr uint8_t HeldMask = pc::FlagRightShift | pc::FlagLeftShift | pc::FlagCtrl | pc::FlagAlt;
-constexpr uint8_t LegacyMask = pc::FlagRightShift | pc::FlagLeftShift | pc::FlagCtrl;
-constexpr uint8_t LockMask = pc::FlagCapsLock | pc::FlagNumLock | pc::FlagScrollLock;
+constexpr uint8_t HeldMask = FlagRightShift | FlagLeftShift | FlagCtrl | FlagAlt;
+constexpr uint8_t LegacyMask = FlagRightShift | FlagLeftShift | FlagCtrl;
+constexpr uint8_t LockMask = FlagCapsLock | FlagNumLock | FlagScrollLock;
 
 DecodedKey named(NamedKey key) {
     bool cursor = key >= NamedKey::Home && key <= NamedKey::Del;
@@ -384,12 +384,12 @@ size_t Decoder::parsePaste(const std::string& in, size_t at, pc::InputQueue& out
     if (c == '\r' || c == '\n') {
         // CR LF is one line end, also when the LF comes in a later read.
         if (c == '\n' && afterCr) return 1;
-        out.push_back(InputEvent::key(0x1C0D));
+        pasteKey(0x1C0D, out);
         pasteCr_ = c == '\r';
         return 1;
     }
     if (c == '\t') {
-        out.push_back(InputEvent::key(0x0F09));
+        pasteKey(0x0F09, out);
         return 1;
     }
     if (c < 0x20 || c == 0x7F) return 1;
@@ -399,8 +399,16 @@ size_t Decoder::parsePaste(const std::string& in, size_t at, pc::InputQueue& out
         used = parseUtf8(in, at, &codePoint);
         if (used == 0) return 0;
     }
-    if (uint16_t code = textCode(codePoint)) out.push_back(InputEvent::key(code));
+    if (uint16_t code = textCode(codePoint)) pasteKey(code, out);
     return used;
+}
+
+// The first key a paste types is marked, so that the editor takes its undo snapshot then; an
+// empty paste marks nothing.
+void Decoder::pasteKey(uint16_t code, pc::InputQueue& out) {
+    if (pasteBegins_) out.push_back(InputEvent::pasteBegins());
+    pasteBegins_ = false;
+    out.push_back(InputEvent::key(code));
 }
 
 void Decoder::csiKey(char final, const CsiParams& p, pc::InputQueue& out) {
@@ -414,6 +422,7 @@ void Decoder::csiKey(char final, const CsiParams& p, pc::InputQueue& out) {
         case '~':
             if (p.at(0) == 200) {
                 pasting_ = true;
+                pasteBegins_ = true;
                 pasteCr_ = false;
                 return;
             }
@@ -456,13 +465,13 @@ void Decoder::modifierKey(uint32_t code, int event, pc::InputQueue& out) {
         case 57443: leftAlt_ = down; break;
         case 57449: rightAlt_ = down; break;
         case 57358:
-            if (event == 1) locks_ ^= pc::FlagCapsLock;
+            if (event == 1) locks_ ^= FlagCapsLock;
             break;
         case 57359:
-            if (event == 1) locks_ ^= pc::FlagScrollLock;
+            if (event == 1) locks_ ^= FlagScrollLock;
             break;
         case 57360:
-            if (event == 1) locks_ ^= pc::FlagNumLock;
+            if (event == 1) locks_ ^= FlagNumLock;
             break;
         default: break;
     }
@@ -471,8 +480,8 @@ void Decoder::modifierKey(uint32_t code, int event, pc::InputQueue& out) {
 
 uint8_t Decoder::heldFlags() const {
     return static_cast<uint8_t>(
-        (rightShift_ ? pc::FlagRightShift : 0) | (leftShift_ ? pc::FlagLeftShift : 0) |
-        (leftCtrl_ || rightCtrl_ ? pc::FlagCtrl : 0) | (leftAlt_ || rightAlt_ ? pc::FlagAlt : 0));
+        (rightShift_ ? FlagRightShift : 0) | (leftShift_ ? FlagLeftShift : 0) |
+        (leftCtrl_ || rightCtrl_ ? FlagCtrl : 0) | (leftAlt_ || rightAlt_ ? FlagAlt : 0));
 }
 
 void Decoder::syncFlags(pc::InputQueue& out) {
@@ -497,8 +506,8 @@ void Decoder::namedKeyEvent(const DecodedKey& key, int mods, int event, pc::Inpu
     if (!(mods & ModAlt)) leftAlt_ = rightAlt_ = false;
     if ((mods & ModAlt) && !leftAlt_ && !rightAlt_) leftAlt_ = true;
     locks_ =
-        static_cast<uint8_t>((locks_ & pc::FlagScrollLock) | (mods & ModCapsLock ? pc::FlagCapsLock : 0) |
-                             (mods & ModNumLock ? pc::FlagNumLock : 0));
+        static_cast<uint8_t>((locks_ & FlagScrollLock) | (mods & ModCapsLock ? FlagCapsLock : 0) |
+                             (mods & ModNumLock ? FlagNumLock : 0));
     syncFlags(out);
     if (event == 3) return;
     pc::Modifiers m;
@@ -506,7 +515,7 @@ void Decoder::namedKeyEvent(const DecodedKey& key, int mods, int event, pc::Inpu
     m.ctrl = leftCtrl_ || rightCtrl_;
     m.alt = leftAlt_ || rightAlt_;
     DecodedKey k = key;
-    if (k.kind == KeyKind::Text && k.text == 0 && (locks_ & pc::FlagCapsLock) &&
+    if (k.kind == KeyKind::Text && k.text == 0 && (locks_ & FlagCapsLock) &&
         isalpha(static_cast<int>(k.ch)) && k.ch < 0x80) {
         m.shift = !m.shift;
     }
@@ -522,8 +531,8 @@ void Decoder::modifiedKey(const DecodedKey& key, int mods, pc::InputQueue& out) 
     uint16_t code = biosCode(key, m);
     if (code == 0) return;
     uint8_t flags =
-        static_cast<uint8_t>((mods & ModShift ? pc::FlagLeftShift : 0) |
-                             (mods & ModAlt ? pc::FlagRightShift : 0) | (mods & ModCtrl ? pc::FlagCtrl : 0));
+        static_cast<uint8_t>((mods & ModShift ? FlagLeftShift : 0) |
+                             (mods & ModAlt ? FlagRightShift : 0) | (mods & ModCtrl ? FlagCtrl : 0));
     if (flags) out.push_back(InputEvent::flags(LegacyMask, flags));
     out.push_back(InputEvent::key(code));
     if (flags) out.push_back(InputEvent::flags(LegacyMask, 0));

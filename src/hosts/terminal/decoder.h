@@ -64,6 +64,7 @@ private:
     size_t parseString(const std::string& in, size_t at);
     size_t parseUtf8(const std::string& in, size_t at, char32_t* codePoint);
     size_t parsePaste(const std::string& in, size_t at, pc::InputQueue& out);
+    void pasteKey(uint16_t code, pc::InputQueue& out);
     void csiKey(char final, const CsiParams& p, pc::InputQueue& out);
     void mouse(const CsiParams& p, bool release, pc::InputQueue& out);
     // Keys with the modifiers the terminal sent with them (`mods`: 1 Shift, 2 Alt, 4 Ctrl, then
@@ -79,8 +80,9 @@ private:
 
     std::string pending_;
     bool pasting_ = false;
-    bool pasteCr_ = false;   // the paste's last character was a CR
-    bool skipping_ = false;  // inside an overlong sequence, up to its final byte
+    bool pasteBegins_ = false;  // the paste has typed nothing yet
+    bool pasteCr_ = false;      // the paste's last character was a CR
+    bool skipping_ = false;     // inside an overlong sequence, up to its final byte
     bool kittyKeys_ = false;
     int originColumn_ = 0, originRow_ = 0;
     int cellWidth_ = 0, cellHeight_ = 0;

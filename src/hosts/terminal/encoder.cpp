@@ -6,17 +6,13 @@
 #include <string.h>
 
 #include "hosts/cp437.h"
+#include "pc/display.h"
 
 namespace term {
 
 namespace {
 
-constexpr Rgb vga[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
+using pc::Rgb;
 
 constexpr uint8_t ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -40,8 +36,6 @@ uint8_t nearest256(Rgb colour) {
 
 }  // namespace
 
-Rgb vgaColour(int index) { return vga[index & 15]; }
-
 Rgb xterm256Colour(int index) {
     static constexpr uint8_t levels[6] = {0, 95, 135, 175, 215, 255};
     if (index >= 232) {
@@ -58,12 +52,12 @@ std::string sgrColour(ColourDepth depth, int index, bool background) {
     char text[32];
     switch (depth) {
         case ColourDepth::TrueColour: {
-            Rgb c = vga[index & 15];
+            Rgb c = pc::vgaPalette[index & 15];
             snprintf(text, sizeof text, "%d;2;%d;%d;%d", background ? 48 : 38, c.r, c.g, c.b);
             break;
         }
         case ColourDepth::Palette256:
-            snprintf(text, sizeof text, "%d;5;%d", background ? 48 : 38, nearest256(vga[index & 15]));
+            snprintf(text, sizeof text, "%d;5;%d", background ? 48 : 38, nearest256(pc::vgaPalette[index & 15]));
             break;
         case ColourDepth::Ansi16:
             snprintf(text, sizeof text, "%d", (background ? 40 : 30) + (index >= 8 ? 60 : 0) + ansiOrder[index & 7]);
@@ -127,14 +121,11 @@ void Encoder::encode(const pc::Frame& frame, bool blinkOn, std::string& out) {
     if (!known_) body += "\x1b[0m\x1b[2J";
     changes_.clear();
     for (int i = 0; i < pc::ScreenColumns * pc::ScreenRows; ++i) {
-        uint8_t attribute = static_cast<uint8_t>(frame.cells[i] >> 8);
-        // The pointer inverts the colours under it, as the mouse driver's text pointer does.
-        if (frame.pointerVisible && frame.pointerRow * pc::ScreenColumns + frame.pointerColumn == i)
-            attribute ^= 0x77;
+        pc::CellLook look = pc::cellLook(frame, i, blinkOn);
         Shown want;
-        want.glyph = static_cast<uint8_t>(frame.cells[i]);
-        want.bg = (attribute >> 4) & 7;
-        want.fg = (attribute & 0x80) && !blinkOn ? want.bg : attribute & 15;
+        want.glyph = look.glyph;
+        want.bg = look.background;
+        want.fg = look.glyphShown ? look.foreground : look.background;
         if (known_ && want == shown_[i]) continue;
         shown_[i] = want;
         changes_.push_back(i);
@@ -164,7 +155,7 @@ void Encoder::encode(const pc::Frame& frame, bool blinkOn, std::string& out) {
             --left;
         }
     }
-    bool visible = frame.cursorRow < pc::ScreenRows && frame.cursorColumn < pc::ScreenColumns;
+    bool visible = pc::cursorOnScreen(frame);
     if (visible) {
         if (!body.empty() || frame.cursorColumn != shownCursorColumn_ || frame.cursorRow != shownCursorRow_) {
             moveTo(frame.cursorColumn, frame.cursorRow, body);

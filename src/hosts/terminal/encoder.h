@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/display.h"
 #include "pc/host.h"
 
 namespace term {
@@ -16,12 +17,8 @@ enum class ColourDepth : uint8_t { Ansi16, Palette256, TrueColour };
 // The depth that the environment promises: COLORTERM, else TERM.
 ColourDepth colourDepthFrom(const char* colorterm, const char* termName);
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-Rgb vgaColour(int index);
 // A colour of the xterm 256-colour palette's fixed part (16-255).
-Rgb xterm256Colour(int index);
+pc::Rgb xterm256Colour(int index);
 // ANSI numbers its colours red-first; the PC blue-first: the ANSI digit of a VGA colour 0-7.
 int ansiColourDigit(int vgaIndex);
 // The SGR parameters that select VGA colour `index` at `depth`, as a foreground or background.

@@ -21,13 +21,13 @@
 #include "hosts/terminal/decoder.h"
 #include "hosts/terminal/encoder.h"
 #include "hosts/terminal/keytest.h"
+#include "pc/display.h"
 #include "pc/machine.h"
 
 namespace hosts {
 
 namespace {
 
-constexpr uint64_t BlinkPhaseMicros = 16 * 1000000ULL / 70;  // 16 frames of 70 Hz
 constexpr uint64_t EscWaitMicros = 25000;
 constexpr int KittyFlags = 31;  // disambiguate, event types, alternate keys, all keys, text
 
@@ -153,8 +153,6 @@ public:
     void present(const pc::Frame& frame) override {
         frame_ = frame;
         haveFrame_ = true;
-        blinkingCells_ = std::any_of(std::begin(frame.cells), std::end(frame.cells),
-                                     [](uint16_t c) { return c & 0x8000; });
         draw();
     }
 
@@ -167,7 +165,7 @@ public:
         size_t before = input.size();
         for (;;) {
             uint64_t now = nowMicros();
-            if (blinking() && blinkOn(now) != drawnBlinkOn_) draw();
+            if (now >= nextChange(drawnAt_)) draw();
             if (decoder_.pending() && now >= escDeadline_) decoder_.flush(held_);
             if (!tooSmall_) {
                 input.insert(input.end(), held_.begin(), held_.end());
@@ -176,7 +174,7 @@ public:
             if (forInput && (input.size() > before || wake_)) break;
             if (now >= deadline) break;
             uint64_t until = deadline;
-            if (blinking()) until = std::min(until, (now / BlinkPhaseMicros + 1) * BlinkPhaseMicros);
+            until = std::min(until, nextChange(now));
             if (decoder_.pending()) until = std::min(until, escDeadline_);
             block(until == UINT64_MAX ? -1 : static_cast<int64_t>(until - now));
         }
@@ -248,14 +246,16 @@ private:
         draw();
     }
 
-    bool blinking() const { return blinkingCells_ && !tooSmall_; }
-    bool blinkOn(uint64_t now) const { return now / BlinkPhaseMicros % 2 == 0; }
+    // When blinking cells next change by themselves; the terminal blinks its own cursor.
+    uint64_t nextChange(uint64_t micros) const {
+        return haveFrame_ && !tooSmall_ ? pc::nextPictureChange(frame_, micros, false) : UINT64_MAX;
+    }
 
     void draw() {
         if (!haveFrame_ || tooSmall_) return;
-        drawnBlinkOn_ = blinkOn(nowMicros());
+        drawnAt_ = nowMicros();
         std::string out;
-        encoder_.encode(frame_, drawnBlinkOn_, out);
+        encoder_.encode(frame_, pc::blinkPhaseAt(drawnAt_).blinkOn, out);
         send(out);  // one write a frame
     }
 
@@ -347,8 +347,7 @@ private:
     pc::InputQueue held_;  // decoded, not yet handed over (the terminal is too small)
     pc::Frame frame_{};
     bool haveFrame_ = false;
-    bool blinkingCells_ = false;  // the frame has cells with the blink bit
-    bool drawnBlinkOn_ = true;
+    uint64_t drawnAt_ = 0;  // when the frame shown was encoded
     bool tooSmall_ = false;
     int columns_ = pc::ScreenColumns, rows_ = pc::ScreenRows;
     int pixelWidth_ = 0, pixelHeight_ = 0;

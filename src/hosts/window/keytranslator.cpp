@@ -101,12 +101,12 @@ int keypadDigit(SDL_Scancode scancode) {
 }
 
 uint8_t lockFlags(uint16_t mod) {
-    return static_cast<uint8_t>((mod & KMOD_NUM ? pc::FlagNumLock : 0) |
-                                (mod & KMOD_CAPS ? pc::FlagCapsLock : 0) |
-                                (mod & KMOD_SCROLL ? pc::FlagScrollLock : 0));
+    return static_cast<uint8_t>((mod & KMOD_NUM ? FlagNumLock : 0) |
+                                (mod & KMOD_CAPS ? FlagCapsLock : 0) |
+                                (mod & KMOD_SCROLL ? FlagScrollLock : 0));
 }
 
-constexpr uint8_t LockMask = pc::FlagNumLock | pc::FlagCapsLock | pc::FlagScrollLock;
+constexpr uint8_t LockMask = FlagNumLock | FlagCapsLock | FlagScrollLock;
 
 }  // namespace
 
@@ -135,7 +135,7 @@ void KeyTranslator::keyDown(SDL_Scancode scancode, uint16_t mod, bool repeat, pc
         case SDL_SCANCODE_RSHIFT:
             if (!repeat) {
                 (scancode == SDL_SCANCODE_LSHIFT ? leftShift_ : rightShift_) = true;
-                modifierChanged(scancode == SDL_SCANCODE_LSHIFT ? pc::FlagLeftShift : pc::FlagRightShift,
+                modifierChanged(scancode == SDL_SCANCODE_LSHIFT ? FlagLeftShift : FlagRightShift,
                                 true, out);
             }
             return;
@@ -143,7 +143,7 @@ void KeyTranslator::keyDown(SDL_Scancode scancode, uint16_t mod, bool repeat, pc
         case SDL_SCANCODE_RCTRL:
             if (!repeat) {
                 (scancode == SDL_SCANCODE_LCTRL ? leftCtrl_ : rightCtrl_) = true;
-                modifierChanged(pc::FlagCtrl, true, out);
+                modifierChanged(FlagCtrl, true, out);
             }
             return;
         case SDL_SCANCODE_LALT:
@@ -151,7 +151,7 @@ void KeyTranslator::keyDown(SDL_Scancode scancode, uint16_t mod, bool repeat, pc
             if (!repeat) {
                 if (!alt()) altCode_ = -1;
                 (scancode == SDL_SCANCODE_LALT ? leftAlt_ : rightAlt_) = true;
-                modifierChanged(pc::FlagAlt, true, out);
+                modifierChanged(FlagAlt, true, out);
             }
             return;
         case SDL_SCANCODE_NUMLOCKCLEAR:
@@ -171,7 +171,7 @@ void KeyTranslator::keyDown(SDL_Scancode scancode, uint16_t mod, bool repeat, pc
     }
     uint16_t code = keyCode(scancode, mod);
     if (code == 0) return;
-    if (code == 0x5200) out.push_back(pc::InputEvent::toggle(pc::FlagInsert));
+    if (code == 0x5200) out.push_back(pc::InputEvent::toggle(FlagInsert));
     out.push_back(pc::InputEvent::key(code));
 }
 
@@ -180,19 +180,19 @@ void KeyTranslator::keyUp(SDL_Scancode scancode, pc::InputQueue& out) {
         case SDL_SCANCODE_LSHIFT:
         case SDL_SCANCODE_RSHIFT:
             (scancode == SDL_SCANCODE_LSHIFT ? leftShift_ : rightShift_) = false;
-            modifierChanged(scancode == SDL_SCANCODE_LSHIFT ? pc::FlagLeftShift : pc::FlagRightShift, false,
+            modifierChanged(scancode == SDL_SCANCODE_LSHIFT ? FlagLeftShift : FlagRightShift, false,
                             out);
             return;
         case SDL_SCANCODE_LCTRL:
         case SDL_SCANCODE_RCTRL:
             (scancode == SDL_SCANCODE_LCTRL ? leftCtrl_ : rightCtrl_) = false;
-            if (!ctrl()) modifierChanged(pc::FlagCtrl, false, out);
+            if (!ctrl()) modifierChanged(FlagCtrl, false, out);
             return;
         case SDL_SCANCODE_LALT:
         case SDL_SCANCODE_RALT:
             (scancode == SDL_SCANCODE_LALT ? leftAlt_ : rightAlt_) = false;
             if (alt()) return;
-            modifierChanged(pc::FlagAlt, false, out);
+            modifierChanged(FlagAlt, false, out);
             // The BIOS types the code entered on the keypad when Alt goes up; 0 types nothing.
             if (altCode_ > 0) out.push_back(pc::InputEvent::key(static_cast<uint16_t>(altCode_)));
             altCode_ = -1;
@@ -208,7 +208,7 @@ void KeyTranslator::syncLocks(uint16_t mod, pc::InputQueue& out) {
 void KeyTranslator::releaseAll(pc::InputQueue& out) {
     if (shift() || ctrl() || alt()) {
         out.push_back(
-            pc::InputEvent::flags(pc::FlagLeftShift | pc::FlagRightShift | pc::FlagCtrl | pc::FlagAlt, 0));
+            pc::InputEvent::flags(FlagLeftShift | FlagRightShift | FlagCtrl | FlagAlt, 0));
     }
     leftShift_ = rightShift_ = leftCtrl_ = rightCtrl_ = leftAlt_ = rightAlt_ = false;
     altCode_ = -1;

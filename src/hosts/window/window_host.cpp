@@ -11,7 +11,7 @@
 #include <climits>
 
 #include "editor/editor.h"
-#include "hosts/frontend.h"
+#include "hosts/vgafont.h"
 #include "pc/machine.h"
 
 namespace window {
@@ -53,7 +53,7 @@ WindowHost::WindowHost(WindowOptions options)
     : options_(options),
       start_(std::chrono::steady_clock::now()),
       startSecond_(static_cast<uint8_t>(localNow().tm_sec % 60)) {
-    pixels_.resize(static_cast<size_t>(screenWidth(options_.dots)) * ScreenHeight);
+    pixels_.resize(static_cast<size_t>(pc::pixelWidth(options_.dots)) * pc::PixelHeight);
 }
 
 WindowHost::~WindowHost() {
@@ -66,7 +66,7 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::open(std::string* error) {
-    if (!loadVgaFont(vgaFontPath(options_.dots), &font_, error)) return false;
+    if (!hosts::loadVgaFont(hosts::vgaFontPath(options_.dots), &font_, error)) return false;
     if (!haveDisplay(error)) return false;
     // Closing the window asks the editor to end; only signals end it at once.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -76,8 +76,8 @@ bool WindowHost::open(std::string* error) {
         return false;
     }
     videoStarted_ = true;
-    int width = screenWidth(options_.dots);
-    int height = options_.aspect ? width * 3 / 4 : ScreenHeight;
+    int width = pc::pixelWidth(options_.dots);
+    int height = options_.aspect ? width * 3 / 4 : pc::PixelHeight;
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -88,7 +88,7 @@ bool WindowHost::open(std::string* error) {
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                     ScreenHeight);
+                                     pc::PixelHeight);
     }
     if (!texture_) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
@@ -120,8 +120,8 @@ void WindowHost::outputScale(double* x, double* y) const {
 SDL_Rect WindowHost::picture() const {
     int outputW, outputH;
     SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
-    int width = screenWidth(options_.dots);
-    int height = options_.aspect ? width * 3 / 4 : ScreenHeight;
+    int width = pc::pixelWidth(options_.dots);
+    int height = options_.aspect ? width * 3 / 4 : pc::PixelHeight;
     int scale = std::min(outputW / width, outputH / height);
     SDL_Rect rect;
     if (scale >= 1) {
@@ -140,9 +140,10 @@ SDL_Rect WindowHost::picture() const {
 }
 
 void WindowHost::draw(bool show) {
-    shownPhase_ = blinkPhaseAt(nowMicros());
-    renderFrame(frame_, font_, options_.dots, shownPhase_, pixels_.data(), screenWidth(options_.dots));
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), screenWidth(options_.dots) * 4);
+    shownAt_ = nowMicros();
+    shownPhase_ = pc::blinkPhaseAt(shownAt_);
+    pc::renderFrame(frame_, font_, options_.dots, shownPhase_, pixels_.data(), pc::pixelWidth(options_.dots));
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), pc::pixelWidth(options_.dots) * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_Rect rect = picture();
@@ -246,17 +247,14 @@ void WindowHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event, input);
         uint64_t now = nowMicros();
-        bool blinks = haveFrame_ && frameBlinks(frame_);
-        if (blinks) {
-            BlinkPhase phase = blinkPhaseAt(now);
-            if (phase.blinkOn != shownPhase_.blinkOn || phase.cursorOn != shownPhase_.cursorOn) draw(true);
-        }
+        uint64_t change = haveFrame_ ? pc::nextPictureChange(frame_, shownAt_, true) : UINT64_MAX;
+        if (now >= change) draw(true);
         if (now >= deadline || (forInput && !input.empty())) return;
         if (forInput && idleHook_) {
             idleHook_();
             if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) continue;
         }
-        uint64_t until = blinks ? std::min(deadline, nextBlinkChange(now)) : deadline;
+        uint64_t until = std::min(deadline, haveFrame_ ? pc::nextPictureChange(frame_, now, true) : UINT64_MAX);
         int timeout = until == UINT64_MAX
                           ? -1
                           : static_cast<int>(std::min<uint64_t>((until - now + 999) / 1000, INT_MAX));
@@ -266,19 +264,15 @@ void WindowHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
 
 void WindowHost::breakProgram() { throw ProgramEnded{0}; }
 
-}  // namespace window
-
-namespace hosts {
-
-int runWindow(const FrontEndOptions& options) {
-    window::WindowHost host({options.dots, options.aspect});
+int runEditorInWindow(const hosts::FrontEndOptions& options) {
+    WindowHost host({options.dots, options.aspect});
     std::string error;
     if (!host.open(&error)) {
         fprintf(stderr, "tpedit: %s\n", error.c_str());
         return 2;
     }
     // The BIOS tick count starts at the time of day, as after a boot at midnight.
-    tm local = window::localNow();
+    tm local = localNow();
     uint32_t bootTicks = static_cast<uint32_t>((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) *
                                                uint64_t{pc::TimerHertz} / 65536);
     pc::Machine machine(host, bootTicks);
@@ -286,9 +280,9 @@ int runWindow(const FrontEndOptions& options) {
     for (const std::string& argument : options.editorArguments) argv.push_back(argument.c_str());
     try {
         return runEditor(static_cast<int>(argv.size()), argv.data());
-    } catch (const window::ProgramEnded& ended) {
+    } catch (const ProgramEnded& ended) {
         return ended.status;
     }
 }
 
-}  // namespace hosts
+}  // namespace window

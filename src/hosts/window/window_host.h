@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/frontend.h"
 #include "hosts/window/keytranslator.h"
-#include "hosts/window/renderer.h"
 #include "hosts/window/speaker.h"
-#include "hosts/window/vgafont.h"
+#include "pc/display.h"
 #include "pc/host.h"
 
 namespace window {
@@ -54,8 +54,8 @@ public:
     std::vector<uint32_t> readPixels(int* width, int* height);
     // Where the screen sits in the window's output, in output pixels.
     SDL_Rect picture() const;
-    const VgaFont& font() const { return font_; }
-    BlinkPhase shownPhase() const { return shownPhase_; }
+    const pc::VgaFont& font() const { return font_; }
+    pc::BlinkPhase shownPhase() const { return shownPhase_; }
     int presents() const { return presents_; }
     SDL_Window* sdlWindow() const { return window_; }
     int speakerRate() const {
@@ -77,13 +77,14 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::unique_ptr<Speaker> speaker_;
-    VgaFont font_;
+    pc::VgaFont font_;
     KeyTranslator keys_;
     std::vector<uint32_t> pixels_;
 
     pc::Frame frame_{};
     bool haveFrame_ = false;
-    BlinkPhase shownPhase_;
+    pc::BlinkPhase shownPhase_;
+    uint64_t shownAt_ = 0;  // when the picture shown was drawn
     int presents_ = 0;
 
     uint8_t buttons_ = 0;
@@ -92,5 +93,8 @@ private:
 
     std::function<void()> idleHook_, presentHook_;
 };
+
+// `tpedit --window` inside the module: opens the window and runs the editor in it.
+int runEditorInWindow(const hosts::FrontEndOptions& options);
 
 }  // namespace window

@@ -43,7 +43,7 @@ TEST_F(ScriptedHostTest, TextIsTypedOnAUsKeyboardWithLeftShiftForShiftedCharacte
     EXPECT_EQ(hex(run()),
               hex({0x1E61, 0xFF02, 0x3042, 0x0002, 0xFF02, 0x0221, 0x0002, 0x3920, 0x1C0D, 0x01DB}));
     ASSERT_EQ(seen.size(), 10u);
-    EXPECT_EQ(seen[2].shiftFlags, pc::FlagLeftShift);
+    EXPECT_EQ(seen[2].shiftFlags, FlagLeftShift);
 }
 
 TEST_F(ScriptedHostTest, ShiftCtrlAltAndTheLocks) {
@@ -51,16 +51,16 @@ TEST_F(ScriptedHostTest, ShiftCtrlAltAndTheLocks) {
     h.shiftDown(Side::Right);
     h.ctrlDown();
     h.altDown();
-    h.toggleLock(pc::FlagNumLock);
+    h.toggleLock(FlagNumLock);
     h.shiftDown(Side::Left);
     for (int i = 0; i < 5; ++i) applyNext();
     EXPECT_EQ(shiftFlags(), 0x2F);
     h.shiftUp(Side::Right);
     h.ctrlUp();
     h.altUp();
-    h.toggleLock(pc::FlagNumLock);
+    h.toggleLock(FlagNumLock);
     for (int i = 0; i < 4; ++i) applyNext();
-    EXPECT_EQ(shiftFlags(), pc::FlagLeftShift);
+    EXPECT_EQ(shiftFlags(), FlagLeftShift);
 }
 
 TEST_F(ScriptedHostTest, MovingToACellMakesEightMickeysAUnitAcrossAndSixteenDown) {

@@ -215,6 +215,16 @@ protected:
         return "";
     }
 
+    // What the sample page shows at a screen cell and the `width` - 1 after it.
+    std::string samplePage(int column, int row, int width) const {
+        std::string out;
+        for (int c = column; c < column + width; ++c) {
+            hosts::appendUtf8(
+                out, hosts::cp437ToUnicode(original_[static_cast<size_t>(((row - 3) * 34 + c - 43) * 2)]));
+        }
+        return out;
+    }
+
     fs::path folder_;
     std::vector<uint8_t> original_;
     std::unique_ptr<Tmux> tmux_ = std::make_unique<Tmux>();
@@ -223,15 +233,7 @@ protected:
 void keys(const Tmux& t, const char* names) { t.keys(names); }
 
 TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
-    // What the sample page shows at a screen cell and the `width` - 1 after it.
-    auto sample = [this](int column, int row, int width) {
-        std::string out;
-        for (int c = column; c < column + width; ++c) {
-            hosts::appendUtf8(
-                out, hosts::cp437ToUnicode(original_[static_cast<size_t>(((row - 3) * 34 + c - 43) * 2)]));
-        }
-        return out;
-    };
+    auto sample = [this](int column, int row, int width) { return samplePage(column, row, width); };
     tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
     // The page's first cell is at (43, 3); the status line shows Row and Column from 1.
     const std::vector<Step> steps = {
@@ -435,6 +437,56 @@ TEST_F(TmuxTest, StoppedAndContinuedItGivesTheTerminalBackAndRedraws) {
         {"and it takes keys", [](const Tmux& t) { t.text("k"); }, 43, 3, "k", 44, 3},
     }));
     EXPECT_EQ(tmux_->format("#{alternate_on}"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+// A long path opens its file: the editor runs in the file's folder with the file's own name, and
+// a name typed after F7 is taken from that folder.
+TEST_F(TmuxTest, ALongPathOpensItsFileAndF7NamesAreTakenFromItsFolder) {
+    fs::path deep = folder_ / "archive" / "databases" / "of-the-club";
+    fs::create_directories(deep);
+    fs::copy_file(folder_ / "DEMO.NFO", deep / "MAPS.NFO");
+    std::vector<uint8_t> other = original_;
+    other[0] = 'O';
+    std::ofstream(deep / "OTHER.NFO", std::ios::binary)
+        .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    std::string path = (deep / "MAPS.NFO").string();
+    ASSERT_GT(path.size(), 39u);
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " " + quote(path));
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"the file's own name in the status line", [](const Tmux&) {}, 0, 24, "File:MAPS.NFO     Row:1"},
+        {"F7 asks", [](const Tmux& t) { keys(t, "F7"); }, 0, 24, "Enter Corvanet name:"},
+        {"a name from the file's folder", [](const Tmux& t) { t.text("other\r"); }, 0, 24, "File:other "},
+        {"its page", [](const Tmux&) {}, 43, 3, "O"},
+    }));
+}
+
+}  // namespace
+
+namespace {
+
+// A paste from the terminal is one action: F3 takes all of it back, and only it; typing key by
+// key takes no snapshot.
+TEST_F(TmuxTest, F3TakesBackAWholeTerminalPaste) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    const std::string row3 = samplePage(44, 3, 6), row4 = samplePage(43, 4, 4);
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"},
+        {"a typed key", [](const Tmux& t) { t.text("x"); }, 43, 3, "x", 44, 3},
+        {"a paste over two rows",
+         [](const Tmux& t) {
+             t.run("set-buffer " + quote("PASTED\nMORE"));
+             t.run("paste-buffer -p -t 0");
+         },
+         43, 4, "MORE", 47, 4},
+        {"its first row", [](const Tmux&) {}, 43, 3, "xPASTED"},
+        {"F3: the paste is gone, the typed key stays", [](const Tmux& t) { keys(t, "F3"); }, 43, 3,
+         "x" + row3},
+        {"from both rows", [](const Tmux&) {}, 43, 4, row4},
+    }));
 }
 
 }  // namespace

@@ -145,37 +145,37 @@ TEST(KeyTranslator, FlagByteFollowsEachModifierKeyDownAndUp) {
         flags.apply(queue);
         return flags.value;
     };
-    EXPECT_EQ(step([&] { keys.keyDown(RShift, 0, false, queue); }), pc::FlagRightShift);
-    EXPECT_EQ(step([&] { keys.keyDown(LShift, 0, false, queue); }), pc::FlagRightShift | pc::FlagLeftShift);
-    EXPECT_EQ(step([&] { keys.keyUp(RShift, queue); }), pc::FlagLeftShift);
-    EXPECT_EQ(step([&] { keys.keyDown(LShift, 0, true, queue); }), pc::FlagLeftShift);  // auto-repeat
+    EXPECT_EQ(step([&] { keys.keyDown(RShift, 0, false, queue); }), FlagRightShift);
+    EXPECT_EQ(step([&] { keys.keyDown(LShift, 0, false, queue); }), FlagRightShift | FlagLeftShift);
+    EXPECT_EQ(step([&] { keys.keyUp(RShift, queue); }), FlagLeftShift);
+    EXPECT_EQ(step([&] { keys.keyDown(LShift, 0, true, queue); }), FlagLeftShift);  // auto-repeat
     EXPECT_EQ(step([&] { keys.keyUp(LShift, queue); }), 0);
-    EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_LCTRL, 0, false, queue); }), pc::FlagCtrl);
-    EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_RCTRL, 0, false, queue); }), pc::FlagCtrl);
-    EXPECT_EQ(step([&] { keys.keyUp(SDL_SCANCODE_LCTRL, queue); }), pc::FlagCtrl);  // the other is still down
+    EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_LCTRL, 0, false, queue); }), FlagCtrl);
+    EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_RCTRL, 0, false, queue); }), FlagCtrl);
+    EXPECT_EQ(step([&] { keys.keyUp(SDL_SCANCODE_LCTRL, queue); }), FlagCtrl);  // the other is still down
     EXPECT_EQ(step([&] { keys.keyUp(SDL_SCANCODE_RCTRL, queue); }), 0);
-    EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_RALT, 0, false, queue); }), pc::FlagAlt);
+    EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_RALT, 0, false, queue); }), FlagAlt);
     EXPECT_EQ(step([&] { keys.keyUp(SDL_SCANCODE_RALT, queue); }), 0);
     // SDL has flipped its lock state when the lock key's down event arrives.
     EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NUM, false, queue); }),
-              pc::FlagNumLock);
+              FlagNumLock);
     EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_CAPSLOCK, KMOD_NUM | KMOD_CAPS, false, queue); }),
-              pc::FlagNumLock | pc::FlagCapsLock);
+              FlagNumLock | FlagCapsLock);
     EXPECT_EQ(step([&] {
                   keys.keyDown(SDL_SCANCODE_SCROLLLOCK, KMOD_NUM | KMOD_CAPS | KMOD_SCROLL, false, queue);
               }),
-              pc::FlagNumLock | pc::FlagCapsLock | pc::FlagScrollLock);
+              FlagNumLock | FlagCapsLock | FlagScrollLock);
     EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_NUMLOCKCLEAR, KMOD_CAPS | KMOD_SCROLL, false, queue); }),
-              pc::FlagCapsLock | pc::FlagScrollLock);
+              FlagCapsLock | FlagScrollLock);
     EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_INSERT, 0, false, queue); }),
-              pc::FlagCapsLock | pc::FlagScrollLock | pc::FlagInsert);
+              FlagCapsLock | FlagScrollLock | FlagInsert);
     EXPECT_EQ(keyCodes(queue), std::vector<uint16_t>{0x5200});
     // Losing the focus lets go of what was held; the locks stay.
     EXPECT_EQ(step([&] { keys.keyDown(LShift, 0, false, queue); }),
-              pc::FlagCapsLock | pc::FlagScrollLock | pc::FlagInsert | pc::FlagLeftShift);
-    EXPECT_EQ(step([&] { keys.releaseAll(queue); }), pc::FlagCapsLock | pc::FlagScrollLock | pc::FlagInsert);
+              FlagCapsLock | FlagScrollLock | FlagInsert | FlagLeftShift);
+    EXPECT_EQ(step([&] { keys.releaseAll(queue); }), FlagCapsLock | FlagScrollLock | FlagInsert);
     EXPECT_EQ(step([&] { keys.keyDown(SDL_SCANCODE_A, 0, false, queue); }),
-              pc::FlagCapsLock | pc::FlagScrollLock | pc::FlagInsert);
+              FlagCapsLock | FlagScrollLock | FlagInsert);
     EXPECT_EQ(keyCodes(queue), std::vector<uint16_t>{0x1E61});  // Shift no longer counts
 }
 

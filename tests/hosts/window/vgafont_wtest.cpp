@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "hosts/window/vgafont.h"
+#include "hosts/vgafont.h"
 
 namespace {
 
@@ -26,36 +26,36 @@ std::string sha256(const void* data, size_t size) {
 }
 
 TEST(VgaFont, EightDotFontIsTheIbmVgaRomFont) {
-    window::VgaFont font;
+    pc::VgaFont font;
     std::string error;
-    ASSERT_TRUE(window::loadVgaFont(window::vgaFontPath(8), &font, &error)) << error;
+    ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(8), &font, &error)) << error;
     // The IBM VGA 8x16 table in CP437 order, as decoded independently from the same outlines.
     EXPECT_EQ(sha256(font.rows, sizeof font.rows),
               "3c91c79ca847c9a5c964c5e780cd15f3d03aa10d580e979d7aabd7c1112cfc31");
 }
 
 TEST(VgaFont, NineDotFontHasTheSameLineGraphicsAndItsOwnLetterForms) {
-    window::VgaFont eight, nine;
+    pc::VgaFont eight, nine;
     std::string error;
-    ASSERT_TRUE(window::loadVgaFont(window::vgaFontPath(8), &eight, &error)) << error;
-    ASSERT_TRUE(window::loadVgaFont(window::vgaFontPath(9), &nine, &error)) << error;
-    for (int line = 0; line < window::GlyphRows; ++line) {
+    ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(8), &eight, &error)) << error;
+    ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(9), &nine, &error)) << error;
+    for (int line = 0; line < pc::GlyphRows; ++line) {
         EXPECT_EQ(nine.rows[0xDB][line], 0xFF) << line;  // the full block
         EXPECT_EQ(nine.rows[0x00][line], 0x00) << line;
         EXPECT_EQ(nine.rows[0xC4][line], eight.rows[0xC4][line]) << line;
     }
     int differing = 0;
     for (int glyph = 0; glyph < 256; ++glyph) {
-        for (int line = 0; line < window::GlyphRows; ++line)
+        for (int line = 0; line < pc::GlyphRows; ++line)
             differing += nine.rows[glyph][line] != eight.rows[glyph][line];
     }
     EXPECT_GT(differing, 0);  // the ROM's 9-dot alternates (M, W, m, w, ...)
 }
 
 TEST(VgaFont, MissingFontFileSaysWhichPackage) {
-    window::VgaFont font;
+    pc::VgaFont font;
     std::string error;
-    EXPECT_FALSE(window::loadVgaFont("/nonexistent/Px_IBM_VGA9.ttf", &font, &error));
+    EXPECT_FALSE(hosts::loadVgaFont("/nonexistent/Px_IBM_VGA9.ttf", &font, &error));
     EXPECT_NE(error.find("fonts-pc"), std::string::npos) << error;
 }
 

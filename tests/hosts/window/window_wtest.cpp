@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "expected_picture.h"
+#include "support/expected_picture.h"
 #include "hosts/window/window_host.h"
 #include "window_support.h"
 
@@ -25,9 +25,9 @@ protected:
         int width, height;
         std::vector<uint32_t> pixels = host.readPixels(&width, &height);
         SDL_Rect rect = host.picture();
-        int scale = rect.w / window::screenWidth(dots);
-        EXPECT_EQ(rect.w, window::screenWidth(dots) * scale);
-        EXPECT_EQ(rect.h, window::ScreenHeight * scale);
+        int scale = rect.w / pc::pixelWidth(dots);
+        EXPECT_EQ(rect.w, pc::pixelWidth(dots) * scale);
+        EXPECT_EQ(rect.h, pc::PixelHeight * scale);
         // Centred on black.
         EXPECT_EQ(rect.x, (width - rect.w) / 2);
         EXPECT_EQ(rect.y, (height - rect.h) / 2);
@@ -37,7 +37,7 @@ protected:
         if (rect.y > 0) {
             EXPECT_EQ(pixels[width / 2] | 0xFF000000, 0xFF000000u);
         }
-        window::BlinkPhase phase = host.shownPhase();
+        pc::BlinkPhase phase = host.shownPhase();
         return mismatchedCells({pixels.data(), width, rect.x, rect.y, scale}, host.font(), frame, dots,
                                {phase.blinkOn, phase.cursorOn});
     }
@@ -155,7 +155,7 @@ TEST_F(WindowTest, AspectStretchesTheScreenToFourByThree) {
         ASSERT_TRUE(host.open(&error)) << error;
         SDL_Rect rect = host.picture();
         EXPECT_EQ(rect.w * 3, rect.h * 4) << dots;
-        EXPECT_EQ(rect.w % window::screenWidth(dots), 0) << dots;
+        EXPECT_EQ(rect.w % pc::pixelWidth(dots), 0) << dots;
     }
 }
 

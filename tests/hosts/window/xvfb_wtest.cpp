@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "expected_picture.h"
+#include "support/expected_picture.h"
 #include "hosts/window/window_host.h"
 #include "window_support.h"
 #include "xsession.h"
@@ -77,7 +77,7 @@ TEST(WindowOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
                 return;
             }
             // Done when the Shift key's release has reached the flag byte.
-            if (pc::Machine::current().flagByte() & (pc::FlagLeftShift | pc::FlagRightShift)) return;
+            if (pc::Machine::current().flagByte() & (FlagLeftShift | FlagRightShift)) return;
             if (state.attrRow == seen.back().attrRow && state.charRow == seen.back().charRow) return;
             seen.push_back({state.attrRow, state.charRow});
             ++step;
@@ -100,7 +100,7 @@ TEST(WindowOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
         std::vector<uint32_t> shot = x.screenshot(xWindow, width, height);
         ASSERT_FALSE(shot.empty());
         SDL_Rect rect = host.picture();
-        window::BlinkPhase phase = host.shownPhase();
+        pc::BlinkPhase phase = host.shownPhase();
         wrongTitle = windowtest::mismatchedCells({shot.data(), width, rect.x, rect.y, rect.w / 720},
                                                  host.font(), pc::Machine::current().frame(), 9,
                                                  {phase.blinkOn, phase.cursorOn}, 0, 0);

@@ -1,5 +1,5 @@
 // The expectation is written from the VGA's documented behaviour, apart from the renderer.
-#include "expected_picture.h"
+#include "support/expected_picture.h"
 
 namespace windowtest {
 
@@ -11,7 +11,7 @@ constexpr uint32_t colours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA00
 
 }  // namespace
 
-uint32_t expectedDot(const window::VgaFont& font, const pc::Frame& frame, int dots, Phase phase, int x,
+uint32_t expectedDot(const pc::VgaFont& font, const pc::Frame& frame, int dots, Phase phase, int x,
                      int y) {
     int column = x / dots, row = y / 16, dot = x % dots, line = y % 16;
     uint16_t cell = frame.cells[row * pc::ScreenColumns + column];
@@ -31,7 +31,7 @@ uint32_t expectedDot(const window::VgaFont& font, const pc::Frame& frame, int do
     return on ? foreground : background;
 }
 
-std::vector<std::string> mismatchedCells(const Picture& picture, const window::VgaFont& font,
+std::vector<std::string> mismatchedCells(const Picture& picture, const pc::VgaFont& font,
                                          const pc::Frame& frame, int dots, Phase phase, int firstRow,
                                          int lastRow) {
     std::vector<std::string> cells;

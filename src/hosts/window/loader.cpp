@@ -1,4 +1,5 @@
 // tpedit's way to the window host: the module beside the program, loaded only for --window.
+// It is part of tpedit itself, not of the module, so that tpedit links no SDL2.
 #include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>

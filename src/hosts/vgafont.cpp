@@ -1,13 +1,13 @@
 // Rasterising the VGA font with FreeType: the outlines sit on a whole-pixel grid at 16 pixels
 // an em, so a monochrome render gives back the ROM bitmap exactly.
-#include "hosts/window/vgafont.h"
+#include "hosts/vgafont.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "hosts/cp437.h"
 
-namespace window {
+namespace hosts {
 
 namespace {
 
@@ -26,7 +26,7 @@ void copyBitmap(const FT_GlyphSlot slot, uint8_t* rows) {
     const FT_Bitmap& bitmap = slot->bitmap;
     for (unsigned y = 0; y < bitmap.rows; ++y) {
         int row = Baseline - slot->bitmap_top + static_cast<int>(y);
-        if (row < 0 || row >= GlyphRows) continue;
+        if (row < 0 || row >= pc::GlyphRows) continue;
         const uint8_t* line = bitmap.buffer + static_cast<int>(y) * bitmap.pitch;
         for (unsigned x = 0; x < bitmap.width; ++x) {
             int column = slot->bitmap_left + static_cast<int>(x);
@@ -42,19 +42,19 @@ const char* vgaFontPath(int dots) {
     return dots == 8 ? "/usr/share/fonts/pc/Px_IBM_VGA8.ttf" : "/usr/share/fonts/pc/Px_IBM_VGA9.ttf";
 }
 
-bool loadVgaFont(const char* path, VgaFont* font, std::string* error) {
+bool loadVgaFont(const char* path, pc::VgaFont* font, std::string* error) {
     Library ft;
     if (FT_Init_FreeType(&ft.library) != 0) {
         *error = "FreeType did not start";
         return false;
     }
-    if (FT_New_Face(ft.library, path, 0, &ft.face) != 0 || FT_Set_Pixel_Sizes(ft.face, 0, GlyphRows) != 0) {
+    if (FT_New_Face(ft.library, path, 0, &ft.face) != 0 || FT_Set_Pixel_Sizes(ft.face, 0, pc::GlyphRows) != 0) {
         *error = std::string("cannot load the VGA font ") + path + " (Debian package fonts-pc)";
         return false;
     }
-    *font = VgaFont{};
+    *font = pc::VgaFont{};
     for (int glyph = 1; glyph < 256; ++glyph) {
-        FT_UInt index = FT_Get_Char_Index(ft.face, hosts::cp437ToUnicode(static_cast<uint8_t>(glyph)));
+        FT_UInt index = FT_Get_Char_Index(ft.face, cp437ToUnicode(static_cast<uint8_t>(glyph)));
         if (index == 0) continue;
         if (FT_Load_Glyph(ft.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) {
             *error = std::string("cannot render glyph ") + std::to_string(glyph) + " of " + path;
@@ -65,4 +65,4 @@ bool loadVgaFont(const char* path, VgaFont* font, std::string* error) {
     return true;
 }
 
-}  // namespace window
+}  // namespace hosts

@@ -3,18 +3,19 @@
 
 #include <vector>
 
-#include "expected_picture.h"
-#include "hosts/window/renderer.h"
+#include "support/expected_picture.h"
+#include "hosts/vgafont.h"
+#include "pc/display.h"
 
 namespace {
 
-using window::BlinkPhase;
+using pc::BlinkPhase;
 
-class RendererTest : public ::testing::Test {
+class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(window::loadVgaFont(window::vgaFontPath(9), &font, &error)) << error;
+        ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(9), &font, &error)) << error;
         for (uint16_t& cell : frame.cells) cell = 0x0720;
         frame.cursorColumn = 79;
         frame.cursorRow = 24;
@@ -23,23 +24,23 @@ protected:
         frame.cells[row * pc::ScreenColumns + column] = static_cast<uint16_t>(attribute << 8 | glyph);
     }
     std::vector<std::string> mismatches(int dots, BlinkPhase phase) {
-        int width = window::screenWidth(dots);
-        std::vector<uint32_t> pixels(static_cast<size_t>(width) * window::ScreenHeight, 0x12345678);
-        window::renderFrame(frame, font, dots, phase, pixels.data(), width);
+        int width = pc::pixelWidth(dots);
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * pc::PixelHeight, 0x12345678);
+        pc::renderFrame(frame, font, dots, phase, pixels.data(), width);
         return windowtest::mismatchedCells({pixels.data(), width, 0, 0, 1}, font, frame, dots,
                                            {phase.blinkOn, phase.cursorOn});
     }
     uint32_t dot(int dots, BlinkPhase phase, int x, int y) {
-        int width = window::screenWidth(dots);
-        std::vector<uint32_t> pixels(static_cast<size_t>(width) * window::ScreenHeight);
-        window::renderFrame(frame, font, dots, phase, pixels.data(), width);
+        int width = pc::pixelWidth(dots);
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * pc::PixelHeight);
+        pc::renderFrame(frame, font, dots, phase, pixels.data(), width);
         return pixels[y * width + x];
     }
-    window::VgaFont font;
+    pc::VgaFont font;
     pc::Frame frame{};
 };
 
-TEST_F(RendererTest, NinthDotRepeatsTheEighthOnlyForLineGraphics) {
+TEST_F(DisplayTest, NinthDotRepeatsTheEighthOnlyForLineGraphics) {
     put(0, 0, 0xC4, 0x1E);  // ─ joins its neighbours
     put(1, 0, 0xDB, 0x1E);  // █ fills all nine
     put(2, 0, 0xB0, 0x1E);  // ░ is outside C0h-DFh: background in the 9th
@@ -59,7 +60,7 @@ TEST_F(RendererTest, NinthDotRepeatsTheEighthOnlyForLineGraphics) {
     EXPECT_TRUE(mismatches(8, {}).empty());
 }
 
-TEST_F(RendererTest, BlinkingCellShowsItsBackgroundInTheOffPhase) {
+TEST_F(DisplayTest, BlinkingCellShowsItsBackgroundInTheOffPhase) {
     put(10, 5, 0xDB, 0x9E);  // blinking yellow on blue
     EXPECT_TRUE(mismatches(9, {true, true}).empty());
     EXPECT_TRUE(mismatches(9, {false, true}).empty());
@@ -67,7 +68,7 @@ TEST_F(RendererTest, BlinkingCellShowsItsBackgroundInTheOffPhase) {
     EXPECT_EQ(dot(9, {false, true}, 10 * 9 + 3, 5 * 16 + 3), 0xFF0000AAu);
 }
 
-TEST_F(RendererTest, CursorIsAnUnderlineOnTheLastTwoLinesWhenOn) {
+TEST_F(DisplayTest, CursorIsAnUnderlineOnTheLastTwoLinesWhenOn) {
     put(43, 3, ' ', 0x1E);
     frame.cursorColumn = 43;
     frame.cursorRow = 3;
@@ -81,7 +82,7 @@ TEST_F(RendererTest, CursorIsAnUnderlineOnTheLastTwoLinesWhenOn) {
     }
 }
 
-TEST_F(RendererTest, PointerInvertsTheColoursOfItsCell) {
+TEST_F(DisplayTest, PointerInvertsTheColoursOfItsCell) {
     put(20, 10, 0xDB, 0x1E);
     frame.pointerVisible = true;
     frame.pointerColumn = 20;
@@ -94,16 +95,48 @@ TEST_F(RendererTest, PointerInvertsTheColoursOfItsCell) {
     EXPECT_EQ(dot(9, {}, 20 * 9 + 2, 10 * 16 + 2), 0xFF0000AAu);
 }
 
-TEST(BlinkPhase, FollowsTheVgaFrameCounter) {
+TEST(DisplayBlinkPhase, FollowsTheVgaFrameCounter) {
     // 70 frames a second: the cursor turns every 8 frames, blink every 16.
-    EXPECT_TRUE(window::blinkPhaseAt(0).blinkOn);
-    EXPECT_TRUE(window::blinkPhaseAt(0).cursorOn);
-    EXPECT_FALSE(window::blinkPhaseAt(120000).cursorOn);
-    EXPECT_TRUE(window::blinkPhaseAt(120000).blinkOn);
-    EXPECT_FALSE(window::blinkPhaseAt(230000).blinkOn);
-    EXPECT_TRUE(window::blinkPhaseAt(460000).blinkOn);
-    EXPECT_EQ(window::nextBlinkChange(0), 114286u);
-    EXPECT_EQ(window::nextBlinkChange(114286), 228572u);
+    EXPECT_TRUE(pc::blinkPhaseAt(0).blinkOn);
+    EXPECT_TRUE(pc::blinkPhaseAt(0).cursorOn);
+    EXPECT_FALSE(pc::blinkPhaseAt(120000).cursorOn);
+    EXPECT_TRUE(pc::blinkPhaseAt(120000).blinkOn);
+    EXPECT_FALSE(pc::blinkPhaseAt(230000).blinkOn);
+    EXPECT_TRUE(pc::blinkPhaseAt(460000).blinkOn);
+}
+
+TEST_F(DisplayTest, PictureChangesByItselfOnlyWhereSomethingBlinks) {
+    // With the cursor off the screen (row 25), a plain page never changes by itself.
+    frame.cursorRow = 25;
+    EXPECT_EQ(pc::nextPictureChange(frame, 0, true), UINT64_MAX);
+    put(10, 5, 'A', 0x9E);
+    EXPECT_EQ(pc::nextPictureChange(frame, 0, true), 228572u);  // blink turns every 16 frames
+    EXPECT_EQ(pc::nextPictureChange(frame, 228572, true), 457143u);
+    frame.cursorColumn = 43;
+    frame.cursorRow = 3;
+    EXPECT_EQ(pc::nextPictureChange(frame, 0, true), 114286u);  // the cursor every 8
+    EXPECT_EQ(pc::nextPictureChange(frame, 114286, true), 228572u);
+    // A host whose terminal blinks the cursor itself wakes for blinking cells only.
+    EXPECT_EQ(pc::nextPictureChange(frame, 0, false), 228572u);
+    put(10, 5, 'A', 0x1E);
+    EXPECT_EQ(pc::nextPictureChange(frame, 0, false), UINT64_MAX);
+}
+
+TEST_F(DisplayTest, BrightBackgroundTakesTheBlinkBitForTheBackground) {
+    put(10, 5, 0xDB, 0x9E);
+    put(11, 5, 0xB0, 0x9E);
+    pc::CellLook blinks = pc::cellLook(frame, 5 * pc::ScreenColumns + 10, false);
+    EXPECT_EQ(blinks.background, 0x1);
+    EXPECT_FALSE(blinks.glyphShown);
+    pc::CellLook ice = pc::cellLook(frame, 5 * pc::ScreenColumns + 10, false, pc::BlinkBit::BrightBackground);
+    EXPECT_EQ(ice.foreground, 0xE);
+    EXPECT_EQ(ice.background, 0x9);
+    EXPECT_TRUE(ice.glyphShown);
+    int width = pc::pixelWidth(9);
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * pc::PixelHeight);
+    pc::renderFrame(frame, font, 9, {false, false}, pixels.data(), width, pc::BlinkBit::BrightBackground);
+    EXPECT_EQ(pixels[(5 * 16 + 3) * width + 10 * 9 + 3], 0xFFFFFF55u);  // the glyph, not hidden
+    EXPECT_EQ(pixels[(5 * 16 + 3) * width + 11 * 9 + 8], 0xFF5555FFu);  // ░'s 9th dot: light blue
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/window/vgafont.h"
+#include "hosts/vgafont.h"
 #include "pc/host.h"
 
 namespace windowtest {
@@ -23,11 +23,11 @@ struct Phase {
 };
 
 // The colour of one dot of the screen.
-uint32_t expectedDot(const window::VgaFont& font, const pc::Frame& frame, int dots, Phase phase, int x,
+uint32_t expectedDot(const pc::VgaFont& font, const pc::Frame& frame, int dots, Phase phase, int x,
                      int y);
 
 // The cells of rows [firstRow, lastRow] whose dots differ from the expectation, as "col,row" texts.
-std::vector<std::string> mismatchedCells(const Picture& picture, const window::VgaFont& font,
+std::vector<std::string> mismatchedCells(const Picture& picture, const pc::VgaFont& font,
                                          const pc::Frame& frame, int dots, Phase phase, int firstRow = 0,
                                          int lastRow = pc::ScreenRows - 1);
 

@@ -5,17 +5,13 @@
 
 #include <string>
 
-namespace window {
+#include "pc/display.h"
 
-constexpr int GlyphRows = 16;
-
-struct VgaFont {
-    uint8_t rows[256][GlyphRows] = {};  // CP437 order; bit 7 is the leftmost of the 8 dots
-};
+namespace hosts {
 
 // Where fonts-pc keeps the font for 8-dot or 9-dot cells.
 const char* vgaFontPath(int dots);
 // Rasterises the 256 glyphs; on failure says why in `error`.
-bool loadVgaFont(const char* path, VgaFont* font, std::string* error);
+bool loadVgaFont(const char* path, pc::VgaFont* font, std::string* error);
 
-}  // namespace window
+}  // namespace hosts
