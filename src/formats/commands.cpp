@@ -15,6 +15,8 @@
 
 #include "formats/files.h"
 #include "formats/formats.h"
+#include "formats/png.h"
+#include "hosts/vgafont.h"
 #include "hosts/cp437.h"
 #include "pc/dosfiles.h"
 
@@ -24,13 +26,14 @@ namespace {
 
 const char* const commandUsage =
     "usage: tpedit cat PAGE [--color never|always|auto] [--ice] [--from COL,ROW] [--width N]\n"
-    "       tpedit export PAGE OUT.ans|.bin|.xb|.txt [options]\n"
-    "       tpedit export PAGE... --to ans|bin|xb|txt [--out-dir DIR] [options]\n"
+    "       tpedit export PAGE OUT.png|.ans|.bin|.xb|.txt [options]\n"
+    "       tpedit export PAGE... --to png|ans|bin|xb|txt [--out-dir DIR] [options]\n"
     "       tpedit import ART PAGE [--from COL,ROW] [--width N] [--create]\n"
     "       tpedit info FILE\n"
     "\n"
     "PAGE is a title file (.NFO is added when the name has none) or any art file import reads.\n"
-    "export options: --ice  --layout canvas|screen  --strict  --dos  --no-sauce\n"
+    "export options: --dots 8|9  --scale 1..8  --aspect  --transparent  (PNG)\n"
+    "                --ice  --layout canvas|screen  --strict  --dos  --no-sauce\n"
     "                --title T  --author A  --group G  --color never|always|auto\n";
 
 struct UsageError : std::runtime_error {
@@ -204,6 +207,20 @@ Export render(const Page& page, Format format, const CommandLine& line, const Wr
         case Format::Bin: bytes = writeBin(page, options); break;
         case Format::XBin: bytes = writeXBin(page, options); break;
         case Format::Text: out.data = writeText(page, colourFor(line, false), options.ice); return out;
+        case Format::Png: {
+            PngOptions png;
+            png.dots = line.values.count("--dots") ? number(line.value("--dots"), "--dots", 8, 9) : 9;
+            png.scale = line.values.count("--scale") ? number(line.value("--scale"), "--scale", 1, 8) : 1;
+            png.aspect = line.has("--aspect");
+            png.transparent = line.has("--transparent");
+            png.ice = options.ice;
+            pc::VgaFont font;
+            std::string error;
+            if (!hosts::loadVgaFont(hosts::vgaFontPath(png.dots), &font, &error)) throw std::runtime_error(error);
+            bytes = writePng(pagePicture(page, font, png));
+            if (bytes.empty()) throw std::runtime_error("the PNG cannot be made");
+            break;
+        }
         default: throw UsageError(std::string("cannot export to ") + formatName(format));
     }
     out.data.assign(bytes.begin(), bytes.end());
@@ -212,7 +229,7 @@ Export render(const Page& page, Format format, const CommandLine& line, const Wr
 
 std::optional<Format> exportFormat(const std::string& name) {
     static const std::map<std::string, Format> names = {
-        {"ans", Format::Ansi}, {"bin", Format::Bin}, {"xb", Format::XBin}, {"txt", Format::Text}};
+        {"png", Format::Png}, {"ans", Format::Ansi}, {"bin", Format::Bin}, {"xb", Format::XBin}, {"txt", Format::Text}};
     auto it = names.find(name);
     if (it == names.end()) return std::nullopt;
     return it->second;
@@ -221,8 +238,8 @@ std::optional<Format> exportFormat(const std::string& name) {
 int exportPages(int argc, char** argv) {
     CommandLine line = parse(argc, argv,
                              {"--to", "--out-dir", "--layout", "--title", "--author", "--group", "--color", "--from",
-                              "--width"},
-                             {"--ice", "--strict", "--dos", "--no-sauce"});
+                              "--width", "--dots", "--scale"},
+                             {"--ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
     WriteOptions options;
     options.ice = line.has("--ice");
     options.sauce = !line.has("--no-sauce");
@@ -238,7 +255,7 @@ int exportPages(int argc, char** argv) {
     std::optional<Format> batchFormat;
     if (line.values.count("--to")) {
         batchFormat = exportFormat(line.value("--to"));
-        if (!batchFormat) throw UsageError("--to takes ans, bin, xb or txt");
+        if (!batchFormat) throw UsageError("--to takes png, ans, bin, xb or txt");
         if (line.positional.empty()) throw UsageError("export --to needs at least one PAGE");
         for (const std::string& page : line.positional) {
             std::string base = page.substr(page.rfind('/') == std::string::npos ? 0 : page.rfind('/') + 1);
@@ -261,7 +278,7 @@ int exportPages(int argc, char** argv) {
     for (const auto& [pageName, outName] : jobs) {
         std::optional<Format> format = batchFormat ? batchFormat : formatOfExtension(outName);
         if (!format || !exportFormat(outName.substr(outName.rfind('.') + 1))) {
-            throw UsageError(outName + ": the name says no format tpedit writes (.ans, .bin, .xb, .txt)");
+            throw UsageError(outName + ": the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt)");
         }
         if (!outputs.insert(outName).second) throw std::runtime_error(outName + ": named as the output twice");
         Input input = readInput(pageName, placement);

@@ -52,12 +52,12 @@ TEST_F(Commands, ExportThenImportGivesThePageBackAndLeavesTheRestOfTheFile) {
 }
 
 TEST_F(Commands, BatchExportNamesEachOutputAfterItsPage) {
-    folder_.write("OTHER.NFO", Bytes(randomPage(3).begin(), randomPage(3).end()));
+    formats::Page other = randomPage(3);
+    folder_.write("OTHER.NFO", Bytes(other.begin(), other.end()));
     std::filesystem::create_directory(folder_.path("out"));
     Result exported = run({"export", "DEMO", "OTHER.NFO", "--to", "bin", "--out-dir", "out", "--no-sauce"});
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(folder_.read("out/DEMO.bin"), Bytes(page_.begin(), page_.end()));
-    formats::Page other = randomPage(3);
     EXPECT_EQ(folder_.read("out/OTHER.bin"), Bytes(other.begin(), other.end()));
 }
 
@@ -98,7 +98,7 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
         {{"export", "nothing", "out.bin"}, "tpedit: nothing: no such file\n", 1},
         {{"export", "DEMO", "out.bin", "--title", std::string(36, 't')}, "tpedit export: --title is 36 characters; SAUCE holds 35\n",
          2},
-        {{"export", "DEMO", "out.gif"}, "tpedit export: out.gif: the name says no format tpedit writes (.ans, .bin, .xb, .txt)\n",
+        {{"export", "DEMO", "out.gif"}, "tpedit export: out.gif: the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt)\n",
          2},
         {{"export", "DEMO", "nofolder/out.bin"}, "tpedit: nofolder/out.bin: cannot create a file beside it: No such file or directory\n", 1},
     };
@@ -122,10 +122,10 @@ TEST_F(Commands, CreateMakesANewPageFileAndATitleFileImportsAsArt) {
     EXPECT_EQ(folder_.read("fresh.NFO"), Bytes(page_.begin(), page_.end()));
 
     // The recovery file beside a page holds the page: importing it restores the page.
-    folder_.write("DEMO.NFO.save", Bytes(randomPage(9).begin(), randomPage(9).end()));
+    formats::Page saved = randomPage(9);
+    folder_.write("DEMO.NFO.save", Bytes(saved.begin(), saved.end()));
     Result restored = run({"import", "DEMO.NFO.save", "DEMO.NFO"});
     ASSERT_EQ(restored.status, 0) << restored.err;
-    formats::Page saved = randomPage(9);
     EXPECT_EQ(pageOf("DEMO.NFO"), Bytes(saved.begin(), saved.end()));
     EXPECT_EQ(folder_.read("DEMO.NFO").size(), 1576u);
 }

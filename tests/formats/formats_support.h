@@ -1,6 +1,7 @@
 // Pages, files and runs of the tpedit program for the command-line tests.
 #pragma once
 #include <stdlib.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "formats/formats.h"
+#include "formats/png.h"
 
 namespace formats_test {
 
@@ -37,6 +39,20 @@ inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.
 inline uint8_t glyphAt(const Page& page, int column, int row) { return page[static_cast<size_t>((row * 34 + column) * 2)]; }
 inline uint8_t attributeAt(const Page& page, int column, int row) {
     return page[static_cast<size_t>((row * 34 + column) * 2 + 1)];
+}
+
+// A PNG's pixels as 0xAARRGGBB; empty when it cannot be read.
+inline formats::Picture decode(const Bytes& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    formats::Picture picture;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return picture;
+    image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in memory on a little-endian machine
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) picture.pixels.clear();
+    return picture;
 }
 
 class TempFolder {
