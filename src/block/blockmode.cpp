@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint8_t HighlightAttr = 0x74;
 
-Cell& keptCell(int16_t column, int16_t row) { return state.blockCells[row - EditTop][column - EditLeft]; }
+Cell& keptCell(int16_t column, int16_t row) { return state.blockCells[row - EditArea.top][column - EditArea.left]; }
 
 void highlightCell(int16_t column, int16_t row) {
     Cell cell = readCell(column, row);
@@ -83,7 +83,7 @@ void resizeBlock(KeyCode key) {
             state.blockBottom -= 1;
             break;
         case KeyDown:
-            if (state.blockBottom == EditBottom) return;
+            if (state.blockBottom == EditArea.bottom) return;
             moveEditCursor(key);
             state.blockBottom += 1;
             for (int16_t c = state.blockLeft; c <= state.blockRight; ++c) highlightCell(c, state.blockBottom);
@@ -97,7 +97,7 @@ void resizeBlock(KeyCode key) {
             state.blockRight -= 1;
             break;
         default:  // Right
-            if (state.blockRight == EditRight) return;
+            if (state.blockRight == EditArea.right) return;
             moveEditCursor(key);
             state.blockRight += 1;
             for (int16_t r = state.blockTop; r <= state.blockBottom; ++r) highlightCell(state.blockRight, r);
@@ -139,7 +139,7 @@ bool shiftedDispatch(KeyCode key, uint8_t shifts) {
 // A left press during block mode, by what lies under the pointer.
 bool leftPressDispatch() {
     int16_t column = state.mouseCol, row = state.mouseRow;
-    if (inRect(column, row, EditTop, EditLeft, EditBottom, EditRight)) {
+    if (EditArea.contains(column, row)) {
         restoreBlock();
         state.editCol = column;
         state.editRow = row;
@@ -148,7 +148,7 @@ bool leftPressDispatch() {
         startBlockAt(column, row);
         return false;
     }
-    if (inRect(column, row, 3, 1, 18, 16)) {  // the character palette's grid
+    if (CharGrid.contains(column, row)) {
         charPaneKey(KeyLeftPress);
         state.mouseHold = 0;
         uint8_t glyph = cellGlyph(state.selectedCell);
@@ -156,7 +156,7 @@ bool leftPressDispatch() {
         fillBlock(glyph, false);
         return true;
     }
-    if (inRect(column, row, 3, 22, 10, 37)) {  // the attribute palette's grid
+    if (AttrGrid.contains(column, row)) {
         // A hold still counted from an earlier missed press would make the palette decline the
         // press, and the block would take the old attribute instead of the one pressed.
         state.mouseHold = 0;
