@@ -66,6 +66,22 @@ std::string sgrColour(ColourDepth depth, int index, bool background) {
     return text;
 }
 
+std::string clipboardSequence(const std::string& text) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out = "\x1b]52;c;";
+    for (size_t i = 0; i < text.size(); i += 3) {
+        uint32_t group = static_cast<uint8_t>(text[i]) << 16;
+        if (i + 1 < text.size()) group |= static_cast<uint8_t>(text[i + 1]) << 8;
+        if (i + 2 < text.size()) group |= static_cast<uint8_t>(text[i + 2]);
+        out += digits[group >> 18 & 63];
+        out += digits[group >> 12 & 63];
+        out += i + 1 < text.size() ? digits[group >> 6 & 63] : '=';
+        out += i + 2 < text.size() ? digits[group & 63] : '=';
+    }
+    out += '\a';
+    return out;
+}
+
 ColourDepth colourDepthFrom(const char* colorterm, const char* termName) {
     if (colorterm && (strcmp(colorterm, "truecolor") == 0 || strcmp(colorterm, "24bit") == 0)) {
         return ColourDepth::TrueColour;

@@ -24,6 +24,10 @@ int ansiColourDigit(int vgaIndex);
 // The SGR parameters that select VGA colour `index` at `depth`, as a foreground or background.
 std::string sgrColour(ColourDepth depth, int index, bool background);
 
+// The sequence that asks the terminal to set the system clipboard to `text` (OSC 52); a
+// terminal that does not know it passes it over.
+std::string clipboardSequence(const std::string& text);
+
 class Encoder {
 public:
     explicit Encoder(ColourDepth depth);

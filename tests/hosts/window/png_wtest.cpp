@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
+#include "core/state.h"
 #include "hosts/window/window_host.h"
 #include "window_support.h"
 
@@ -66,7 +66,7 @@ TEST(PngExport, EqualsTheWindowPictureOfThePage) {
         int wrong = 0, firstX = -1, firstY = -1;
         for (int y = 0; y < pngHeight; ++y) {
             for (int x = 0; x < pngWidth; ++x) {
-                int wx = rect.x + (EditLeft * dots + x) * scale, wy = rect.y + (EditTop * pc::GlyphRows + y) * scale;
+                int wx = rect.x + (EditArea.left * dots + x) * scale, wy = rect.y + (EditArea.top * pc::GlyphRows + y) * scale;
                 if ((shown[static_cast<size_t>(wy * width + wx)] | 0xFF000000) != png[static_cast<size_t>(y * pngWidth + x)]) {
                     if (wrong++ == 0) {
                         firstX = x;
