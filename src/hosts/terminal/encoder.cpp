@@ -90,9 +90,10 @@ ColourDepth colourDepthFrom(const char* colorterm, const char* termName) {
     return ColourDepth::Ansi16;
 }
 
-void Encoder::setOrigin(int column, int row) {
+void Encoder::setOrigin(int column, int row, int rowLeftOut) {
     originColumn_ = column;
     originRow_ = row;
+    rowLeftOut_ = rowLeftOut;
     invalidate();
 }
 
@@ -126,7 +127,8 @@ void Encoder::colours(uint8_t fg, uint8_t bg, std::string& out) {
 
 void Encoder::moveTo(int column, int row, std::string& out) {
     char text[32];
-    snprintf(text, sizeof text, "\x1b[%d;%dH", originRow_ + row + 1, originColumn_ + column + 1);
+    int shownRow = rowLeftOut_ >= 0 && row > rowLeftOut_ ? row - 1 : row;
+    snprintf(text, sizeof text, "\x1b[%d;%dH", originRow_ + shownRow + 1, originColumn_ + column + 1);
     out += text;
     cursorColumn_ = column;
     cursorRow_ = row;
@@ -142,7 +144,7 @@ void Encoder::encode(const pc::Frame& frame, bool blinkOn, std::string& out) {
         want.glyph = look.glyph;
         want.bg = look.background;
         want.fg = look.glyphShown ? look.foreground : look.background;
-        if (known_ && want == shown_[i]) continue;
+        if ((known_ && want == shown_[i]) || i / pc::ScreenColumns == rowLeftOut_) continue;
         shown_[i] = want;
         changes_.push_back(i);
     }
@@ -192,7 +194,7 @@ void Encoder::encode(const pc::Frame& frame, bool blinkOn, std::string& out) {
 
 void Encoder::notice(int columns, int rows, std::string& out) {
     char text[96];
-    snprintf(text, sizeof text, "tpedit needs a terminal of 80 x 25; this one is %d x %d.", columns, rows);
+    snprintf(text, sizeof text, "tpedit needs a terminal of 80 x 24; this one is %d x %d.", columns, rows);
     std::string line(text);
     if (static_cast<int>(line.size()) > columns) line.resize(columns > 0 ? static_cast<size_t>(columns) : 0);
     out += "\x1b[?2026h\x1b[0m\x1b[2J\x1b[?25l\x1b[H";

@@ -32,8 +32,10 @@ class Encoder {
 public:
     explicit Encoder(ColourDepth depth);
 
-    // Where the screen's top left cell goes in the terminal, 0-based; redraws everything.
-    void setOrigin(int column, int row);
+    // Where the screen's top left cell goes in the terminal, 0-based, and the screen row left
+    // out (-1: none), whose cells are never sent and below which rows go one terminal row up;
+    // redraws everything.
+    void setOrigin(int column, int row, int rowLeftOut = -1);
     // The terminal's contents are unknown (a resize, a return from the background).
     void invalidate();
     // Appends what takes the terminal from the last frame encoded to `frame`, as one
@@ -54,7 +56,7 @@ private:
 
     std::string foregrounds_[16], backgrounds_[16];  // SGR parameters of each colour
     std::vector<int> changes_;  // the cells of this frame that show differently, -1 once sent
-    int originColumn_ = 0, originRow_ = 0;
+    int originColumn_ = 0, originRow_ = 0, rowLeftOut_ = -1;
     bool known_ = false;  // shown_ and the terminal agree
     std::array<Shown, pc::ScreenColumns * pc::ScreenRows> shown_{};
     int fg_ = -1, bg_ = -1;                   // the terminal's current colours, -1: unknown
