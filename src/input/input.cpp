@@ -1,7 +1,6 @@
 // readEvent polls the key buffer, the flag byte and the mouse driver until one has news.
 #include "input/input.h"
 
-#include "editor/editor.h"
 #include "pc/pc.h"
 
 uint8_t shiftFlags() { return farPeek8(0x0040, 0x0017); }

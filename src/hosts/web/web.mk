@@ -4,8 +4,7 @@ WEBBUILD ?= build-web
 # Debian's emcc runs its JavaScript optimizer with node-acorn from here.
 export NODE_PATH := /usr/share/nodejs
 EMXX := em++
-CORE_SOURCES := $(wildcard src/screen/*.cpp src/input/*.cpp src/editor/*.cpp src/block/*.cpp \
-  src/titlefile/*.cpp)
+CORE_SOURCES := $(wildcard $(addsuffix /*.cpp,$(file <src/core/folders.txt)))
 WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/timeofday.cpp \
   src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp
 CXXFLAGS_WEB := -O2 -std=c++20 -fno-exceptions -fno-rtti -Wall -Wextra -Werror -Isrc

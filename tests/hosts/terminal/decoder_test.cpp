@@ -191,14 +191,14 @@ struct MouseCase {
 };
 
 const MouseCase mouseCases[] = {
-    {"motion without a button", 0, 0, 0, 0, {"\x1b[<35;11;3M", "\x1b[<35;12;3M"}, "P80,16,0,0 P88,16,8,0"},
+    {"motion without a button", 0, 0, 0, 0, {"\x1b[<35;11;3M", "\x1b[<35;12;3M"}, "P80,16,0,0 P88,16,10,0"},
     {"press, drag, release",
      0,
      0,
      0,
      0,
      {"\x1b[<0;13;3M", "\x1b[<32;16;4M", "\x1b[<0;16;4m"},
-     "P96,16,0,0 B1 P120,24,24,16 B0"},
+     "P96,16,0,0 B1 P120,24,30,5 B0"},
     {"right and middle",
      0,
      0,
@@ -214,14 +214,14 @@ const MouseCase mouseCases[] = {
      0,
      0,
      {"\x1b[<35;1;1M\x1b[<35;200;90M"},
-     "P0,0,0,0 P639,199,639,398"},
+     "P0,0,0,0 P639,199,798,124"},
     {"pixels: motion inside a cell",
      0,
      0,
      10,
      22,
      {"\x1b[<35;105;47M", "\x1b[<35;110;69M"},
-     "P84,17,0,0 P88,25,4,16"},
+     "P84,17,0,0 P88,25,5,5"},
     {"a report split across reads", 0, 0, 0, 0, {"\x1b[<0;2", ";3M"}, "P8,16,0,0 B1"},
 };
 
@@ -239,6 +239,24 @@ TEST_P(MouseDecoder, GivesTheseEvents) {
 
 INSTANTIATE_TEST_SUITE_P(Recorded, MouseDecoder, ::testing::ValuesIn(mouseCases));
 
+// One row short, the terminal's rows from the one left out on are one screen row further down.
+TEST(MouseDecoderRowLeftOut, RowsBelowItAreOneFurtherDown) {
+    for (int cellHeight : {0, 16}) {
+        SCOPED_TRACE(cellHeight);
+        term::Decoder decoder;
+        decoder.setOrigin(0, 0, 22);
+        decoder.setPixelMouse(cellHeight / 2, cellHeight);
+        pc::InputQueue out;
+        auto at = [cellHeight](int row) {  // a left press on the terminal row, 0-based
+            std::string at =
+                (cellHeight ? "0;" : "1;") + std::to_string(cellHeight ? row * cellHeight + 1 : row + 1);
+            return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+        };
+        decoder.feed(at(21) + at(22) + at(23), out);
+        EXPECT_EQ(describe(out), "P0,168,0,0 B1 B0 P0,184,0,10 B1 B0 P0,192,0,5 B1 B0");
+    }
+}
+
 TEST(MouseDecoder, PixelReportsBeyondTheTerminalAreTakenAsCells) {
     term::Decoder decoder;
     decoder.setPixelMouse(10, 20, 80, 25);  // 800 x 500 pixels
@@ -248,7 +266,7 @@ TEST(MouseDecoder, PixelReportsBeyondTheTerminalAreTakenAsCells) {
     decoder.feed("\x1b[<35;900;10M", out);  // no pixel of this terminal: a cell report after all
     EXPECT_FALSE(decoder.pixelMouse());
     decoder.feed("\x1b[<35;3;4M", out);
-    EXPECT_EQ(describe(out), "P320,100,0,0 P639,72,0,0 P16,24,-623,-96");
+    EXPECT_EQ(describe(out), "P320,100,0,0 P639,72,0,0 P16,24,-778,-30");
 }
 
 TEST(DecoderWaits, OnlyAnUnfinishedSequenceWaitsAndThenGoes) {
