@@ -2,7 +2,7 @@
 // leaves the cursor and the undo snapshot.
 #include <functional>
 
-#include "block/block_support.h"
+#include "support/block_support.h"
 
 namespace {
 

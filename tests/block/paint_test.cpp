@@ -2,7 +2,7 @@
 #include <set>
 #include <utility>
 
-#include "block/block_support.h"
+#include "support/block_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The one-level undo (F3) and the paste of the kept block (Ctrl+P), driven as a user does.
-#include "block/block_support.h"
+#include "support/block_support.h"
 
 namespace {
 

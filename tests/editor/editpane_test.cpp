@@ -2,7 +2,7 @@
 // Shift + navigation keys steering the palettes, and presses that hit no target.
 #include <vector>
 
-#include "editor/pane_steps.h"
+#include "support/pane_steps.h"
 #include "support/editor_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/layout_checks.h"
+#include "support/layout_checks.h"
 #include "support/editor_fixture.h"
 
 namespace {

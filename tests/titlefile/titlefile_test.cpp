@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/layout_checks.h"
+#include "support/layout_checks.h"
 #include "pc/dosfiles.h"
 #include "support/editor_fixture.h"
-#include "titlefile/message_log.h"
+#include "support/message_log.h"
 
 namespace {
 

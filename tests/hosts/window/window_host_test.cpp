@@ -8,7 +8,7 @@
 
 #include "support/expected_picture.h"
 #include "hosts/window/window_host.h"
-#include "window_support.h"
+#include "support/window_support.h"
 
 namespace {
 
