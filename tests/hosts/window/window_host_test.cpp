@@ -14,7 +14,7 @@ namespace {
 
 using windowtest::mismatchedCells;
 
-class WindowTest : public ::testing::Test {
+class WindowHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -54,7 +54,7 @@ protected:
     windowtest::SampleFolder folder;
 };
 
-TEST_F(WindowTest, StartUpScreenShowsEachCellInFontAndPalette) {
+TEST_F(WindowHostTest, StartUpScreenShowsEachCellInFontAndPalette) {
     for (int dots : {9, 8}) {
         window::WindowHost host({dots, false});
         std::string error;
@@ -81,7 +81,7 @@ TEST_F(WindowTest, StartUpScreenShowsEachCellInFontAndPalette) {
     }
 }
 
-TEST_F(WindowTest, MovingTheMouseShowsThePointerInvertedOverItsCell) {
+TEST_F(WindowHostTest, MovingTheMouseShowsThePointerInvertedOverItsCell) {
     window::WindowHost host;
     std::string error;
     ASSERT_TRUE(host.open(&error)) << error;
@@ -109,7 +109,7 @@ TEST_F(WindowTest, MovingTheMouseShowsThePointerInvertedOverItsCell) {
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong cells, the first " << wrong.front();
 }
 
-TEST_F(WindowTest, ResizedWindowKeepsAWholeScaleCentredAndMapsTheMouseOntoIt) {
+TEST_F(WindowHostTest, ResizedWindowKeepsAWholeScaleCentredAndMapsTheMouseOntoIt) {
     window::WindowHost host;
     std::string error;
     ASSERT_TRUE(host.open(&error)) << error;
@@ -148,7 +148,7 @@ TEST_F(WindowTest, ResizedWindowKeepsAWholeScaleCentredAndMapsTheMouseOntoIt) {
     EXPECT_EQ(input[2].dx, -4);
 }
 
-TEST_F(WindowTest, AspectStretchesTheScreenToFourByThree) {
+TEST_F(WindowHostTest, AspectStretchesTheScreenToFourByThree) {
     for (int dots : {9, 8}) {
         window::WindowHost host({dots, true});
         std::string error;
@@ -159,7 +159,7 @@ TEST_F(WindowTest, AspectStretchesTheScreenToFourByThree) {
     }
 }
 
-TEST_F(WindowTest, ButtonsAreReportedAsTheDriverBits) {
+TEST_F(WindowHostTest, ButtonsAreReportedAsTheDriverBits) {
     window::WindowHost host;
     std::string error;
     ASSERT_TRUE(host.open(&error)) << error;
@@ -179,7 +179,7 @@ TEST_F(WindowTest, ButtonsAreReportedAsTheDriverBits) {
     EXPECT_EQ(input[2].value, pc::ButtonRight);
 }
 
-TEST_F(WindowTest, ClosingTheWindowAsksTheEditorToEndFirst) {
+TEST_F(WindowHostTest, ClosingTheWindowAsksTheEditorToEndFirst) {
     window::WindowHost host;
     std::string error;
     ASSERT_TRUE(host.open(&error)) << error;
@@ -193,7 +193,7 @@ TEST_F(WindowTest, ClosingTheWindowAsksTheEditorToEndFirst) {
     EXPECT_THROW(host.handle(event, input), window::ProgramEnded);
 }
 
-TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
+TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
     std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
                           TPEDIT_BINARY_DIR + "/tpedit --window 2>&1; echo status $?";
     FILE* pipe = popen(command.c_str(), "r");

@@ -30,7 +30,7 @@ const Step steps[] = {
     {"left Shift + Up", XKey::LeftShift, XKey::Up, 0, -1},
 };
 
-TEST(WindowOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
+TEST(WindowHostOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     unsetenv("SDL_VIDEODRIVER");
     windowtest::SampleFolder folder;
