@@ -72,6 +72,17 @@ TEST_F(BlockModeTest, CtrlBThenEscKeepsPageAndRectangleAndRecordsTheCoveredCell)
     EXPECT_EQ(cell(60, 10), at(original, 45, 5));
 }
 
+TEST_F(BlockModeTest, CtrlCHandsTheBlocksGlyphsToTheClipboardAsText) {
+    startPattern();
+    markBlock({45, 5, 47, 6});
+    keys({KeyEsc});
+    EXPECT_EQ(host().clipboard(), "") << "a cancel copies nothing";
+    markBlock({45, 5, 47, 6});
+    keys({KeyCtrlC});
+    // The pattern's glyphs 67h-69h and 89h-8Bh, not the highlight's colours.
+    EXPECT_EQ(host().clipboard(), "ghi\nëèï");
+}
+
 TEST_F(BlockModeTest, AClickWithoutMovingOnlyMovesTheEditCursor) {
     const Rect kept{45, 5, 47, 6};
     startPattern();
