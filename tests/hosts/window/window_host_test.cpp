@@ -2,9 +2,13 @@
 // how it turns the mouse into the program's pointer.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -206,6 +210,85 @@ TEST_F(WindowHostTest, ClosingTheWindowAsksTheEditorToEndFirst) {
     ASSERT_EQ(input.size(), 1u);
     EXPECT_EQ(input[0].code, 0x011B);  // Esc: the editor offers to save what changed
     EXPECT_THROW(host.handle(event, input), window::ProgramEnded);
+}
+
+std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* file = fopen(path.c_str(), "rb")) {
+        int c;
+        while ((c = fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+        fclose(file);
+    }
+    return bytes;
+}
+
+// Ended from outside, the window leaves unsaved changes beside the title file as DEMO.NFO.save,
+// exactly the page on screen, and the title file as it was.
+TEST_F(WindowHostTest, EndedFromOutsideItLeavesUnsavedChangesBesideTheFile) {
+    struct Case {
+        const char* name;
+        bool typed;
+        std::function<void()> end;  // run once the page shows
+        int status;
+    };
+    auto pushWindowClose = [] {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&event);
+        SDL_PushEvent(&event);
+    };
+    const Case cases[] = {
+        {"closed while the save question shows", true, pushWindowClose, 0},
+        {"SIGTERM or SIGINT (SDL_QUIT)", true,
+         [] {
+             SDL_Event event{};
+             event.type = SDL_QUIT;
+             SDL_PushEvent(&event);
+         },
+         128 + SIGTERM},
+        {"SIGHUP", true, [] { raise(SIGHUP); }, 128 + SIGHUP},
+        {"closed twice without changes", false, pushWindowClose, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowtest::SampleFolder here;
+        std::vector<uint8_t> original = fileBytes(here.path("DEMO.NFO"));
+        window::WindowHost host;
+        std::string error;
+        ASSERT_TRUE(host.open(&error)) << error;
+        std::vector<uint8_t> page;
+        int idles = 0;
+        host.onIdle([&] {
+            pc::Machine& machine = pc::Machine::current();
+            if (idles++ == 0 && c.typed) {
+                for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                    SDL_Event event{};
+                    event.type = type;
+                    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                    event.key.keysym.scancode = SDL_SCANCODE_Z;
+                    SDL_PushEvent(&event);
+                }
+                return;
+            }
+            if (!page.empty()) throw window::ProgramEnded{-1};  // the end did not end it
+            if (c.typed && (machine.cell(43, 3) & 0xFF) != 'z') throw window::ProgramEnded{-2};
+            for (int r = 3; r <= 20; ++r) {
+                for (int col = 43; col <= 76; ++col) {
+                    page.push_back(static_cast<uint8_t>(machine.cell(col, r)));
+                    page.push_back(static_cast<uint8_t>(machine.cell(col, r) >> 8));
+                }
+            }
+            c.end();
+        });
+        EXPECT_EQ(windowtest::runOnDemo(host), c.status);
+        if (c.typed) {
+            EXPECT_EQ(fileBytes(here.path("DEMO.NFO.save")), page);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(here.path("DEMO.NFO.save")));
+        }
+        EXPECT_EQ(fileBytes(here.path("DEMO.NFO")), original);
+    }
 }
 
 TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
