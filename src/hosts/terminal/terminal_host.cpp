@@ -109,18 +109,20 @@ void onFatalSignal(int sig) {
     raiseDefault(sig);
 }
 
-void onStop(int sig) {
-    restoreTerminal();
-    raiseDefault(sig);
-    // Continued: the main loop sets the terminal up again when it sees SIGCONT.
-    signal(sig, onStop);
-}
-
 void onNotice(int sig) {
     int saved = errno;
     char byte = static_cast<char>(sig);
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
     errno = saved;
+}
+
+// The signal is written to the pipe, for the main loop to act on.
+void noticeSignal(int sig) {
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = onNotice;
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
 }
 
 uint64_t monotonicMicros() {
@@ -153,13 +155,9 @@ public:
         for (int fd : signalPipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
         updateRestoreBytes();
         enterTerminal();
-        struct sigaction action = {};
-        sigemptyset(&action.sa_mask);
-        action.sa_handler = onNotice;
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGWINCH, &action, nullptr);
-        sigaction(SIGCONT, &action, nullptr);
-        signal(SIGTSTP, onStop);
+        // Stopping, too, is left to the main loop, between frames: stopped from inside one, the
+        // rest of it, or a blink due meanwhile, would land on the shell's screen.
+        for (int sig : {SIGWINCH, SIGCONT, SIGTSTP}) noticeSignal(sig);
         for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
             signal(sig, onFatalSignal);
         }
@@ -336,12 +334,23 @@ private:
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readInput();
     }
 
+    // Gives the terminal back and stops, as SIGTSTP's default action would; continued, it sets
+    // the terminal up again before anything is drawn.
+    void stop() {
+        finish();
+        signal(SIGTSTP, SIG_DFL);
+        raise(SIGTSTP);
+        noticeSignal(SIGTSTP);
+        enterTerminal();
+    }
+
     void takeSignals() {
         char sigs[32];
         ssize_t n;
         bool resized = false;
         while ((n = read(signalPipe[0], sigs, sizeof sigs)) > 0) {
             for (ssize_t i = 0; i < n; ++i) {
+                if (sigs[i] == SIGTSTP) stop();
                 if (sigs[i] == SIGCONT && !restore.active) enterTerminal();
                 resized = true;  // either way the screen is drawn again in full
             }
