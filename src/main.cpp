@@ -7,12 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "formats/commands.h"
 #include "hosts/frontend.h"
 
 namespace {
 
 const char* const usage =
     "usage: tpedit [--window [--dots 8|9] [--aspect]] [--keys] [--] [NAME]\n"
+    "       tpedit cat|export|import|info ...   (tpedit cat --help for these)\n"
     "\n"
     "Edits the title page (the first 1224 bytes) of a Corvanet database file NAME.NFO.\n"
     "NAME may be a path; the file's own name can have at most 39 characters.\n"
@@ -57,6 +59,8 @@ int enterFileFolder(std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The command line beside the editor; "tpedit -- export" still edits a page called export.
+    if (argc > 1 && formats::isCommand(argv[1])) return formats::runCommand(argc - 1, argv + 1);
     hosts::FrontEndOptions options;
     bool optionsEnded = false;
     bool dotsGiven = false;

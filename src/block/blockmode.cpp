@@ -22,6 +22,20 @@ bool isBlockSingleCell() {
     return state.blockLeft == state.blockRight && state.blockTop == state.blockBottom;
 }
 
+// Ctrl+C also hands the block's glyphs to the host, for the system clipboard.
+void copyBlockGlyphs() {
+    static uint8_t glyphs[PageRows * PageColumns];
+    int16_t columns = static_cast<int16_t>(state.blockRight - state.blockLeft + 1);
+    int16_t rows = static_cast<int16_t>(state.blockBottom - state.blockTop + 1);
+    for (int16_t r = 0; r < rows; ++r) {
+        for (int16_t c = 0; c < columns; ++c) {
+            glyphs[r * columns + c] = cellGlyph(keptCell(static_cast<int16_t>(state.blockLeft + c),
+                                                         static_cast<int16_t>(state.blockTop + r)));
+        }
+    }
+    pcCopyGlyphs(glyphs, static_cast<uint8_t>(columns), static_cast<uint8_t>(rows));
+}
+
 void cursorsToTopLeft() {
     setCursor(state.blockLeft, state.blockTop);
     state.editCol = state.blockLeft;
@@ -178,7 +192,10 @@ bool plainDispatch(KeyCode key) {
         case KeyRight: resizeBlock(key); return false;
         case KeyHome:
         case KeyEnd: return false;
-        case KeyCtrlC: restoreBlock(); return true;
+        case KeyCtrlC:
+            restoreBlock();
+            copyBlockGlyphs();
+            return true;
         case KeyF4: flashBlock(); return true;
         case KeyF5:
         case KeyF6:

@@ -66,6 +66,9 @@ public:
     virtual void present(const Frame& frame) = 0;
     // The speaker: a tone of the given frequency, or silence for 0.
     virtual void tone(uint32_t hertz) = 0;
+    // The program copied a block of CP437 glyphs, row after row; a host with a system
+    // clipboard puts it there as text.
+    virtual void copyGlyphs(const uint8_t* /*glyphs*/, int /*columns*/, int /*rows*/) {}
     // The program moved the pointer (virtual screen units); a host with a system pointer follows.
     virtual void pointerMoved(int16_t /*x*/, int16_t /*y*/) {}
     // Block until input arrives or the clock reaches deadlineMicros (UINT64_MAX: no deadline),

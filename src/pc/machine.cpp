@@ -394,6 +394,9 @@ uint16_t biosVideoMode() { return Machine::current().videoMode(); }
 bool biosKeyWaiting() { return Machine::current().keyWaiting(); }
 uint16_t biosReadKey() { return Machine::current().readKey(); }
 bool pcKeyBeganPaste() { return Machine::current().keyBeganPaste(); }
+void pcCopyGlyphs(const uint8_t* glyphs, uint8_t columns, uint8_t rows) {
+    Machine::current().host().copyGlyphs(glyphs, columns, rows);
+}
 uint16_t mouseReset() { return Machine::current().mouseReset(); }
 void mouseShowPointer() { Machine::current().mouseShow(); }
 void mouseHidePointer() { Machine::current().mouseHide(); }

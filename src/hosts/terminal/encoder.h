@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/display.h"
 #include "pc/host.h"
 
 namespace term {
@@ -15,6 +16,17 @@ enum class ColourDepth : uint8_t { Ansi16, Palette256, TrueColour };
 
 // The depth that the environment promises: COLORTERM, else TERM.
 ColourDepth colourDepthFrom(const char* colorterm, const char* termName);
+
+// A colour of the xterm 256-colour palette's fixed part (16-255).
+pc::Rgb xterm256Colour(int index);
+// ANSI numbers its colours red-first; the PC blue-first: the ANSI digit of a VGA colour 0-7.
+int ansiColourDigit(int vgaIndex);
+// The SGR parameters that select VGA colour `index` at `depth`, as a foreground or background.
+std::string sgrColour(ColourDepth depth, int index, bool background);
+
+// The sequence that asks the terminal to set the system clipboard to `text` (OSC 52); a
+// terminal that does not know it passes it over.
+std::string clipboardSequence(const std::string& text);
 
 class Encoder {
 public:

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "hosts/cp437.h"
 #include "hosts/frontend.h"
 #include "hosts/terminal/decoder.h"
 #include "hosts/terminal/encoder.h"
@@ -186,6 +187,10 @@ public:
         frame_ = frame;
         haveFrame_ = true;
         draw();
+    }
+
+    void copyGlyphs(const uint8_t* glyphs, int columns, int rows) override {
+        send(term::clipboardSequence(hosts::glyphsToText(glyphs, columns, rows)));
     }
 
     void tone(uint32_t hertz) override {

@@ -19,11 +19,15 @@
 
     // What the page shows, for its tests and benchmarks.
     const page = {
+        file: null,  // the name of the file the editor runs on; null for the sample page
         frames: 0,
         phase: null,
         firstFrameAt: null,
         keyToFrame: [],  // milliseconds from a key event to the frame painted for it
         ended: null,
+        get modified() {
+            return Boolean(run && run.modified);
+        },
         idle() {
             return new Promise((resolve) => {
                 if (run && run.idle && run.events.length === 0) resolve();
@@ -117,6 +121,7 @@
         }
         const self = { events: [], wake: null, timer: 0, idle: false, modified: false, written: new Map() };
         run = self;
+        page.file = name && opened.get(name).name;
         page.ended = null;
         tone(0);
         const module = await createTpedit({

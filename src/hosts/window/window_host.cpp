@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "editor/editor.h"
+#include "hosts/cp437.h"
 #include "hosts/timeofday.h"
 #include "hosts/vgafont.h"
 #include "pc/machine.h"
@@ -160,6 +161,10 @@ std::vector<uint32_t> WindowHost::readPixels(int* width, int* height) {
     SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), *width * 4);
     SDL_RenderPresent(renderer_);
     return pixels;
+}
+
+void WindowHost::copyGlyphs(const uint8_t* glyphs, int columns, int rows) {
+    SDL_SetClipboardText(hosts::glyphsToText(glyphs, columns, rows).c_str());
 }
 
 void WindowHost::tone(uint32_t hertz) {

@@ -120,6 +120,17 @@ void set(pc::Frame& f, int column, int row, uint16_t cell) {
     f.cells[row * pc::ScreenColumns + column] = cell;
 }
 
+TEST(Encoder, ClipboardTextGoesOutAsOsc52InBase64) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\x1b]52;c;\a"},
+        {"a", "\x1b]52;c;YQ==\a"},
+        {"ab", "\x1b]52;c;YWI=\a"},
+        {"abc", "\x1b]52;c;YWJj\a"},
+        {"\xe2\x99\xa5\n~", "\x1b]52;c;4pmlCn4=\a"},
+    };
+    for (const auto& [text, sequence] : cases) EXPECT_EQ(term::clipboardSequence(text), sequence) << text;
+}
+
 TEST(Encoder, AChangedCellIsAllThatIsSent) {
     term::Encoder encoder(term::ColourDepth::Palette256);
     pc::Frame frame = blankFrame();
