@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -489,6 +490,138 @@ TEST_F(TerminalHostTest, F3TakesBackAWholeTerminalPaste) {
         {"from both rows", [](const Tmux&) {}, 43, 4, row4},
     }));
 }
+
+}  // namespace
+
+namespace {
+
+// Made unwritable for its owner too: root writes through mode bits, but not into an immutable
+// folder. False when neither works here.
+bool makeFolderUnwritable(const fs::path& folder) {
+    if (geteuid() == 0) {
+        if (system(("chattr +i " + quote(folder.string()) + " 2>/dev/null").c_str()) != 0) return false;
+    } else {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    return access(folder.c_str(), W_OK) != 0 || geteuid() == 0;
+}
+
+void makeFolderWritable(const fs::path& folder) {
+    if (geteuid() == 0) system(("chattr -i " + quote(folder.string()) + " 2>/dev/null").c_str());
+    fs::permissions(folder, fs::perms::owner_all);
+}
+
+// Ended from outside with unsaved changes, tpedit leaves the page on screen beside the file as
+// NAME.NFO.save, never over a file, and the original as it was.
+class TmuxRecoveryTest : public TmuxTest, public ::testing::WithParamInterface<int> {
+protected:
+    // Starts tpedit on `name` in the fixture's folder and types `typed` at the top-left cell.
+    void startAndType(const std::string& name, const std::string& typed) {
+        tmux_ = std::make_unique<Tmux>();
+        fs::remove(folder_ / "exit-status");
+        tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " " + name);
+        ASSERT_NO_FATAL_FAILURE(play({{"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"}}));
+        if (!typed.empty()) {
+            ASSERT_NO_FATAL_FAILURE(play({{"typed", [&](const Tmux& t) { t.text(typed); }, 43, 3, typed}}));
+        }
+    }
+    void endBySignal() {
+        std::string shell = tmux_->format("#{pane_pid}");
+        std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+        int pid = 0;
+        ASSERT_TRUE(children >> pid);
+        ASSERT_EQ(kill(pid, GetParam()), 0);
+    }
+    // The edit area as the terminal shows it, one UTF-8 string a row.
+    std::vector<std::string> pageOnScreen() const {
+        auto screen = tmux_->screen();
+        std::vector<std::string> rows;
+        for (int r = 3; r <= 20; ++r) rows.push_back(cells(screen, 43, r, 34));
+        return rows;
+    }
+    static std::vector<std::string> glyphRows(const std::vector<uint8_t>& page) {
+        std::vector<std::string> rows(18);
+        for (size_t cell = 0; cell < 18 * 34 && cell * 2 < page.size(); ++cell) {
+            hosts::appendUtf8(rows[cell / 34], hosts::cp437ToUnicode(page[cell * 2]));
+        }
+        return rows;
+    }
+    // Wrapped lines joined.
+    std::string paneText() const { return tmux_->run("capture-pane -p -J -S - -t 0"); }
+};
+
+TEST_P(TmuxRecoveryTest, UnsavedChangesGoBesideTheFileAndTheOriginalStays) {
+    ASSERT_NO_FATAL_FAILURE(startAndType("DEMO", "AB"));
+    std::vector<std::string> shown = pageOnScreen();
+    ASSERT_NO_FATAL_FAILURE(endBySignal());
+    EXPECT_EQ(exitStatus(), std::to_string(128 + GetParam()));
+    EXPECT_EQ(tmux_->format("#{alternate_on}"), "0");
+    EXPECT_EQ(tmux_->format("#{mouse_any_flag}"), "0");
+
+    std::vector<uint8_t> saved = readBytes(folder_ / "DEMO.NFO.save");
+    ASSERT_EQ(saved.size(), 1224u);
+    EXPECT_EQ(glyphRows(saved), shown) << "the glyphs are the page on screen";
+    for (size_t cell = 0; cell < 18 * 34; ++cell) {
+        if (cell < 2) continue;  // typed: the current attribute
+        ASSERT_EQ(saved[cell * 2 + 1], original_[cell * 2 + 1]) << "attribute of cell " << cell;
+    }
+    EXPECT_EQ(saved[1], saved[3]) << "both typed cells in the same attribute";
+    EXPECT_EQ(readBytes(folder_ / "DEMO.NFO"), original_);
+    std::string pane = paneText();
+    EXPECT_NE(pane.find((folder_ / "DEMO.NFO.save").string()), std::string::npos) << pane;
+    EXPECT_NE(pane.find("to put them back"), std::string::npos) << pane;
+
+    // Opened like any title file, and a second run goes to the next free name.
+    ASSERT_NO_FATAL_FAILURE(startAndType("DEMO.NFO.save", ""));
+    ASSERT_NO_FATAL_FAILURE(play({{"the saved page", [](const Tmux&) {}, 43, 3, "AB"}}));
+    tmux_->keys("Escape");
+    EXPECT_EQ(exitStatus(), "0");
+    ASSERT_NO_FATAL_FAILURE(startAndType("DEMO", "C"));
+    ASSERT_NO_FATAL_FAILURE(endBySignal());
+    EXPECT_EQ(exitStatus(), std::to_string(128 + GetParam()));
+    EXPECT_EQ(readBytes(folder_ / "DEMO.NFO.save"), saved) << "never over another file";
+    std::vector<uint8_t> second = readBytes(folder_ / "DEMO.NFO.save.1");
+    ASSERT_EQ(second.size(), 1224u);
+    EXPECT_EQ(second[0], 'C');
+    EXPECT_EQ(readBytes(folder_ / "DEMO.NFO"), original_);
+}
+
+TEST_P(TmuxRecoveryTest, WithoutChangesNothingIsWritten) {
+    ASSERT_NO_FATAL_FAILURE(startAndType("DEMO", ""));
+    ASSERT_NO_FATAL_FAILURE(endBySignal());
+    EXPECT_EQ(exitStatus(), std::to_string(128 + GetParam()));
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder_)) files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"DEMO.NFO", "exit-status", "tmux.conf"}));
+}
+
+TEST_P(TmuxRecoveryTest, AReadOnlyFolderIsToldAndEndsWithStatusOne) {
+    fs::path shelf = folder_ / "shelf";
+    fs::create_directories(shelf);
+    fs::copy_file(folder_ / "DEMO.NFO", shelf / "DEMO.NFO");
+    bool unwritable = makeFolderUnwritable(shelf);
+    std::unique_ptr<const fs::path, void (*)(const fs::path*)> undo(new fs::path(shelf), [](const fs::path* p) {
+        makeFolderWritable(*p);
+        delete p;
+    });
+    if (!unwritable) GTEST_SKIP() << "cannot make a folder read-only here";
+    ASSERT_NO_FATAL_FAILURE(startAndType("shelf/DEMO", "AB"));
+    ASSERT_NO_FATAL_FAILURE(endBySignal());
+    EXPECT_EQ(exitStatus(), "1");
+    EXPECT_EQ(tmux_->format("#{alternate_on}"), "0");
+    std::string pane = paneText();
+    EXPECT_NE(pane.find("the unsaved changes are lost: cannot write " + (shelf / "DEMO.NFO.save").string()),
+              std::string::npos)
+        << pane;
+    EXPECT_EQ(readBytes(shelf / "DEMO.NFO"), original_);
+    EXPECT_FALSE(fs::exists(shelf / "DEMO.NFO.save"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TmuxRecoveryTest, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string("SIG") + sigabbrev_np(info.param);
+                         });
 
 }  // namespace
 

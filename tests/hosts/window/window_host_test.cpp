@@ -1,11 +1,20 @@
 // The window host on SDL's dummy video driver: what it shows, read back from the renderer, and
 // how it turns the mouse into the program's pointer.
 #include <gtest/gtest.h>
+<<<<<<< HEAD:tests/hosts/window/window_wtest.cpp
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+=======
 #include <png.h>
 #include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
+>>>>>>> main:tests/hosts/window/window_host_test.cpp
 #include <string>
 #include <vector>
 
@@ -208,7 +217,90 @@ TEST_F(WindowHostTest, ClosingTheWindowAsksTheEditorToEndFirst) {
     EXPECT_THROW(host.handle(event, input), window::ProgramEnded);
 }
 
+<<<<<<< HEAD:tests/hosts/window/window_wtest.cpp
+std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* file = fopen(path.c_str(), "rb")) {
+        int c;
+        while ((c = fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+        fclose(file);
+    }
+    return bytes;
+}
+
+// Ended from outside, the window leaves unsaved changes beside the title file as DEMO.NFO.save,
+// exactly the page on screen, and the title file as it was.
+TEST_F(WindowTest, EndedFromOutsideItLeavesUnsavedChangesBesideTheFile) {
+    struct Case {
+        const char* name;
+        bool typed;
+        std::function<void()> end;  // run once the page shows
+        int status;
+    };
+    auto pushWindowClose = [] {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&event);
+        SDL_PushEvent(&event);
+    };
+    const Case cases[] = {
+        {"closed while the save question shows", true, pushWindowClose, 0},
+        {"SIGTERM or SIGINT (SDL_QUIT)", true,
+         [] {
+             SDL_Event event{};
+             event.type = SDL_QUIT;
+             SDL_PushEvent(&event);
+         },
+         128 + SIGTERM},
+        {"SIGHUP", true, [] { raise(SIGHUP); }, 128 + SIGHUP},
+        {"closed twice without changes", false, pushWindowClose, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowtest::SampleFolder here;
+        std::vector<uint8_t> original = fileBytes(here.path("DEMO.NFO"));
+        window::WindowHost host;
+        std::string error;
+        ASSERT_TRUE(host.open(&error)) << error;
+        std::vector<uint8_t> page;
+        int idles = 0;
+        host.onIdle([&] {
+            pc::Machine& machine = pc::Machine::current();
+            if (idles++ == 0 && c.typed) {
+                for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                    SDL_Event event{};
+                    event.type = type;
+                    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                    event.key.keysym.scancode = SDL_SCANCODE_Z;
+                    SDL_PushEvent(&event);
+                }
+                return;
+            }
+            if (!page.empty()) throw window::ProgramEnded{-1};  // the end did not end it
+            if (c.typed && (machine.cell(43, 3) & 0xFF) != 'z') throw window::ProgramEnded{-2};
+            for (int r = 3; r <= 20; ++r) {
+                for (int col = 43; col <= 76; ++col) {
+                    page.push_back(static_cast<uint8_t>(machine.cell(col, r)));
+                    page.push_back(static_cast<uint8_t>(machine.cell(col, r) >> 8));
+                }
+            }
+            c.end();
+        });
+        EXPECT_EQ(windowtest::runOnDemo(host), c.status);
+        if (c.typed) {
+            EXPECT_EQ(fileBytes(here.path("DEMO.NFO.save")), page);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(here.path("DEMO.NFO.save")));
+        }
+        EXPECT_EQ(fileBytes(here.path("DEMO.NFO")), original);
+    }
+}
+
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
+=======
 TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
+>>>>>>> main:tests/hosts/window/window_host_test.cpp
     std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
                           TPEDIT_BINARY_DIR + "/tpedit --window 2>&1; echo status $?";
     FILE* pipe = popen(command.c_str(), "r");
