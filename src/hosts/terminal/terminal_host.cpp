@@ -19,6 +19,7 @@
 #include "editor/editor.h"
 #include "hosts/cp437.h"
 #include "hosts/frontend.h"
+#include "hosts/recovery.h"
 #include "hosts/terminal/decoder.h"
 #include "hosts/terminal/encoder.h"
 #include "hosts/terminal/keytest.h"
@@ -75,6 +76,7 @@ struct Restore {
     volatile sig_atomic_t active = 0;
 } restore;
 int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t hostRunning = 0;  // the main loop takes the signals in signalPipe
 
 void writeAll(int fd, const char* data, size_t length) {
     while (length > 0) {
@@ -124,6 +126,16 @@ void onNotice(int sig) {
     errno = saved;
 }
 
+// A hang-up or SIGTERM: the main loop first saves what is unsaved (async-signal safety keeps
+// that out of here), then ends by the signal.
+void onEndRequest(int sig) {
+    if (!hostRunning) {
+        onFatalSignal(sig);
+        return;
+    }
+    onNotice(sig);
+}
+
 uint64_t monotonicMicros() {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -161,9 +173,9 @@ public:
         sigaction(SIGWINCH, &action, nullptr);
         sigaction(SIGCONT, &action, nullptr);
         signal(SIGTSTP, onStop);
-        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
-            signal(sig, onFatalSignal);
-        }
+        for (int sig : {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, onFatalSignal);
+        hostRunning = 1;
+        for (int sig : {SIGTERM, SIGHUP}) signal(sig, onEndRequest);
         signal(SIGPIPE, SIG_IGN);
         // Ask for the kitty protocol, then DA1: an answer to DA1 with none to the first means
         // there is none. Ask whether pixel mouse reports are known, and the cell size.
@@ -173,6 +185,7 @@ public:
     }
 
     void finish() {
+        hostRunning = 0;
         sigset_t all, old;
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &old);
@@ -347,6 +360,7 @@ private:
         bool resized = false;
         while ((n = read(signalPipe[0], sigs, sizeof sigs)) > 0) {
             for (ssize_t i = 0; i < n; ++i) {
+                if (sigs[i] == SIGTERM || sigs[i] == SIGHUP) endFromOutside(sigs[i]);
                 if (sigs[i] == SIGCONT && !restore.active) enterTerminal();
                 resized = true;  // either way the screen is drawn again in full
             }
@@ -357,15 +371,23 @@ private:
     void readInput() {
         char buffer[65536];
         ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-            // The terminal went away: there is no one left to edit for.
-            finish();
-            _exit(129);
-        }
+        // The terminal went away: there is no one left to edit for.
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) endFromOutside(0);
         if (n < 0) return;
         decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), held_);
         if (decoder_.pending()) escDeadline_ = nowMicros() + EscWaitMicros;
         takeReplies();
+    }
+
+    // Ended by `sig`, or by the terminal's going away (0): the page is saved beside its file
+    // when it has unsaved changes, and the user is told where once the terminal is back.
+    [[noreturn]] void endFromOutside(int sig) {
+        Recovery recovery = saveUnsavedPage();
+        finish();
+        writeAll(STDERR_FILENO, recovery.message.data(), recovery.message.size());
+        if (recovery.failed) _exit(1);
+        if (sig != 0) raiseDefault(sig);
+        _exit(129);
     }
 
     void takeReplies() {

@@ -8,7 +8,7 @@
 #include "hosts/window/window_host.h"
 #include "pc/machine.h"
 #include "screen/screen.h"
-#include "window_support.h"
+#include "support/window_support.h"
 
 namespace {
 
