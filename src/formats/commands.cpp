@@ -199,7 +199,9 @@ struct Export {
     std::vector<Substitution> substituted;
 };
 
-Export render(const Page& page, Format format, const CommandLine& line, const WriteOptions& options) {
+// The font is rasterised once for all the pages of one export.
+Export render(const Page& page, Format format, const CommandLine& line, const WriteOptions& options,
+              std::optional<pc::VgaFont>& font) {
     Export out{format, {}, {}};
     Bytes bytes;
     switch (format) {
@@ -214,10 +216,12 @@ Export render(const Page& page, Format format, const CommandLine& line, const Wr
             png.aspect = line.has("--aspect");
             png.transparent = line.has("--transparent");
             png.ice = options.ice;
-            pc::VgaFont font;
-            std::string error;
-            if (!hosts::loadVgaFont(hosts::vgaFontPath(png.dots), &font, &error)) throw std::runtime_error(error);
-            bytes = writePng(pagePicture(page, font, png));
+            if (!font) {
+                font.emplace();
+                std::string error;
+                if (!hosts::loadVgaFont(hosts::vgaFontPath(png.dots), &*font, &error)) throw std::runtime_error(error);
+            }
+            bytes = writePng(pagePicture(page, *font, png));
             if (bytes.empty()) throw std::runtime_error("the PNG cannot be made");
             break;
         }
@@ -275,6 +279,7 @@ int exportPages(int argc, char** argv) {
     std::vector<Export> exports;
     std::set<std::string> outputs;
     std::vector<std::string> inputPaths;
+    std::optional<pc::VgaFont> font;
     for (const auto& [pageName, outName] : jobs) {
         std::optional<Format> format = batchFormat ? batchFormat : formatOfExtension(outName);
         if (!format || !exportFormat(outName.substr(outName.rfind('.') + 1))) {
@@ -290,7 +295,7 @@ int exportPages(int argc, char** argv) {
         these.author =
             line.values.count("--author") ? sauceField(line, "--author", SauceAuthorSize) : kept ? kept->author : "";
         these.group = line.values.count("--group") ? sauceField(line, "--group", SauceGroupSize) : kept ? kept->group : "";
-        exports.push_back(render(input.art.page, *format, line, these));
+        exports.push_back(render(input.art.page, *format, line, these, font));
         for (const Substitution& s : exports.back().substituted) {
             fprintf(stderr, "tpedit: %s: cell %d,%d (column,row): glyph %02Xh cannot be written in ANSI; written as %02Xh\n",
                     input.path.c_str(), s.column, s.row, s.glyph, s.writtenAs);

@@ -531,7 +531,7 @@ void makeFolderWritable(const fs::path& folder) {
 
 // Ended from outside with unsaved changes, tpedit leaves the page on screen beside the file as
 // NAME.NFO.save, never over a file, and the original as it was.
-class TmuxRecoveryTest : public TmuxTest, public ::testing::WithParamInterface<int> {
+class TerminalHostRecoveryTest : public TerminalHostTest, public ::testing::WithParamInterface<int> {
 protected:
     // Starts tpedit on `name` in the fixture's folder and types `typed` at the top-left cell.
     void startAndType(const std::string& name, const std::string& typed) {
@@ -568,7 +568,7 @@ protected:
     std::string paneText() const { return tmux_->run("capture-pane -p -J -S - -t 0"); }
 };
 
-TEST_P(TmuxRecoveryTest, UnsavedChangesGoBesideTheFileAndTheOriginalStays) {
+TEST_P(TerminalHostRecoveryTest, UnsavedChangesGoBesideTheFileAndTheOriginalStays) {
     ASSERT_NO_FATAL_FAILURE(startAndType("DEMO", "AB"));
     std::vector<std::string> shown = pageOnScreen();
     ASSERT_NO_FATAL_FAILURE(endBySignal());
@@ -604,7 +604,7 @@ TEST_P(TmuxRecoveryTest, UnsavedChangesGoBesideTheFileAndTheOriginalStays) {
     EXPECT_EQ(readBytes(folder_ / "DEMO.NFO"), original_);
 }
 
-TEST_P(TmuxRecoveryTest, WithoutChangesNothingIsWritten) {
+TEST_P(TerminalHostRecoveryTest, WithoutChangesNothingIsWritten) {
     ASSERT_NO_FATAL_FAILURE(startAndType("DEMO", ""));
     ASSERT_NO_FATAL_FAILURE(endBySignal());
     EXPECT_EQ(exitStatus(), std::to_string(128 + GetParam()));
@@ -614,7 +614,7 @@ TEST_P(TmuxRecoveryTest, WithoutChangesNothingIsWritten) {
     EXPECT_EQ(files, (std::vector<std::string>{"DEMO.NFO", "exit-status", "tmux.conf"}));
 }
 
-TEST_P(TmuxRecoveryTest, AReadOnlyFolderIsToldAndEndsWithStatusOne) {
+TEST_P(TerminalHostRecoveryTest, AReadOnlyFolderIsToldAndEndsWithStatusOne) {
     fs::path shelf = folder_ / "shelf";
     fs::create_directories(shelf);
     fs::copy_file(folder_ / "DEMO.NFO", shelf / "DEMO.NFO");
@@ -636,7 +636,7 @@ TEST_P(TmuxRecoveryTest, AReadOnlyFolderIsToldAndEndsWithStatusOne) {
     EXPECT_FALSE(fs::exists(shelf / "DEMO.NFO.save"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TmuxRecoveryTest, ::testing::Values(SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalHostRecoveryTest, ::testing::Values(SIGTERM, SIGHUP),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string("SIG") + sigabbrev_np(info.param);
                          });

@@ -1,20 +1,15 @@
 // The window host on SDL's dummy video driver: what it shows, read back from the renderer, and
 // how it turns the mouse into the program's pointer.
 #include <gtest/gtest.h>
-<<<<<<< HEAD:tests/hosts/window/window_wtest.cpp
+#include <png.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
-#include <functional>
-=======
-#include <png.h>
-#include <stdlib.h>
-
 #include <fstream>
+#include <functional>
 #include <iterator>
->>>>>>> main:tests/hosts/window/window_host_test.cpp
 #include <string>
 #include <vector>
 
@@ -217,7 +212,6 @@ TEST_F(WindowHostTest, ClosingTheWindowAsksTheEditorToEndFirst) {
     EXPECT_THROW(host.handle(event, input), window::ProgramEnded);
 }
 
-<<<<<<< HEAD:tests/hosts/window/window_wtest.cpp
 std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
     std::vector<uint8_t> bytes;
     if (FILE* file = fopen(path.c_str(), "rb")) {
@@ -230,7 +224,7 @@ std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
 
 // Ended from outside, the window leaves unsaved changes beside the title file as DEMO.NFO.save,
 // exactly the page on screen, and the title file as it was.
-TEST_F(WindowTest, EndedFromOutsideItLeavesUnsavedChangesBesideTheFile) {
+TEST_F(WindowHostTest, EndedFromOutsideItLeavesUnsavedChangesBesideTheFile) {
     struct Case {
         const char* name;
         bool typed;
@@ -297,10 +291,7 @@ TEST_F(WindowTest, EndedFromOutsideItLeavesUnsavedChangesBesideTheFile) {
     }
 }
 
-TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
-=======
 TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
->>>>>>> main:tests/hosts/window/window_host_test.cpp
     std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
                           TPEDIT_BINARY_DIR + "/tpedit --window 2>&1; echo status $?";
     FILE* pipe = popen(command.c_str(), "r");
