@@ -112,18 +112,20 @@ void onFatalSignal(int sig) {
     raiseDefault(sig);
 }
 
-void onStop(int sig) {
-    restoreTerminal();
-    raiseDefault(sig);
-    // Continued: the main loop sets the terminal up again when it sees SIGCONT.
-    signal(sig, onStop);
-}
-
 void onNotice(int sig) {
     int saved = errno;
     char byte = static_cast<char>(sig);
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
     errno = saved;
+}
+
+// The signal is written to the pipe, for the main loop to act on.
+void noticeSignal(int sig) {
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = onNotice;
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
 }
 
 // A hang-up or SIGTERM: the main loop first saves what is unsaved (async-signal safety keeps
@@ -166,13 +168,9 @@ public:
         for (int fd : signalPipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
         updateRestoreBytes();
         enterTerminal();
-        struct sigaction action = {};
-        sigemptyset(&action.sa_mask);
-        action.sa_handler = onNotice;
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGWINCH, &action, nullptr);
-        sigaction(SIGCONT, &action, nullptr);
-        signal(SIGTSTP, onStop);
+        // Stopping, too, is left to the main loop, between frames: stopped from inside one, the
+        // rest of it, or a blink due meanwhile, would land on the shell's screen.
+        for (int sig : {SIGWINCH, SIGCONT, SIGTSTP}) noticeSignal(sig);
         for (int sig : {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, onFatalSignal);
         hostRunning = 1;
         for (int sig : {SIGTERM, SIGHUP}) signal(sig, onEndRequest);
@@ -186,14 +184,18 @@ public:
 
     void finish() {
         hostRunning = 0;
+        giveTerminalBack();
+    }
+
+    std::string protocolName() const { return protocol_; }
+
+    void giveTerminalBack() {
         sigset_t all, old;
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &old);
         restoreTerminal();
         sigprocmask(SIG_SETMASK, &old, nullptr);
     }
-
-    std::string protocolName() const { return protocol_; }
 
     uint64_t nowMicros() override { return monotonicMicros() - origin_; }
     uint8_t startSecond() override { return startSecond_; }
@@ -354,12 +356,23 @@ private:
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readInput();
     }
 
+    // Gives the terminal back and stops, as SIGTSTP's default action would; continued, it sets
+    // the terminal up again before anything is drawn.
+    void stop() {
+        giveTerminalBack();
+        signal(SIGTSTP, SIG_DFL);
+        raise(SIGTSTP);
+        noticeSignal(SIGTSTP);
+        enterTerminal();
+    }
+
     void takeSignals() {
         char sigs[32];
         ssize_t n;
         bool resized = false;
         while ((n = read(signalPipe[0], sigs, sizeof sigs)) > 0) {
             for (ssize_t i = 0; i < n; ++i) {
+                if (sigs[i] == SIGTSTP) stop();
                 if (sigs[i] == SIGTERM || sigs[i] == SIGHUP) endFromOutside(sigs[i]);
                 if (sigs[i] == SIGCONT && !restore.active) enterTerminal();
                 resized = true;  // either way the screen is drawn again in full

@@ -60,10 +60,12 @@ public:
         return out;
     }
 
-    void start(const fs::path& folder, const fs::path& config, const std::string& command, int rows = 25) {
+    // Runs `command` in the pane; its exit status goes to the file exit-status when `status`.
+    void start(const fs::path& folder, const fs::path& config, const std::string& command, int rows = 25,
+               bool status = true) {
         run("-f " + quote(config.string()) + " new-session -d -x 80 -y " + std::to_string(rows) + " -c " +
-            quote(folder.string()) +
-            " " + quote("TERM=screen " + command + "; echo $? >exit-status"));
+            quote(folder.string()) + " " +
+            quote("TERM=screen " + command + (status ? "; echo $? >exit-status" : "")));
     }
 
     void keys(const std::string& names) const { run("send-keys -t 0 " + names); }
@@ -439,26 +441,6 @@ TEST_F(TerminalHostTest, CtrlCAtTheNamePromptEndsWithTheTerminalBack) {
     EXPECT_EQ(tmux_->format("#{mouse_any_flag}"), "0");
 }
 
-TEST_F(TerminalHostTest, StoppedAndContinuedItGivesTheTerminalBackAndRedraws) {
-    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
-    ASSERT_NO_FATAL_FAILURE(play({{"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"}}));
-    std::string shell = tmux_->format("#{pane_pid}");
-    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-    int pid = 0;
-    ASSERT_TRUE(children >> pid);
-    ASSERT_EQ(kill(pid, SIGTSTP), 0);
-    for (int tries = 0; tries < 250 && tmux_->format("#{alternate_on}") != "0"; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(tmux_->format("#{alternate_on}"), "0") << "stopped: the shell's screen is back";
-    ASSERT_EQ(kill(pid, SIGCONT), 0);
-    ASSERT_NO_FATAL_FAILURE(play({
-        {"continued: drawn again", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor", 43, 3},
-        {"and it takes keys", [](const Tmux& t) { t.text("k"); }, 43, 3, "k", 44, 3},
-    }));
-    EXPECT_EQ(tmux_->format("#{alternate_on}"), "1");
-}
-
 }  // namespace
 
 namespace {
@@ -507,6 +489,22 @@ TEST_F(TerminalHostTest, F3TakesBackAWholeTerminalPaste) {
          "x" + row3},
         {"from both rows", [](const Tmux&) {}, 43, 4, row4},
     }));
+}
+
+TEST_F(TerminalHostTest, CtrlCInBlockModeCopiesTheBlockToTheClipboard) {
+    std::ofstream(folder_ / "tmux.conf", std::ios::app) << "set -s set-clipboard on\n";
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    ASSERT_NO_FATAL_FAILURE(play({{"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"}}));
+    // A block of three cells by two from the edit cursor, kept with Ctrl+C: OSC 52 sets tmux's
+    // buffer to its glyphs.
+    tmux_->keys("C-b Right Right Down C-c");
+    const std::string expected = samplePage(43, 3, 3) + "\n" + samplePage(43, 4, 3);
+    std::string buffer;
+    for (int tries = 0; tries < 250 && buffer != expected; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        buffer = tmux_->run("show-buffer");
+    }
+    EXPECT_EQ(buffer, expected);
 }
 
 }  // namespace
@@ -734,6 +732,63 @@ TEST_F(TerminalHostTest, EightyByTwentyFourLeavesOutTheBlankRow) {
         {"24 rows again: the editor", [](const Tmux& t) { t.run("resize-window -t 0 -x 80 -y 24"); }, 0, 23,
          "File:DEMO     Row:18  Column:8", 50, 20},
     }));
+}
+
+}  // namespace
+
+namespace {
+
+// Stopped from outside (SIGTSTP) while its page blinks, and brought back with the shell's fg, a
+// few times: the shell's screen comes back while it is stopped, the editor is drawn again and
+// takes keys when continued, and nothing it draws ever lands on the shell's screen.
+TEST_F(TerminalHostTest, StoppedAndContinuedFromAShellNothingLeaksOntoItsScreen) {
+    // An interactive shell with job control, so that tpedit runs as a job of its own.
+    tmux_->start(folder_, folder_ / "tmux.conf", "PS1='$ ' bash --norc --noprofile -i", 25, false);
+    tmux_->text(std::string(TPEDIT_BINARY) + " DEMO");
+    tmux_->keys("Enter");
+    ASSERT_NO_FATAL_FAILURE(play({{"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"}}));
+    std::string shell = tmux_->format("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = 0;
+    ASSERT_TRUE(children >> pid);
+    auto processState = [pid] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        size_t at = text.rfind(')');
+        return at == std::string::npos || at + 2 >= text.size() ? '?' : text[at + 2];
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(kill(pid, SIGTSTP), 0);
+        for (int tries = 0; tries < 250 && (processState() != 'T' || tmux_->format("#{alternate_on}") != "0");
+             ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(processState(), 'T') << "stopped";
+        ASSERT_EQ(tmux_->format("#{alternate_on}"), "0") << "stopped: the shell's screen is back";
+        // Longer than a blink phase, so that one is due when it goes on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        tmux_->text("fg");
+        tmux_->keys("Enter");
+        ASSERT_NO_FATAL_FAILURE(
+            play({{"continued: drawn again", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor", 43, 3}}));
+        EXPECT_EQ(tmux_->format("#{alternate_on}"), "1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"and it takes keys", [](const Tmux& t) { t.text("k"); }, 43, 3, "k", 44, 3},
+        {"Esc asks", [](const Tmux& t) { keys(t, "Escape"); }, 0, 24, "save changes? <Y/N>:"},
+    }));
+    tmux_->text("n");
+    for (int tries = 0; tries < 250 && tmux_->format("#{alternate_on}") != "0"; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(tmux_->format("#{alternate_on}"), "0") << "it ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string shown = tmux_->run("capture-pane -p -S - -t 0");  // with what scrolled away
+    for (const char* text : {"Press any key", "Pelko", "Catalogue"}) {
+        EXPECT_EQ(shown.find(text), std::string::npos) << text << " on the shell's screen:\n" << shown;
+    }
 }
 
 }  // namespace
