@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -243,15 +244,15 @@ public:
     // The exit status once it ended within `seconds`, or -1 if it is still running.
     int waitFor(double seconds) {
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
+        for (;;) {
             int status;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 reaped_ = true;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
+            if (std::chrono::steady_clock::now() >= until) return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return -1;
     }
 
 private:
@@ -279,7 +280,12 @@ std::string commandOutput(const std::string& command) {
 // Drives DOSBox's mouse on its own X display through xdotool (XTEST).
 class WindowMouse {
 public:
-    explicit WindowMouse(int display) : xdotool_("DISPLAY=:" + std::to_string(display) + " timeout 20 xdotool ") {}
+    // DOSBox maps its window onto the driver's units by the text mode's own size: the colour
+    // mode's 720 dots by 200 rows of eight, the monochrome mode's 640 by 400 x 8 / 14.
+    WindowMouse(int display, bool monochrome)
+        : xdotool_("DISPLAY=:" + std::to_string(display) + " timeout 20 xdotool "),
+          unitsAcross_(monochrome ? 640.0 : 720.0),
+          unitsDown_(monochrome ? 400.0 * 8 / 14 : 200.0) {}
 
     // The window, once DOSBox shows it; false if it never does.
     bool find() {
@@ -298,10 +304,9 @@ public:
         std::string command;
         switch (action.kind) {
             case keyscript::MouseAction::MoveTo: {
-                // A text mode's pointer spans 720 units across the window and 200 down (the
-                // driver keeps it below 640); aim at the middle of the cell.
-                long x = std::lround((action.x * 8 + 4) * (width_ - 1) / 720.0);
-                long y = std::lround((action.y * 8 + 4) * (height_ - 1) / 200.0);
+                // The middle of the cell.
+                long x = std::lround((action.x * 8 + 4) * (width_ - 1) / unitsAcross_);
+                long y = std::lround((action.y * 8 + 4) * (height_ - 1) / unitsDown_);
                 command = "mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y);
                 break;
             }
@@ -325,6 +330,7 @@ public:
 private:
     std::string xdotool_;
     std::string window_;
+    double unitsAcross_, unitsDown_;
     int width_ = 0, height_ = 0;
 };
 
@@ -470,16 +476,26 @@ protected:
         for (const keyscript::Step& step : script_.steps) {
             if (step.kind == keyscript::Step::Mouse) actions.push_back(step.mouse);
         }
-        int displayPipe[2];
-        if (pipe(displayPipe) != 0) return -1;
-        Child xvfb({"Xvfb", "-displayfd", std::to_string(displayPipe[1]), "-screen", "0", "1024x768x24", "-nolisten",
-                    "tcp"},
-                   {}, folder_, displayPipe[1]);
-        close(displayPipe[1]);
+        std::unique_ptr<Child> xvfb;
         std::string display;
-        uint8_t byte;
-        while (receive(displayPipe[0], &byte, 10) && byte != '\n') display += static_cast<char>(byte);
-        close(displayPipe[0]);
+        // Servers started at the same moment can be told the same free display; one of them then
+        // fails, so a display is only taken once it answers with its server still running.
+        for (int attempt = 0; attempt < 5 && display.empty(); ++attempt) {
+            int displayPipe[2];
+            if (pipe(displayPipe) != 0) return -1;
+            xvfb = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(displayPipe[1]),
+                                                                    "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                                           std::vector<std::string>{}, folder_, displayPipe[1]);
+            close(displayPipe[1]);
+            uint8_t digit;
+            while (receive(displayPipe[0], &digit, 10) && digit != '\n') display += static_cast<char>(digit);
+            close(displayPipe[0]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (display.empty() || xvfb->waitFor(0) != -1 ||
+                system(("DISPLAY=:" + display + " timeout 10 xdpyinfo >/dev/null 2>&1").c_str()) != 0) {
+                display.clear();
+            }
+        }
         if (display.empty()) {
             ADD_FAILURE() << "Xvfb did not start; see " << folder_;
             return -1;
@@ -492,10 +508,11 @@ protected:
             return -1;
         }
         int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        WindowMouse mouse(std::stoi(display));
+        WindowMouse mouse(std::stoi(display), script_.monochrome);
         size_t next = 0;
+        uint8_t byte;
         // Each ask carries the reading's number; the answer says the mouse has moved.
-        while (receive(connection, &byte, 30)) {
+        while (receive(connection, &byte, 20)) {
             if (next == actions.size() || byte != (next & 0xFF)) {
                 ADD_FAILURE() << "the feeder asked for reading " << int{byte} << " at " << next;
                 break;
@@ -512,7 +529,7 @@ protected:
         }
         close(connection);
         EXPECT_EQ(next, actions.size()) << "mouse steps the feeder never asked for";
-        return dosbox.waitFor(60);
+        return dosbox.waitFor(30);
     }
 
     keyscript::Script script_;
