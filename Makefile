@@ -26,3 +26,9 @@ clean:
 .PHONY: dos
 dos: setup
 	$(MAKE) -f src/dos/dos.mk
+
+# The editor as a web page, build-web/index.html (Debian's emscripten).
+.PHONY: web
+web: setup
+	./scripts/setup.sh scripts/packages/web/build.txt
+	$(MAKE) -f src/hosts/web/web.mk

@@ -13,8 +13,8 @@ flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -f
 # that the scripted host can end a run from inside it.
 core_flags=(-fno-exceptions -fno-rtti -funwind-tables)
 
-core=("$root"/src/screen/*.cpp "$root"/src/input/*.cpp "$root"/src/editor/*.cpp "$root"/src/block/*.cpp
-  "$root"/src/titlefile/*.cpp)
+core=()
+while read -r folder; do core+=("$root/$folder"/*.cpp); done < "$root/src/core/folders.txt"
 rest=("$root"/src/pc/machine.cpp "$root"/src/pc/dosfiles.cpp "$root"/src/pc/keyboard.cpp "$root"/src/pc/display.cpp "$root"/src/hosts/cp437.cpp
   "$root"/src/hosts/scripted/*.cpp "$root"/fuzz/fuzz_support.cpp)
 # The terminal host, whose decoder has a target of its own once it exists.
@@ -32,18 +32,21 @@ compile() {  # source object extra-flags...
 }
 objects=()
 pids=()
-for source in "${core[@]}" "${rest[@]}" "${terminal[@]}"; do
-  object="$out/obj/$(echo "${source#"$root"/}" | tr / _).o"
+start_compile() {  # source extra-flags...
+  local source="$1"
+  shift
+  local object="$out/obj/$(echo "${source#"$root"/}" | tr / _).o"
   objects+=("$object")
-  # Coverage guides the fuzzer through the code under test, not through the harness.
-  extra=()
-  case "$source" in
-    "$root"/src/screen/* | "$root"/src/input/* | "$root"/src/editor/* | "$root"/src/block/* | "$root"/src/titlefile/*)
-      extra=(-fsanitize=fuzzer-no-link "${core_flags[@]}") ;;
-    "$root"/src/pc/* | "$root"/src/hosts/terminal/*) extra=(-fsanitize=fuzzer-no-link) ;;
-  esac
-  compile "$source" "$object" "${extra[@]}" &
+  compile "$source" "$object" "$@" &
   pids+=($!)
+}
+# Coverage guides the fuzzer through the code under test, not through the harness.
+for source in "${core[@]}"; do start_compile "$source" -fsanitize=fuzzer-no-link "${core_flags[@]}"; done
+for source in "${rest[@]}" "${terminal[@]}"; do
+  case "$source" in
+    "$root"/src/pc/* | "$root"/src/hosts/terminal/*) start_compile "$source" -fsanitize=fuzzer-no-link ;;
+    *) start_compile "$source" ;;
+  esac
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
 

@@ -247,8 +247,8 @@ void Session::checkLayout() {
     auto expect = [&](bool ok, const char* what) {
         if (!ok) fail(std::string(what) + " " + where());
     };
-    expect(state.editCol >= EditLeft && state.editCol <= EditRight && state.editRow >= EditTop &&
-               state.editRow <= EditBottom,
+    expect(state.editCol >= EditArea.left && state.editCol <= EditArea.right && state.editRow >= EditArea.top &&
+               state.editRow <= EditArea.bottom,
            "edit cursor outside the edit area");
     expect(state.charCol >= 1 && state.charCol <= 16 && state.charRow >= 3 && state.charRow <= 18,
            "character palette cursor outside its grid");
@@ -256,9 +256,9 @@ void Session::checkLayout() {
            "attribute palette cursor outside its grid");
     bool noBlock =
         state.blockLeft == 0 && state.blockTop == 0 && state.blockRight == 0 && state.blockBottom == 0;
-    expect(noBlock || (EditLeft <= state.blockLeft && state.blockLeft <= state.blockRight &&
-                       state.blockRight <= EditRight && EditTop <= state.blockTop &&
-                       state.blockTop <= state.blockBottom && state.blockBottom <= EditBottom),
+    expect(noBlock || (EditArea.left <= state.blockLeft && state.blockLeft <= state.blockRight &&
+                       state.blockRight <= EditArea.right && EditArea.top <= state.blockTop &&
+                       state.blockTop <= state.blockBottom && state.blockBottom <= EditArea.bottom),
            "block rectangle out of order or outside the edit area");
     expect(memchr(state.fileName, 0, sizeof state.fileName) != nullptr, "file name without its terminator");
 
@@ -397,7 +397,7 @@ void Session::check() {
         nameAtQuestion_ = state.fileName;
         imageAtQuestion_.resize(PageImageSize);
         for (int i = 0; i < PageImageSize; i += 2) {
-            uint16_t shown = cell(EditLeft + (i / 2) % PageColumns, EditTop + (i / 2) / PageColumns);
+            uint16_t shown = cell(EditArea.left + (i / 2) % PageColumns, EditArea.top + (i / 2) / PageColumns);
             imageAtQuestion_[i] = static_cast<uint8_t>(shown);
             imageAtQuestion_[i + 1] = static_cast<uint8_t>(shown >> 8);
         }

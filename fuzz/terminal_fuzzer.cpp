@@ -78,6 +78,7 @@ void checkEvents(const pc::InputQueue& events, const std::string& input) {
             case pc::InputEvent::Buttons:
                 if ((e.value & ~7) != 0) fail("unknown buttons after " + hex(input));
                 break;
+            case pc::InputEvent::PasteBegins: break;
         }
     }
 }

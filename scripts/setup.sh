@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that scripts/packages/*.txt list and that are not installed yet.
+# Installs the Debian packages that scripts/packages/*.txt list and that are not installed yet;
+# given lists instead, those (the web page's are in scripts/packages/web/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t wanted < <(grep -hv '^\s*#' scripts/packages/*.txt | awk 'NF {print $1}' | sort -u)
+lists=("$@")
+[ ${#lists[@]} -gt 0 ] || lists=(scripts/packages/*.txt)
+mapfile -t wanted < <(grep -hv '^\s*#' "${lists[@]}" | awk 'NF {print $1}' | sort -u)
 missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -12,4 +15,4 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing: ${missing[*]}"
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"

@@ -1,45 +1,79 @@
 // tpedit's front end: picks the host and starts the editor.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "formats/commands.h"
 #include "hosts/frontend.h"
 
 namespace {
 
 const char* const usage =
     "usage: tpedit [--window [--dots 8|9] [--aspect]] [--keys] [--] [NAME]\n"
+    "       tpedit cat|export|import|info ...   (tpedit cat --help for these)\n"
     "\n"
     "Edits the title page (the first 1224 bytes) of a Corvanet database file NAME.NFO.\n"
+    "NAME may be a path; the file's own name can have at most 39 characters.\n"
     "\n"
     "  --window     open the editor in a window of its own with the VGA look\n"
     "  --dots 8|9   character cell width in the window (default 9)\n"
     "  --aspect     stretch the window to 4:3, as a CRT showed it\n"
     "  --keys       show what the terminal sends: key codes, Shift flags, mouse;\n"
     "               Esc twice leaves\n"
-    "  --help       show this help\n"
-    "  --version    show the version\n"
+    "  -h, --help   show this help\n"
+    "  -V, --version show the version\n"
     "\n"
     "In a terminal without the kitty keyboard protocol, Shift with a key counts as left\n"
     "Shift and Alt with a key counts as right Shift: Alt+Up moves the attribute palette's\n"
     "cursor, Shift+Up the character palette's, Alt+Enter recolours the cell at the cursor.\n";
 
+// Options start with "--"; -h and -V are the usual short forms of --help and --version.
+bool isOption(const char* arg) {
+    return strncmp(arg, "--", 2) == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "-V") == 0;
+}
+
+int refuse(const std::string& reason) {
+    fprintf(stderr, "tpedit: %s\n", reason.c_str());
+    return 2;
+}
+
+// The core holds a name of at most 39 characters, as a DOS path could be no longer: the file's
+// folder becomes the working folder and the core gets the file's own name, so any path works and
+// names typed after F7 are taken from that folder.
+int enterFileFolder(std::string& name) {
+    size_t slash = name.rfind('/');
+    std::string own = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (own.size() > 39) return refuse(name + ": a title file's name can have at most 39 characters");
+    if (slash != std::string::npos) {
+        std::string folder = slash == 0 ? "/" : name.substr(0, slash);
+        if (chdir(folder.c_str()) != 0) return refuse(folder + ": " + strerror(errno));
+        name = own;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The command line beside the editor; "tpedit -- export" still edits a page called export.
+    if (argc > 1 && formats::isCommand(argv[1])) return formats::runCommand(argc - 1, argv + 1);
     hosts::FrontEndOptions options;
     bool optionsEnded = false;
+    bool dotsGiven = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (optionsEnded || arg[0] != '-' || arg[1] != '-') {
+        if (optionsEnded || !isOption(arg)) {
             options.editorArguments.push_back(arg);
         } else if (strcmp(arg, "--") == 0) {
             optionsEnded = true;
-        } else if (strcmp(arg, "--help") == 0) {
+        } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
             fputs(usage, stdout);
             return 0;
-        } else if (strcmp(arg, "--version") == 0) {
+        } else if (strcmp(arg, "--version") == 0 || strcmp(arg, "-V") == 0) {
             puts("tpedit " TPEDIT_VERSION);
             return 0;
         } else if (strcmp(arg, "--window") == 0) {
@@ -48,13 +82,22 @@ int main(int argc, char** argv) {
             options.keys = true;
         } else if (strcmp(arg, "--aspect") == 0) {
             options.aspect = true;
-        } else if (strcmp(arg, "--dots") == 0 && i + 1 < argc &&
-                   (strcmp(argv[i + 1], "8") == 0 || strcmp(argv[i + 1], "9") == 0)) {
-            options.dots = atoi(argv[++i]);
+        } else if (strcmp(arg, "--dots") == 0) {
+            if (i + 1 == argc) return refuse("--dots needs a cell width: 8 or 9");
+            const char* dots = argv[++i];
+            if (strcmp(dots, "8") != 0 && strcmp(dots, "9") != 0)
+                return refuse(std::string("--dots takes 8 or 9, not ") + dots);
+            options.dots = atoi(dots);
+            dotsGiven = true;
         } else {
-            fprintf(stderr, "tpedit: unknown option %s (try --help)\n", arg);
-            return 2;
+            return refuse(std::string("unknown option ") + arg + " (try --help)");
         }
+    }
+    if (!options.window && (dotsGiven || options.aspect))
+        return refuse(std::string(dotsGiven ? "--dots" : "--aspect") +
+                      " shapes the window: it needs --window");
+    if (!options.editorArguments.empty()) {
+        if (int status = enterFileFolder(options.editorArguments[0])) return status;
     }
     return options.window ? hosts::runWindow(options) : hosts::runTerminal(options);
 }

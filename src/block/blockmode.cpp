@@ -8,7 +8,7 @@ namespace {
 
 constexpr uint8_t HighlightAttr = 0x74;
 
-Cell& keptCell(int16_t column, int16_t row) { return state.blockCells[row - EditTop][column - EditLeft]; }
+Cell& keptCell(int16_t column, int16_t row) { return state.blockCells[row - EditArea.top][column - EditArea.left]; }
 
 void highlightCell(int16_t column, int16_t row) {
     Cell cell = readCell(column, row);
@@ -20,6 +20,20 @@ void unhighlightCell(int16_t column, int16_t row) { writeCell(column, row, keptC
 
 bool isBlockSingleCell() {
     return state.blockLeft == state.blockRight && state.blockTop == state.blockBottom;
+}
+
+// Ctrl+C also hands the block's glyphs to the host, for the system clipboard.
+void copyBlockGlyphs() {
+    static uint8_t glyphs[PageRows * PageColumns];
+    int16_t columns = static_cast<int16_t>(state.blockRight - state.blockLeft + 1);
+    int16_t rows = static_cast<int16_t>(state.blockBottom - state.blockTop + 1);
+    for (int16_t r = 0; r < rows; ++r) {
+        for (int16_t c = 0; c < columns; ++c) {
+            glyphs[r * columns + c] = cellGlyph(keptCell(static_cast<int16_t>(state.blockLeft + c),
+                                                         static_cast<int16_t>(state.blockTop + r)));
+        }
+    }
+    pcCopyGlyphs(glyphs, static_cast<uint8_t>(columns), static_cast<uint8_t>(rows));
 }
 
 void cursorsToTopLeft() {
@@ -83,7 +97,7 @@ void resizeBlock(KeyCode key) {
             state.blockBottom -= 1;
             break;
         case KeyDown:
-            if (state.blockBottom == EditBottom) return;
+            if (state.blockBottom == EditArea.bottom) return;
             moveEditCursor(key);
             state.blockBottom += 1;
             for (int16_t c = state.blockLeft; c <= state.blockRight; ++c) highlightCell(c, state.blockBottom);
@@ -97,7 +111,7 @@ void resizeBlock(KeyCode key) {
             state.blockRight -= 1;
             break;
         default:  // Right
-            if (state.blockRight == EditRight) return;
+            if (state.blockRight == EditArea.right) return;
             moveEditCursor(key);
             state.blockRight += 1;
             for (int16_t r = state.blockTop; r <= state.blockBottom; ++r) highlightCell(state.blockRight, r);
@@ -139,7 +153,7 @@ bool shiftedDispatch(KeyCode key, uint8_t shifts) {
 // A left press during block mode, by what lies under the pointer.
 bool leftPressDispatch() {
     int16_t column = state.mouseCol, row = state.mouseRow;
-    if (inRect(column, row, EditTop, EditLeft, EditBottom, EditRight)) {
+    if (EditArea.contains(column, row)) {
         restoreBlock();
         state.editCol = column;
         state.editRow = row;
@@ -148,7 +162,7 @@ bool leftPressDispatch() {
         startBlockAt(column, row);
         return false;
     }
-    if (inRect(column, row, 3, 1, 18, 16)) {  // the character palette's grid
+    if (CharGrid.contains(column, row)) {
         charPaneKey(KeyLeftPress);
         state.mouseHold = 0;
         uint8_t glyph = cellGlyph(state.selectedCell);
@@ -156,7 +170,7 @@ bool leftPressDispatch() {
         fillBlock(glyph, false);
         return true;
     }
-    if (inRect(column, row, 3, 22, 10, 37)) {  // the attribute palette's grid
+    if (AttrGrid.contains(column, row)) {
         // A hold still counted from an earlier missed press would make the palette decline the
         // press, and the block would take the old attribute instead of the one pressed.
         state.mouseHold = 0;
@@ -178,7 +192,10 @@ bool plainDispatch(KeyCode key) {
         case KeyRight: resizeBlock(key); return false;
         case KeyHome:
         case KeyEnd: return false;
-        case KeyCtrlC: restoreBlock(); return true;
+        case KeyCtrlC:
+            restoreBlock();
+            copyBlockGlyphs();
+            return true;
         case KeyF4: flashBlock(); return true;
         case KeyF5:
         case KeyF6:

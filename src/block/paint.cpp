@@ -27,7 +27,7 @@ bool isRightButtonUp(KeyCode key) { return (key & 0xFFF8) == KeyButtonRelease &&
 // One stroke, from the event that starts it to the right release, is one change and one undo step.
 void paintMode() {
     int16_t column = state.mouseCol, row = state.mouseRow;
-    if (!inRect(column, row, EditTop, EditLeft, EditBottom, EditRight)) {
+    if (!EditArea.contains(column, row)) {
         beep(300, 2);
         return;
     }
@@ -38,13 +38,13 @@ void paintMode() {
         setCursor(column, row);
         KeyCode key = readEvent(EventMouse);
         if (isRightButtonUp(key)) break;
-        if (key == KeyRight && column < EditRight) {
+        if (key == KeyRight && column < EditArea.right) {
             ++column;
-        } else if (key == KeyLeft && column > EditLeft) {
+        } else if (key == KeyLeft && column > EditArea.left) {
             --column;
-        } else if (key == KeyDown && row < EditBottom) {
+        } else if (key == KeyDown && row < EditArea.bottom) {
             ++row;
-        } else if (key == KeyUp && row > EditTop) {
+        } else if (key == KeyUp && row > EditArea.top) {
             --row;
         } else {
             continue;

@@ -4,9 +4,9 @@
 #include "input/input.h"
 
 void saveUndo() {
-    for (int16_t r = EditTop; r <= EditBottom; ++r) {
-        for (int16_t c = EditLeft; c <= EditRight; ++c) {
-            state.undoCells[r - EditTop][c - EditLeft] = readCell(c, r);
+    for (int16_t r = EditArea.top; r <= EditArea.bottom; ++r) {
+        for (int16_t c = EditArea.left; c <= EditArea.right; ++c) {
+            state.undoCells[r - EditArea.top][c - EditArea.left] = readCell(c, r);
         }
     }
     state.undoTaken = true;
@@ -19,9 +19,9 @@ void restoreUndo() {
         beep(300, 2);
         return;
     }
-    for (int16_t r = EditTop; r <= EditBottom; ++r) {
-        for (int16_t c = EditLeft; c <= EditRight; ++c) {
-            writeCell(c, r, state.undoCells[r - EditTop][c - EditLeft]);
+    for (int16_t r = EditArea.top; r <= EditArea.bottom; ++r) {
+        for (int16_t c = EditArea.left; c <= EditArea.right; ++c) {
+            writeCell(c, r, state.undoCells[r - EditArea.top][c - EditArea.left]);
         }
     }
     state.modifiedCount += 1;
@@ -44,16 +44,16 @@ void pasteBlock() {
     saveUndo();
     int16_t width = static_cast<int16_t>(state.blockRight - state.blockLeft + 1);
     int16_t height = static_cast<int16_t>(state.blockBottom - state.blockTop + 1);
-    int16_t room = width < EditRight + 1 - c0 ? width : static_cast<int16_t>(EditRight + 1 - c0);
-    for (int16_t r = r0; r < r0 + height && r <= EditBottom; ++r) insertCells(c0, r, room, 0x20, 7);
+    int16_t room = width < EditArea.right + 1 - c0 ? width : static_cast<int16_t>(EditArea.right + 1 - c0);
+    for (int16_t r = r0; r < r0 + height && r <= EditArea.bottom; ++r) insertCells(c0, r, room, 0x20, 7);
     // From blockCells, never from the screen: the insertion may just have moved the block's own cells.
     for (int16_t r = state.blockTop; r <= state.blockBottom; ++r) {
         int16_t row = static_cast<int16_t>(r0 + r - state.blockTop);
-        if (row > EditBottom) break;
+        if (row > EditArea.bottom) break;
         for (int16_t c = state.blockLeft; c <= state.blockRight; ++c) {
             int16_t column = static_cast<int16_t>(c0 + c - state.blockLeft);
-            if (column > EditRight) break;
-            Cell kept = state.blockCells[r - EditTop][c - EditLeft];
+            if (column > EditArea.right) break;
+            Cell kept = state.blockCells[r - EditArea.top][c - EditArea.left];
             switch (layer) {
                 case LayerGlyphs: writeGlyph(column, row, cellGlyph(kept)); break;
                 case LayerAttributes: writeAttribute(column, row, cellAttribute(kept)); break;

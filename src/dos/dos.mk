@@ -1,8 +1,7 @@
 # The DOS program TPEDIT.COM from the editor core, and the key feeder its tests use.
 # Run from the repository's top: make -f src/dos/dos.mk [DOSBUILD=build-dos]
 DOSBUILD ?= build-dos
-CORE_SOURCES := $(wildcard src/screen/*.cpp src/input/*.cpp src/editor/*.cpp src/block/*.cpp \
-  src/titlefile/*.cpp)
+CORE_SOURCES := $(wildcard $(addsuffix /*.cpp,$(file <src/core/folders.txt)))
 DOS_SOURCES := src/dos/pc_dos.cpp src/dos/main.cpp
 CXX16 := g++ -m16 -march=i386 -mtune=i386
 CXXFLAGS16 := -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic \

@@ -235,5 +235,8 @@ bool dosClose(int16_t handle) {
     return !dosCall(r);
 }
 
+bool pcKeyBeganPaste() { return false; }
+void pcCopyGlyphs(const uint8_t*, uint8_t, uint8_t) {}
+
 // Nothing here has to present a frame or sleep: the real screen and clock run by themselves.
 void pcIdle() {}

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr int16_t GridLeft = 22, GridTop = 3, GridRight = 37, GridBottom = 10;
 constexpr int16_t PlainGlyph = 7, MarkGlyph = 8;
+constexpr int16_t FirstAttribute = 2;  // the current attribute at start-up
 
 // A change of exactly one BIOS flag, as the input layer reports it.
 bool isSingleFlagEvent(KeyCode key) {
@@ -44,28 +44,28 @@ void toggleBlinkAtCursor() {
 }  // namespace
 
 void drawAttrPalette(int16_t frameAttr) {
-    for (int16_t i = 0; i < 8; ++i) {
-        for (int16_t j = 0; j < 16; ++j) {
-            int16_t attribute = static_cast<int16_t>(i * 16 + j);
+    for (int16_t i = 0; i < AttrGrid.height(); ++i) {
+        for (int16_t j = 0; j < AttrGrid.width(); ++j) {
+            int16_t attribute = static_cast<int16_t>(i * AttrGrid.width() + j);
             state.attrTable[i][j] = static_cast<Cell>(attribute << 8);
-            writeCell(GridLeft + j, GridTop + i, makeCell(PlainGlyph, attribute));
+            writeCell(AttrGrid.left + j, AttrGrid.top + i, makeCell(PlainGlyph, attribute));
         }
     }
     attrPaneFrame(frameAttr);
-    state.attrCol = 24;
-    state.attrRow = 3;
+    state.attrCol = AttrGrid.left + FirstAttribute % AttrGrid.width();
+    state.attrRow = AttrGrid.top + FirstAttribute / AttrGrid.width();
     markAttrCursor(MarkGlyph);
 }
 
 // The current attribute always comes from the table, so it never carries the blink bit.
 void markAttrCursor(int16_t glyph) {
-    state.currentAttr = cellAttribute(state.attrTable[state.attrRow - GridTop][state.attrCol - GridLeft]);
+    state.currentAttr = cellAttribute(state.attrTable[state.attrRow - AttrGrid.top][state.attrCol - AttrGrid.left]);
     writeCell(state.attrCol, state.attrRow, makeCell(glyph, static_cast<int16_t>(state.currentAttr)));
 }
 
 void moveAttrCursor(KeyCode key) {
     markAttrCursor(PlainGlyph);
-    moveGridCursor(key, &state.attrCol, &state.attrRow, GridLeft, GridTop, GridRight, GridBottom);
+    moveGridCursor(key, &state.attrCol, &state.attrRow, AttrGrid);
     markAttrCursor(MarkGlyph);
 }
 
@@ -82,7 +82,7 @@ int16_t attrPaneKey(KeyCode key) {
     }
     switch (key) {
         case KeyLeftPress:
-            if (!inRect(state.mouseCol, state.mouseRow, GridTop, GridLeft, GridBottom, GridRight)) return 0;
+            if (!AttrGrid.contains(state.mouseCol, state.mouseRow)) return 0;
             ++state.mouseHold;
             markAttrCursor(PlainGlyph);
             state.attrCol = state.mouseCol;

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int16_t GridLeft = 1, GridTop = 3, GridRight = 16, GridBottom = 18;
 constexpr uint8_t PlainAttr = 2, HighlightAttr = 0xF0;
 
 // The highlight lives only in the video buffer, so taking it off writes the plain attribute back.
@@ -19,9 +18,9 @@ void highlight() {
 }  // namespace
 
 void drawCharPalette(int16_t glyphAttr, int16_t frameAttr) {
-    for (int16_t r = 0; r < 16; ++r) {
-        for (int16_t c = 0; c < 16; ++c)
-            writeCell(GridLeft + c, GridTop + r, makeCell(r * 16 + c, glyphAttr));
+    for (int16_t r = 0; r < CharGrid.height(); ++r) {
+        for (int16_t c = 0; c < CharGrid.width(); ++c)
+            writeCell(CharGrid.left + c, CharGrid.top + r, makeCell(r * CharGrid.width() + c, glyphAttr));
     }
     charPaneFrame(frameAttr);
     selectCharacter(' ');
@@ -30,14 +29,14 @@ void drawCharPalette(int16_t glyphAttr, int16_t frameAttr) {
 void selectCharacter(int16_t code) {
     if (state.charCol + state.charRow != 0) unhighlight();  // nothing is highlighted before the first draw
     uint8_t glyph = static_cast<uint8_t>(code);
-    state.charCol = static_cast<int16_t>(glyph % 16 + GridLeft);
-    state.charRow = static_cast<int16_t>(glyph / 16 + GridTop);
+    state.charCol = static_cast<int16_t>(glyph % CharGrid.width() + CharGrid.left);
+    state.charRow = static_cast<int16_t>(glyph / CharGrid.width() + CharGrid.top);
     highlight();
 }
 
 void moveCharCursor(KeyCode key) {
     unhighlight();
-    moveGridCursor(key, &state.charCol, &state.charRow, GridLeft, GridTop, GridRight, GridBottom);
+    moveGridCursor(key, &state.charCol, &state.charRow, CharGrid);
     highlight();
 }
 
@@ -52,7 +51,7 @@ int16_t charPaneKey(KeyCode key) {
                             cellAttribute(readCell(state.editCol, state.editRow)));
             return 1;
         case KeyLeftPress:
-            if (!inRect(state.mouseCol, state.mouseRow, GridTop, GridLeft, GridBottom, GridRight)) return 0;
+            if (!CharGrid.contains(state.mouseCol, state.mouseRow)) return 0;
             ++state.mouseHold;
             selectCharacter(cellGlyph(readCell(state.mouseCol, state.mouseRow)));
             return 1;

@@ -12,7 +12,7 @@ bool rightShiftDown() { return (shiftFlags() & FlagRightShift) != 0; }
 void pointerChain(KeyCode key) {
     if (charPaneKey(key) == 1) return;
     if (attrPaneKey(key) == 1) return;
-    if (inRect(state.mouseCol, state.mouseRow, EditTop, EditLeft, EditBottom, EditRight)) {
+    if (EditArea.contains(state.mouseCol, state.mouseRow)) {
         state.editRow = state.mouseRow;
         state.editCol = state.mouseCol;
         setCursor(state.editCol, state.editRow);
@@ -30,8 +30,8 @@ void enterKey() {
         putCellAtCursor(cellGlyph(readCell(state.editCol, state.editRow)),
                         static_cast<int16_t>(state.currentAttr));
     } else {
-        state.editCol = EditLeft;
-        if (state.editRow != EditBottom) ++state.editRow;
+        state.editCol = EditArea.left;
+        if (state.editRow != EditArea.bottom) ++state.editRow;
         setCursor(state.editCol, state.editRow);
     }
 }
@@ -69,8 +69,8 @@ bool isNavigationKey(KeyCode key) {
     }
 }
 
-void moveGridCursor(KeyCode key, int16_t* column, int16_t* row, int16_t left, int16_t top, int16_t right,
-                    int16_t bottom) {
+void moveGridCursor(KeyCode key, int16_t* column, int16_t* row, const Rect& grid) {
+    const int16_t left = grid.left, top = grid.top, right = grid.right, bottom = grid.bottom;
     switch (navigationBase(key)) {
         case KeyLeft:
             if (*column > left) --*column;
@@ -115,12 +115,12 @@ bool moveByShift(KeyCode key, void (*leftShiftMover)(KeyCode), void (*rightShift
 void putCellAtCursor(int16_t glyph, int16_t attribute) {
     writeCell(state.editCol, state.editRow, makeCell(glyph, attribute));
     ++state.editCol;
-    if (state.editCol > EditRight) {
-        if (state.editRow == EditBottom) {
-            state.editCol = EditRight;  // the last cell of the page takes the next one too
+    if (state.editCol > EditArea.right) {
+        if (state.editRow == EditArea.bottom) {
+            state.editCol = EditArea.right;  // the last cell of the page takes the next one too
         } else {
             ++state.editRow;
-            state.editCol = EditLeft;
+            state.editCol = EditArea.left;
         }
     }
     setCursor(state.editCol, state.editRow);
@@ -131,7 +131,7 @@ void putCellAtCursor(int16_t glyph, int16_t attribute) {
 void moveEditCursor(KeyCode key) {
     setCursor(state.editCol, state.editRow);
     if (!isNavigationKey(key)) return;
-    moveGridCursor(key, &state.editCol, &state.editRow, EditLeft, EditTop, EditRight, EditBottom);
+    moveGridCursor(key, &state.editCol, &state.editRow, EditArea);
     setCursor(state.editCol, state.editRow);
 }
 
@@ -142,7 +142,7 @@ void editPaneKey(KeyCode key) {
     }
     switch (key) {
         case KeyBackspace:
-            if (state.editCol == EditLeft) return;  // rows are never joined
+            if (state.editCol == EditArea.left) return;  // rows are never joined
             moveEditCursor(KeyLeft);
             putCellAtCursor(' ', static_cast<int16_t>(state.currentAttr));
             moveEditCursor(KeyLeft);
@@ -162,11 +162,11 @@ void editPaneKey(KeyCode key) {
         case KeyCtrlB: blockMode(); return;
         case KeyPgUp:
             ++state.modifiedCount;
-            deleteRows(EditLeft, state.editRow, EditRight - EditLeft, 1);
+            deleteRows(EditArea.left, state.editRow, EditArea.right - EditArea.left, 1);
             return;
         case KeyPgDn:
             ++state.modifiedCount;
-            insertRows(EditLeft, state.editRow, EditRight - EditLeft, 1);
+            insertRows(EditArea.left, state.editRow, EditArea.right - EditArea.left, 1);
             return;
         case KeyIns:
             ++state.modifiedCount;

@@ -1,4 +1,4 @@
-// The program-wide state, the fixed screen layout, start-up, the event loop and the ending.
+// The fixed screen layout, start-up, the event loop and the ending.
 #include <stdio.h>
 #include <string.h>
 
@@ -6,10 +6,6 @@
 #include "editor/editor.h"
 #include "input/input.h"
 #include "titlefile/titlefile.h"
-
-EditorState state;
-Pane focusPane = PaneEdit;
-Pane previousPane = PaneEdit;
 
 namespace {
 
@@ -107,11 +103,6 @@ void endProgram() {
 
 }  // namespace
 
-int16_t inRect(int16_t column, int16_t row, int16_t top, int16_t left, int16_t bottom, int16_t right) {
-    if (column < left || column > right || row < top || row > bottom) return 0;
-    return 1;
-}
-
 void drawTitle() {
     char title[sizeof banner + 2];
     char* end = title;
@@ -120,38 +111,40 @@ void drawTitle() {
         *end++ = ' ';
     }
     strcpy(end, banner);
-    putText(0, 0, title, 2);
-    char rule[81];
-    memset(rule, 196, 80);
-    rule[80] = '\0';
-    putText(0, 1, rule, 7);
-    putText(0, 23, rule, 7);
+    putText(0, TitleRow, title, 2);
+    char rule[TextColumns + 1];
+    memset(rule, 196, TextColumns);
+    rule[TextColumns] = '\0';
+    putText(0, TopRuleRow, rule, 7);
+    putText(0, BottomRuleRow, rule, 7);
 }
 
 void drawLegend() {
-    drawFrame(21, 12, 38, 19, 2, 0);
-    for (int16_t i = 0; i < 6; ++i) putText(23, static_cast<int16_t>(13 + i), legendTexts[i], 2);
+    drawFrame(LegendFrame, 2, 0);
+    for (int16_t i = 0; i < LegendLines.height(); ++i) {
+        putText(LegendTextColumn, static_cast<int16_t>(LegendLines.top + i), legendTexts[i], 2);
+    }
 }
 
 void showStatus(const char* name) {
     char text[96];
-    snprintf(text, sizeof text, "File:%s     Row:%d  Column:%d      ", name, state.editRow - 2,
-             state.editCol - 42);
-    putText(0, 24, text, 2);
+    snprintf(text, sizeof text, "File:%s     Row:%d  Column:%d      ", name, state.editRow - EditArea.top + 1,
+             state.editCol - EditArea.left + 1);
+    putText(0, StatusRow, text, 2);
     snprintf(text, sizeof text, "%s               ", state.modifiedCount != 0 ? "modified" : " ");
-    putText(50, 24, text, 4);
+    putText(ModifiedColumn, StatusRow, text, 4);
 }
 
 void editPaneFrame(int16_t attribute) {
     if (attribute == 7) setCursor(state.editCol, state.editRow);
-    drawFrame(42, 2, 77, 21, attribute, 0);
+    drawFrame(EditFrame, attribute, 0);
 }
 
-void attrPaneFrame(int16_t attribute) { drawFrame(21, 2, 38, 11, attribute, 0); }
+void attrPaneFrame(int16_t attribute) { drawFrame(AttrFrame, attribute, 0); }
 
 void charPaneFrame(int16_t attribute) {
     setCursor(state.editCol, state.editRow);
-    drawFrame(0, 2, 17, 19, attribute, 0);
+    drawFrame(CharFrame, attribute, 0);
 }
 
 void switchPane(int16_t from, int16_t to) {
@@ -161,15 +154,15 @@ void switchPane(int16_t from, int16_t to) {
 
 void homeEditCursor(int16_t attribute) {
     editPaneFrame(attribute);
-    setCursor(43, 3);
+    setCursor(EditArea.left, EditArea.top);
     placeMouse();
-    state.editCol = 43;
-    state.editRow = 3;
+    state.editCol = EditArea.left;
+    state.editRow = EditArea.top;
 }
 
 KeyCode legendKey(KeyCode event) {
-    if (event == KeyLeftPress && inRect(state.mouseCol, state.mouseRow, 13, 22, 18, 37)) {
-        return legendKeys[state.mouseRow - 13];
+    if (event == KeyLeftPress && LegendLines.contains(state.mouseCol, state.mouseRow)) {
+        return legendKeys[state.mouseRow - LegendLines.top];
     }
     return event;
 }
@@ -177,7 +170,7 @@ KeyCode legendKey(KeyCode event) {
 int runEditor(int argc, const char* const* argv) {
     clearScreen();
     if (videoMode() == 7) state.videoCells = {MonoBufferSegment, 0};
-    mouseInit(43, 3);
+    mouseInit(EditArea.left, EditArea.top);
     drawTitle();
     drawCharPalette(2, 2);
     drawAttrPalette(2);
@@ -192,6 +185,8 @@ int runEditor(int argc, const char* const* argv) {
     for (;;) {
         previousPane = focusPane;
         KeyCode event = legendKey(readEvent(focusPane == PaneAttributes ? 7 : 5));
+        // A paste from the terminal is one action, undone as a whole as a block paste is.
+        if (state.eventBeganPaste) saveUndo();
         switch (event) {
             case KeyEsc: break;
             case KeyF3: restoreUndo(); break;
@@ -203,7 +198,7 @@ int runEditor(int argc, const char* const* argv) {
             case KeyGreyPlus:
             case KeyCtrlRight: moveFocus(paneRightOf(focusPane)); break;
             case KeyLeftPress:
-                if (state.mouseCol == 0 && state.mouseRow == 0) {
+                if (LeaveCorner.contains(state.mouseCol, state.mouseRow)) {
                     event = KeyEsc;
                     break;
                 }

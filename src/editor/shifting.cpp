@@ -46,23 +46,23 @@ LayerMode readLayerMode() {
 
 void insertCells(int16_t column, int16_t row, int16_t count, int16_t fillGlyph, int16_t fillAttr) {
     LayerMode mode = readLayerMode();
-    for (int16_t i = EditRight - count; i >= column; --i) moveCell(mode, i, row, i + count, row);
+    for (int16_t i = EditArea.right - count; i >= column; --i) moveCell(mode, i, row, i + count, row);
     if (mode != LayerWhole) return;  // the moved layer keeps its old values in the gap
     for (int16_t j = 0; j < count; ++j) writeCell(column + j, row, makeCell(fillGlyph, fillAttr));
 }
 
 void deleteCells(int16_t column, int16_t row, int16_t count, int16_t fillGlyph, int16_t fillAttr) {
     LayerMode mode = readLayerMode();
-    for (int16_t c = column; c <= EditRight - count; ++c) moveCell(mode, c + count, row, c, row);
+    for (int16_t c = column; c <= EditArea.right - count; ++c) moveCell(mode, c + count, row, c, row);
     if (mode != LayerWhole) return;
     for (int16_t j = 0; j < count; ++j) {
-        writeCell(EditRight + 1 - count + j, row, makeCell(fillGlyph, fillAttr));
+        writeCell(EditArea.right + 1 - count + j, row, makeCell(fillGlyph, fillAttr));
     }
 }
 
 void insertRows(int16_t left, int16_t top, int16_t span, int16_t count) {
     LayerMode mode = readLayerMode();
-    for (int16_t r = EditBottom; r >= top + count; --r) {
+    for (int16_t r = EditArea.bottom; r >= top + count; --r) {
         for (int16_t c = left; c <= left + span; ++c) moveCell(mode, c, r - count, c, r);
     }
     blankRows(mode, left, top, span, top + count - 1);
@@ -70,8 +70,8 @@ void insertRows(int16_t left, int16_t top, int16_t span, int16_t count) {
 
 void deleteRows(int16_t left, int16_t top, int16_t span, int16_t count) {
     LayerMode mode = readLayerMode();
-    for (int16_t r = top; r <= EditBottom - count; ++r) {
+    for (int16_t r = top; r <= EditArea.bottom - count; ++r) {
         for (int16_t c = left; c <= left + span; ++c) moveCell(mode, c, r + count, c, r);
     }
-    blankRows(mode, left, EditBottom + 1 - count, span, EditBottom);
+    blankRows(mode, left, EditArea.bottom + 1 - count, span, EditArea.bottom);
 }

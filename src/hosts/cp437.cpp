@@ -56,6 +56,15 @@ int unicodeToCp437(char32_t codePoint) {
     return -1;
 }
 
+std::string glyphsToText(const uint8_t* glyphs, int columns, int rows) {
+    std::string text;
+    for (int row = 0; row < rows; ++row) {
+        if (row > 0) text += '\n';
+        for (int column = 0; column < columns; ++column) appendUtf8(text, cp437ToUnicode(glyphs[row * columns + column]));
+    }
+    return text;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);

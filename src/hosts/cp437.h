@@ -11,5 +11,7 @@ char32_t cp437ToUnicode(uint8_t glyph);
 // The glyph that shows a code point, or -1 when CP437 has none.
 int unicodeToCp437(char32_t codePoint);
 void appendUtf8(std::string& out, char32_t codePoint);
+// Glyphs, `columns` x `rows` row after row, as UTF-8 lines joined by line feeds.
+std::string glyphsToText(const uint8_t* glyphs, int columns, int rows);
 
 }  // namespace hosts

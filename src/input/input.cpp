@@ -1,7 +1,6 @@
 // readEvent polls the key buffer, the flag byte and the mouse driver until one has news.
 #include "input/input.h"
 
-#include "editor/editor.h"
 #include "pc/pc.h"
 
 uint8_t shiftFlags() { return farPeek8(0x0040, 0x0017); }
@@ -66,6 +65,7 @@ bool pollOnce(uint16_t mask, uint16_t entryButtons, KeyCode* event) {
             hideMouse();
             state.buttonLatch = static_cast<uint8_t>(entryButtons);
             *event = biosReadKey();
+            state.eventBeganPaste = pcKeyBeganPaste();
             return true;
         }
     }
@@ -108,6 +108,7 @@ bool pollOnce(uint16_t mask, uint16_t entryButtons, KeyCode* event) {
 
 KeyCode readEvent(uint16_t mask) {
     if ((mask & 0x0F) == 0) return 0;
+    state.eventBeganPaste = false;
     state.lastShiftFlags = shiftFlags() & 0x7F;
     uint16_t entryButtons = 0;
     if (state.mousePresent) {

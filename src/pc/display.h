@@ -58,7 +58,7 @@ uint16_t glyphDots(const VgaFont& font, uint8_t glyph, int line, int dots);
 
 // Draws the frame into `pixels` (pixelWidth(dots) x PixelHeight, 0xAARRGGBB, rows `pitch`
 // pixels apart); the cursor is drawn where it is on screen and `phase.cursorOn`.
-void renderFrame(const Frame& frame, const VgaFont& font, int dots, BlinkPhase phase, uint32_t* pixels, int pitch,
-                 BlinkBit bit = BlinkBit::Blinks);
+void renderFrame(const Frame& frame, const VgaFont& font, int dots, BlinkPhase phase, uint32_t* pixels,
+                 int pitch, BlinkBit bit = BlinkBit::Blinks);
 
 }  // namespace pc

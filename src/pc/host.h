@@ -22,6 +22,7 @@ struct InputEvent {
         ToggleFlags,  // flag byte ^= mask (the lock keys)
         Pointer,      // pointer at (x, y) virtual units, having moved (dx, dy) mickeys
         Buttons,      // the buttons now down (ButtonBit), absolute
+        PasteBegins,  // a paste from the host: the next key is its first
     };
     Kind kind;
     uint16_t code = 0;
@@ -37,6 +38,7 @@ struct InputEvent {
         return {Pointer, 0, 0, 0, x, y, dx, dy};
     }
     static InputEvent buttons(uint8_t down) { return {Buttons, 0, 0, down}; }
+    static InputEvent pasteBegins() { return {PasteBegins}; }
 };
 
 using InputQueue = std::deque<InputEvent>;
@@ -64,6 +66,9 @@ public:
     virtual void present(const Frame& frame) = 0;
     // The speaker: a tone of the given frequency, or silence for 0.
     virtual void tone(uint32_t hertz) = 0;
+    // The program copied a block of CP437 glyphs, row after row; a host with a system
+    // clipboard puts it there as text.
+    virtual void copyGlyphs(const uint8_t* /*glyphs*/, int /*columns*/, int /*rows*/) {}
     // The program moved the pointer (virtual screen units); a host with a system pointer follows.
     virtual void pointerMoved(int16_t /*x*/, int16_t /*y*/) {}
     // Block until input arrives or the clock reaches deadlineMicros (UINT64_MAX: no deadline),

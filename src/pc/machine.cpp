@@ -148,6 +148,8 @@ uint16_t Machine::readKey() {
     }
     uint16_t key = keyBuffer_.front();
     keyBuffer_.pop_front();
+    keyBeganPaste_ = keysBeforePaste_ == 0;
+    if (keysBeforePaste_ >= 0) --keysBeforePaste_;
     return key;
 }
 
@@ -339,6 +341,7 @@ void Machine::apply(const InputEvent& event) {
             }
             break;
         case InputEvent::Buttons: buttons_ = event.value & 7; break;
+        case InputEvent::PasteBegins: keysBeforePaste_ = static_cast<int>(keyBuffer_.size()); break;
     }
 }
 
@@ -409,6 +412,10 @@ void biosScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, u
 uint16_t biosVideoMode() { return Machine::current().videoMode(); }
 bool biosKeyWaiting() { return Machine::current().keyWaiting(); }
 uint16_t biosReadKey() { return Machine::current().readKey(); }
+bool pcKeyBeganPaste() { return Machine::current().keyBeganPaste(); }
+void pcCopyGlyphs(const uint8_t* glyphs, uint8_t columns, uint8_t rows) {
+    Machine::current().host().copyGlyphs(glyphs, columns, rows);
+}
 uint16_t mouseReset() { return Machine::current().mouseReset(); }
 void mouseShowPointer() { Machine::current().mouseShow(); }
 void mouseHidePointer() { Machine::current().mouseHide(); }

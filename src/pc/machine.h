@@ -57,6 +57,7 @@ public:
     uint16_t videoMode() const;
     bool keyWaiting();
     uint16_t readKey();
+    bool keyBeganPaste() const { return keyBeganPaste_; }
     uint16_t mouseReset();
     void mouseShow();
     void mouseHide();
@@ -91,6 +92,8 @@ private:
     std::deque<uint16_t> keyBuffer_;
     uint8_t pendingScanCode_ = 0;
     bool extendedPending_ = false;
+    int keysBeforePaste_ = -1;    // keys to be read before a paste's first, -1: no paste waits
+    bool keyBeganPaste_ = false;  // the key read last was a paste's first
 
     bool mouseInstalled_ = false;
     int pointerLevel_ = -1;

@@ -32,6 +32,13 @@ enum ShiftFlag : uint8_t {
 bool biosKeyWaiting();   // 01h
 uint16_t biosReadKey();  // 00h
 
+// Whether the key read last began a paste from the host (a terminal's bracketed paste), which
+// is one user action. A real PC has no such thing.
+bool pcKeyBeganPaste();
+// The block copied by Ctrl+C, `columns` x `rows` glyphs row after row, for the host's system
+// clipboard. A real PC has none.
+void pcCopyGlyphs(const uint8_t* glyphs, uint8_t columns, uint8_t rows);
+
 // INT 33h.
 uint16_t mouseReset();                           // 0: status, 0 = no driver
 void mouseShowPointer();                         // 1

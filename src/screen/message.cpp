@@ -35,10 +35,10 @@ void waitSeconds(int16_t count) {
 }
 
 void flashMessage(const char* text) {
-    Cell saved[80];
-    for (int16_t c = 0; c < 80; ++c) saved[c] = readCell(c, 24);
+    Cell saved[TextColumns];
+    for (int16_t c = 0; c < TextColumns; ++c) saved[c] = readCell(c, StatusRow);
     beep(300, 2);
-    putLine(0, 24, text, 4);
+    putLine(0, StatusRow, text, 4);
     waitSeconds(2);
-    for (int16_t c = 0; c < 80; ++c) writeCell(c, 24, saved[c]);
+    for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, StatusRow, saved[c]);
 }

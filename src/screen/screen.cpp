@@ -2,14 +2,13 @@
 // and reports the video mode.
 #include "screen/screen.h"
 
-#include "editor/editor.h"
-#include "input/input.h"
+#include "core/keys.h"
 #include "pc/pc.h"
 
 namespace {
 
 uint16_t cellOffset(int16_t column, int16_t row) {
-    return static_cast<uint16_t>(state.videoCells.offset + row * 160 + column * 2);
+    return static_cast<uint16_t>(state.videoCells.offset + (row * TextColumns + column) * 2);
 }
 
 }  // namespace
@@ -38,11 +37,11 @@ void putText(int16_t column, int16_t row, const char* text, int16_t attribute) {
 }
 
 void putLine(int16_t column, int16_t row, const char* text, int16_t attribute) {
-    char line[81];
+    char line[TextColumns + 1];
     int i = 0;
-    for (; i < 80 && text[i] != '\0'; ++i) line[i] = text[i];
-    for (; i < 80; ++i) line[i] = ' ';
-    line[80] = '\0';
+    for (; i < TextColumns && text[i] != '\0'; ++i) line[i] = text[i];
+    for (; i < TextColumns; ++i) line[i] = ' ';
+    line[TextColumns] = '\0';
     putText(column, row, line, attribute);
 }
 

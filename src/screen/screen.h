@@ -2,16 +2,7 @@
 #pragma once
 #include <stdint.h>
 
-typedef uint16_t Cell;     // glyph in the low byte, attribute in the high byte
-typedef uint16_t KeyCode;  // see input.h
-
-struct FarAddress {
-    uint16_t segment;
-    uint16_t offset;
-};
-
-constexpr uint16_t ColourBufferSegment = 0xB800;
-constexpr uint16_t MonoBufferSegment = 0xB000;
+#include "core/state.h"
 
 inline Cell makeCell(int16_t glyph, int16_t attribute) {
     return static_cast<Cell>((glyph & 0xFF) | (attribute & 0xFF) << 8);
@@ -33,6 +24,9 @@ void getCursor(int16_t* column, int16_t* row);
 void stepCursor(KeyCode key);
 int16_t videoMode(uint16_t* modeAndColumns = nullptr);
 void drawFrame(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t attribute, int16_t style);
+inline void drawFrame(const Rect& box, int16_t attribute, int16_t style) {
+    drawFrame(box.left, box.top, box.right, box.bottom, attribute, style);
+}
 
 void beep(uint16_t divisor, uint16_t ticks);
 void waitSeconds(int16_t count);

@@ -14,43 +14,56 @@ const char saveQuestion[] = "save changes? <Y/N>:";
 
 void emptyFileName() { memset(state.fileName, 0, sizeof state.fileName); }
 
-// The rows above the prompt while it is up. The echo of a line feed (Ctrl+Enter) scrolls the
-// whole screen up, and with it the edit area, which is the page itself.
-Cell rowsAbovePrompt[24][80];
-
+// The echo of a line feed (Ctrl+Enter) scrolls the whole screen up, and with it the edit area,
+// which is the page itself.
 void keepRowsAbovePrompt() {
-    for (int16_t r = 0; r < 24; ++r) {
-        for (int16_t c = 0; c < 80; ++c) rowsAbovePrompt[r][c] = readCell(c, r);
+    for (int16_t r = 0; r < StatusRow; ++r) {
+        for (int16_t c = 0; c < TextColumns; ++c) state.rowsAbovePrompt[r][c] = readCell(c, r);
     }
 }
 
 // Takes back a scroll made by the echo: the prompt row goes down again and the rows above it
-// return. Only a scroll changes row 23 while the prompt is up.
+// return. Only a scroll changes the row above the prompt while the prompt is up.
 void undoEchoScroll() {
+    constexpr int16_t above = StatusRow - 1;
     bool scrolled = false;
-    for (int16_t c = 0; c < 80; ++c) scrolled = scrolled || readCell(c, 23) != rowsAbovePrompt[23][c];
+    for (int16_t c = 0; c < TextColumns; ++c) {
+        scrolled = scrolled || readCell(c, above) != state.rowsAbovePrompt[above][c];
+    }
     if (!scrolled) return;
-    for (int16_t c = 0; c < 80; ++c) writeCell(c, 24, readCell(c, 23));
-    for (int16_t r = 0; r < 24; ++r) {
-        for (int16_t c = 0; c < 80; ++c) writeCell(c, r, rowsAbovePrompt[r][c]);
+    for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, StatusRow, readCell(c, above));
+    for (int16_t r = 0; r < StatusRow; ++r) {
+        for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, r, state.rowsAbovePrompt[r][c]);
     }
 }
 
 // Reads the name typed at the prompt into fileName; false when the user pressed Esc.
 bool typeFileName() {
-    putLine(0, 24, namePrompt, 7);
-    setCursor(20, 24);
+    putLine(0, StatusRow, namePrompt, 7);
+    setCursor(sizeof namePrompt - 1, StatusRow);
     keepRowsAbovePrompt();
     int length = 0;
+    int16_t echoColumn[FileNameSize];  // where each character's echo began
     for (;;) {
+        int16_t column, row;
+        getCursor(&column, &row);
         uint8_t ch = dosReadCharEcho();
         undoEchoScroll();
         if (ch == 13) break;
         if (ch == 27) {
             // The status line that follows does not reach the end of a long typed name.
-            putLine(0, 24, "", 7);
+            putLine(0, StatusRow, "", 7);
             return false;
         }
+        if (ch == 8) {
+            // Backspace takes the last character back and rubs out its echo, as DOS's line
+            // input does; the echo itself only stepped the cursor left.
+            int16_t from = length > 0 ? echoColumn[--length] : static_cast<int16_t>(sizeof namePrompt - 1);
+            for (int16_t c = from; c < column; ++c) writeCell(c, StatusRow, makeCell(' ', 7));
+            setCursor(from, StatusRow);
+            continue;
+        }
+        echoColumn[length] = column;
         state.fileName[length++] = static_cast<char>(ch);
         if (length == FileNameSize - 1) break;
     }
@@ -87,7 +100,7 @@ void imageToScreen() {
         for (int16_t c = 0; c < PageColumns; ++c) {
             const uint8_t* bytes = &state.pageImage[r * PageColumns * 2 + c * 2];
             uint8_t glyph = bytes[0] == 0 ? 0x20 : bytes[0];
-            writeCell(static_cast<int16_t>(EditLeft + c), static_cast<int16_t>(EditTop + r),
+            writeCell(static_cast<int16_t>(EditArea.left + c), static_cast<int16_t>(EditArea.top + r),
                       makeCell(glyph, bytes[1]));
         }
     }
@@ -96,7 +109,7 @@ void imageToScreen() {
 void screenToImage() {
     for (int16_t r = 0; r < PageRows; ++r) {
         for (int16_t c = 0; c < PageColumns; ++c) {
-            Cell cell = readCell(static_cast<int16_t>(EditLeft + c), static_cast<int16_t>(EditTop + r));
+            Cell cell = readCell(static_cast<int16_t>(EditArea.left + c), static_cast<int16_t>(EditArea.top + r));
             uint8_t* bytes = &state.pageImage[r * PageColumns * 2 + c * 2];
             bytes[0] = cellGlyph(cell);
             bytes[1] = cellAttribute(cell);
@@ -123,7 +136,7 @@ int16_t promptAndLoad() {
                 if (got == PageImageSize) {
                     imageToScreen();
                     showStatus(state.fileName);
-                    setCursor(43, 3);
+                    setCursor(EditArea.left, EditArea.top);
                     return 0;
                 }
                 beep(300, 1);
@@ -137,11 +150,18 @@ int16_t promptAndLoad() {
 
 KeyCode promptAndSave(KeyCode key) {
     beep(300, 2);
-    putLine(0, 24, saveQuestion, 7);
-    setCursor(20, 24);
-    KeyCode answer = readEvent(EventKeyboard);
+    putLine(0, StatusRow, saveQuestion, 7);
+    setCursor(sizeof saveQuestion - 1, StatusRow);
+    // Only N or n answers no: a key pressed by mistake must not throw the changes away.
+    KeyCode answer;
+    uint8_t ch;
+    for (;;) {
+        answer = readEvent(EventKeyboard);
+        ch = static_cast<uint8_t>(answer);
+        if (answer == KeyEsc || ch == 'Y' || ch == 'y' || ch == 'N' || ch == 'n') break;
+        beep(300, 1);
+    }
     KeyCode result = key;
-    uint8_t ch = static_cast<uint8_t>(answer);
     if (answer == KeyEsc) {
         setCursor(state.editCol, state.editRow);
         result = 0;

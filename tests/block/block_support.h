@@ -12,27 +12,27 @@ using Grid = std::array<std::array<Cell, PageColumns>, PageRows>;
 
 // Never attribute 0x74 (the highlight) and never blinking, never glyph 0.
 inline Cell patternCell(int column, int row) {
-    int i = (row - EditTop) * PageColumns + (column - EditLeft);
+    int i = (row - EditArea.top) * PageColumns + (column - EditArea.left);
     uint8_t glyph = static_cast<uint8_t>(0x21 + i % 0xDE);
-    uint8_t attribute = static_cast<uint8_t>(1 + ((row - EditTop) * 5 + (column - EditLeft) * 3) % 0x6F);
+    uint8_t attribute = static_cast<uint8_t>(1 + ((row - EditArea.top) * 5 + (column - EditArea.left) * 3) % 0x6F);
     return makeCell(glyph, attribute);
 }
 
 inline Grid patternGrid() {
     Grid grid{};
-    for (int r = EditTop; r <= EditBottom; ++r) {
-        for (int c = EditLeft; c <= EditRight; ++c) grid[r - EditTop][c - EditLeft] = patternCell(c, r);
+    for (int r = EditArea.top; r <= EditArea.bottom; ++r) {
+        for (int c = EditArea.left; c <= EditArea.right; ++c) grid[r - EditArea.top][c - EditArea.left] = patternCell(c, r);
     }
     return grid;
 }
 
-inline Cell& at(Grid& grid, int column, int row) { return grid[row - EditTop][column - EditLeft]; }
-inline Cell at(const Grid& grid, int column, int row) { return grid[row - EditTop][column - EditLeft]; }
+inline Cell& at(Grid& grid, int column, int row) { return grid[row - EditArea.top][column - EditArea.left]; }
+inline Cell at(const Grid& grid, int column, int row) { return grid[row - EditArea.top][column - EditArea.left]; }
 
 inline testing_support::Bytes pageOf(const Grid& grid) {
     testing_support::Bytes page = testing_support::makePage();
-    for (int r = EditTop; r <= EditBottom; ++r) {
-        for (int c = EditLeft; c <= EditRight; ++c) {
+    for (int r = EditArea.top; r <= EditArea.bottom; ++r) {
+        for (int c = EditArea.left; c <= EditArea.right; ++c) {
             Cell cell = at(grid, c, r);
             testing_support::setPageCell(page, c, r, cellGlyph(cell), cellAttribute(cell));
         }
@@ -54,8 +54,8 @@ protected:
 
     Grid area() const {
         Grid grid{};
-        for (int r = EditTop; r <= EditBottom; ++r) {
-            for (int c = EditLeft; c <= EditRight; ++c) at(grid, c, r) = cell(c, r);
+        for (int r = EditArea.top; r <= EditArea.bottom; ++r) {
+            for (int c = EditArea.left; c <= EditArea.right; ++c) at(grid, c, r) = cell(c, r);
         }
         return grid;
     }
@@ -63,8 +63,8 @@ protected:
     // The first cell where the edit area differs from `expected`, for a readable failure.
     ::testing::AssertionResult areaIs(const Grid& expected) const {
         Grid now = area();
-        for (int r = EditTop; r <= EditBottom; ++r) {
-            for (int c = EditLeft; c <= EditRight; ++c) {
+        for (int r = EditArea.top; r <= EditArea.bottom; ++r) {
+            for (int c = EditArea.left; c <= EditArea.right; ++c) {
                 if (at(now, c, r) != at(expected, c, r)) {
                     char text[96];
                     snprintf(text, sizeof text, "cell (%d, %d) is %04X, expected %04X", c, r, at(now, c, r),

@@ -18,8 +18,8 @@ using BlockModeTest = BlockTest;
 
 // The block shows highlighted; everything else as in `page`.
 ::testing::AssertionResult showsMarked(const Grid& now, const Grid& page, const Rect& block) {
-    for (int r = EditTop; r <= EditBottom; ++r) {
-        for (int c = EditLeft; c <= EditRight; ++c) {
+    for (int r = EditArea.top; r <= EditArea.bottom; ++r) {
+        for (int c = EditArea.left; c <= EditArea.right; ++c) {
             bool inside = c >= block.left && c <= block.right && r >= block.top && r <= block.bottom;
             Cell want = inside ? makeCell(cellGlyph(at(page, c, r)), Highlight) : at(page, c, r);
             if (at(now, c, r) != want) {
@@ -63,13 +63,24 @@ TEST_F(BlockModeTest, CtrlBThenEscKeepsPageAndRectangleAndRecordsTheCoveredCell)
     EXPECT_TRUE(areaIs(page));
     expectKeptBlock(kept);
     expectCursorAt(46, 5);
-    EXPECT_EQ(state.blockCells[5 - EditTop][46 - EditLeft], at(page, 46, 5));
+    EXPECT_EQ(state.blockCells[5 - EditArea.top][46 - EditArea.left], at(page, 46, 5));
 
     // The paste of the kept rectangle now gives the Q recorded when the cancelled block covered it.
     moveEditCursorTo(60, 10);
     keys({KeyCtrlP});
     EXPECT_EQ(cell(61, 10), at(page, 46, 5));
     EXPECT_EQ(cell(60, 10), at(original, 45, 5));
+}
+
+TEST_F(BlockModeTest, CtrlCHandsTheBlocksGlyphsToTheClipboardAsText) {
+    startPattern();
+    markBlock({45, 5, 47, 6});
+    keys({KeyEsc});
+    EXPECT_EQ(host().clipboard(), "") << "a cancel copies nothing";
+    markBlock({45, 5, 47, 6});
+    keys({KeyCtrlC});
+    // The pattern's glyphs 67h-69h and 89h-8Bh, not the highlight's colours.
+    EXPECT_EQ(host().clipboard(), "ghi\nëèï");
 }
 
 TEST_F(BlockModeTest, AClickWithoutMovingOnlyMovesTheEditCursor) {
@@ -162,16 +173,16 @@ TEST_F(BlockModeTest, UpAndLeftAreRefusedOnAFreshBlock) {
 }
 
 TEST_F(BlockModeTest, RightAndDownAreRefusedOnTheWholeArea) {
-    const Rect whole{EditLeft, EditTop, EditRight, EditBottom};
+    const Rect whole{EditArea.left, EditArea.top, EditArea.right, EditArea.bottom};
     startPattern();
     markBlock(whole);
     ASSERT_TRUE(showsMarked(area(), original, whole));
     keys({KeyRight, KeyDown});
     EXPECT_TRUE(showsMarked(area(), original, whole));
     expectKeptBlock(whole);
-    expectCursorAt(EditRight, EditBottom);
+    expectCursorAt(EditArea.right, EditArea.bottom);
     keys({KeyLeft, KeyUp});  // shrinking works from there
-    EXPECT_TRUE(showsMarked(area(), original, {EditLeft, EditTop, EditRight - 1, EditBottom - 1}));
+    EXPECT_TRUE(showsMarked(area(), original, {EditArea.left, EditArea.top, EditArea.right - 1, EditArea.bottom - 1}));
 }
 
 TEST_F(BlockModeTest, GlyphZeroFillsNothingAndBlockModeGoesOn) {
@@ -460,8 +471,8 @@ TEST_P(ShiftTest, MovesTheRestOfThePageByTheBlocksSize) {
     markBlock(block);
     keys({p.key});
     Grid expected;
-    for (int r = EditTop; r <= EditBottom; ++r) {
-        for (int c = EditLeft; c <= EditRight; ++c) at(expected, c, r) = p.expect(original, block, c, r);
+    for (int r = EditArea.top; r <= EditArea.bottom; ++r) {
+        for (int c = EditArea.left; c <= EditArea.right; ++c) at(expected, c, r) = p.expect(original, block, c, r);
     }
     EXPECT_TRUE(areaIs(expected));
 }
@@ -476,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShiftCase{"DelClosesColumns", KeyDel,
                                 [](const Grid& g, const Rect& b, int c, int r) -> Cell {
                                     if (r < b.top || r > b.bottom || c < b.left) return at(g, c, r);
-                                    return c + b.width() <= EditRight ? at(g, c + b.width(), r) : 0x0720;
+                                    return c + b.width() <= EditArea.right ? at(g, c + b.width(), r) : 0x0720;
                                 }},
                       ShiftCase{"PgDnOpensRows", KeyPgDn,
                                 [](const Grid& g, const Rect& b, int c, int r) -> Cell {
@@ -486,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShiftCase{"PgUpClosesRows", KeyPgUp,
                                 [](const Grid& g, const Rect& b, int c, int r) -> Cell {
                                     if (c < b.left || c > b.right || r < b.top) return at(g, c, r);
-                                    return r + b.height() <= EditBottom ? at(g, c, r + b.height()) : 0x0720;
+                                    return r + b.height() <= EditArea.bottom ? at(g, c, r + b.height()) : 0x0720;
                                 }}),
     [](const ::testing::TestParamInfo<ShiftCase>& info) { return std::string(info.param.name); });
 
@@ -597,8 +608,8 @@ TEST_P(LayerShiftTest, ShiftsTheLayerOfTheShiftKeys) {
         withShift(sideOf(p.shift), p.key);
     }
     Grid expected;
-    for (int r = EditTop; r <= EditBottom; ++r) {
-        for (int c = EditLeft; c <= EditRight; ++c) at(expected, c, r) = p.expect(original, c, r);
+    for (int r = EditArea.top; r <= EditArea.bottom; ++r) {
+        for (int c = EditArea.left; c <= EditArea.right; ++c) at(expected, c, r) = p.expect(original, c, r);
     }
     EXPECT_TRUE(areaIs(expected));
     expectCursorAt(block.left, block.top);
@@ -620,13 +631,13 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](const Grid& g, int c, int r) -> Cell {
                                          if (c < 50 || c > 52 || r < 5) return at(g, c, r);
                                          uint8_t attr =
-                                             r + 2 <= EditBottom ? cellAttribute(at(g, c, r + 2)) : 7;
+                                             r + 2 <= EditArea.bottom ? cellAttribute(at(g, c, r + 2)) : 7;
                                          return makeCell(cellGlyph(at(g, c, r)), attr);
                                      }},
                       LayerShiftCase{"BothShiftsCtrlXCutsWholeCells", Held::None, KeyCtrlX,
                                      [](const Grid& g, int c, int r) -> Cell {
                                          if (r < 5 || r > 6 || c < 50) return at(g, c, r);
-                                         return c + 3 <= EditRight ? at(g, c + 3, r) : 0x0720;
+                                         return c + 3 <= EditArea.right ? at(g, c + 3, r) : 0x0720;
                                      }}),
     [](const ::testing::TestParamInfo<LayerShiftCase>& info) { return std::string(info.param.name); });
 

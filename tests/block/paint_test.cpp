@@ -16,8 +16,8 @@ using Cells = std::set<std::pair<int, int>>;
 // The pattern page with every third cell blinking.
 Grid partlyBlinking() {
     Grid grid = block_support::patternGrid();
-    for (int r = EditTop; r <= EditBottom; ++r) {
-        for (int c = EditLeft; c <= EditRight; ++c) {
+    for (int r = EditArea.top; r <= EditArea.bottom; ++r) {
+        for (int c = EditArea.left; c <= EditArea.right; ++c) {
             if ((c + r) % 3 == 0) at(grid, c, r) = static_cast<Cell>(at(grid, c, r) | 0x8000);
         }
     }

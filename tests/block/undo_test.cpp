@@ -29,16 +29,16 @@ void putLayer(Cell& target, Cell source, LayerMode layer) {
 
 // The page after pasting `block`, with its cells taken from `source`, at (c0, r0).
 Grid pasted(Grid grid, const Grid& source, const Rect& block, int c0, int r0, LayerMode layer) {
-    for (int r = r0; r < r0 + block.height() && r <= EditBottom; ++r) {
-        for (int c = EditRight; c - block.width() >= c0; --c) {
+    for (int r = r0; r < r0 + block.height() && r <= EditArea.bottom; ++r) {
+        for (int c = EditArea.right; c - block.width() >= c0; --c) {
             putLayer(at(grid, c, r), at(grid, c - block.width(), r), layer);
         }
-        for (int c = c0; c < c0 + block.width() && c <= EditRight; ++c) {
+        for (int c = c0; c < c0 + block.width() && c <= EditArea.right; ++c) {
             if (layer == LayerWhole) at(grid, c, r) = 0x0720;
         }
     }
-    for (int i = 0; i < block.height() && r0 + i <= EditBottom; ++i) {
-        for (int j = 0; j < block.width() && c0 + j <= EditRight; ++j) {
+    for (int i = 0; i < block.height() && r0 + i <= EditArea.bottom; ++i) {
+        for (int j = 0; j < block.width() && c0 + j <= EditArea.right; ++j) {
             putLayer(at(grid, c0 + j, r0 + i), at(source, block.left + j, block.top + i), layer);
         }
     }
@@ -48,8 +48,8 @@ Grid pasted(Grid grid, const Grid& source, const Rect& block, int c0, int r0, La
 // The page after the block's cells were cut out of their rows.
 Grid cut(Grid grid, const Rect& block) {
     for (int r = block.top; r <= block.bottom; ++r) {
-        for (int c = block.left; c <= EditRight; ++c) {
-            at(grid, c, r) = c + block.width() <= EditRight ? at(grid, c + block.width(), r) : 0x0720;
+        for (int c = block.left; c <= EditArea.right; ++c) {
+            at(grid, c, r) = c + block.width() <= EditArea.right ? at(grid, c + block.width(), r) : 0x0720;
         }
     }
     return grid;

@@ -82,7 +82,7 @@ TEST_F(EditorTest, StartUpWithoutAMouseDriverShowsTheBannerAloneAndNoPointerTest
     EXPECT_EQ(state.mouseCol, -1);
     EXPECT_EQ(state.mouseRow, -1);
     EXPECT_EQ(legendKey(KeyLeftPress), KeyLeftPress);
-    EXPECT_EQ(inRect(state.mouseCol, state.mouseRow, 3, 43, 20, 76), 0);
+    EXPECT_FALSE(EditArea.contains(state.mouseCol, state.mouseRow));
 }
 
 TEST_F(EditorTest, StartUpInMonochromeModeDrawsIntoTheMonochromeBuffer) {
@@ -145,17 +145,18 @@ TEST(InRect, BoundsAreInclusiveOnAllFourSides) {
         int16_t col, row;
         int16_t expected;
     };
-    // The edit area: top 3, left 43, bottom 20, right 76.
+    const Rect editArea{43, 3, 76, 20};
     const Case cases[] = {{43, 3, 1}, {76, 20, 1}, {76, 3, 1},  {43, 20, 1}, {60, 10, 1}, {42, 3, 0},
                           {43, 2, 0}, {77, 20, 0}, {76, 21, 0}, {43, 21, 0}, {-1, -1, 0}, {0, 0, 0}};
     for (const Case& c : cases) {
-        EXPECT_EQ(inRect(c.col, c.row, 3, 43, 20, 76), c.expected) << c.col << ", " << c.row;
+        EXPECT_EQ(editArea.contains(c.col, c.row), c.expected != 0) << c.col << ", " << c.row;
     }
-    EXPECT_EQ(inRect(1, 3, 3, 1, 18, 16), 1);
-    EXPECT_EQ(inRect(16, 18, 3, 1, 18, 16), 1);
-    EXPECT_EQ(inRect(17, 18, 3, 1, 18, 16), 0);
-    EXPECT_EQ(inRect(22, 10, 3, 22, 10, 37), 1);
-    EXPECT_EQ(inRect(37, 11, 3, 22, 10, 37), 0);
+    const Rect charGrid{1, 3, 16, 18}, attrGrid{22, 3, 37, 10};
+    EXPECT_TRUE(charGrid.contains(1, 3));
+    EXPECT_TRUE(charGrid.contains(16, 18));
+    EXPECT_FALSE(charGrid.contains(17, 18));
+    EXPECT_TRUE(attrGrid.contains(22, 10));
+    EXPECT_FALSE(attrGrid.contains(37, 11));
 }
 
 TEST(LegendKey, ALeftPressOnALegendLineBecomesItsKey) {

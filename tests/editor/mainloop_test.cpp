@@ -79,8 +79,8 @@ TEST_F(EditorTest, LeavingCheckOutcomes) {
         {"y, page written", false, false, "y", true, true},
         {"Y, the write failed", true, false, "Y", false, false},
         {"Esc", false, true, "", false, false},
-        {"another key", false, false, "n", true, false},
-        {"another key", false, false, "q", true, false},
+        {"n", false, false, "n", true, false},
+        {"N", false, false, "N", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +115,49 @@ TEST_F(EditorTest, LeavingCheckOutcomes) {
             // The user can try again.
             keys({KeyEsc});
             EXPECT_EQ(rowCells(h, 24), question);
+        }
+    }
+}
+
+// At the save question only Y, y, N, n and Esc answer; any other key is a beep, and the question
+// stays until a real answer comes, on each of the three ways to it.
+TEST_F(EditorTest, TheSaveQuestionIgnoresKeysThatAreNoAnswer) {
+    struct Case {
+        const char* name;
+        KeyCode key;
+    };
+    const std::vector<KeyCode> noAnswers = {KeyEnter, 0x1071 /* q */, 0x3920 /* space */, 0x3B00 /* F1 */,
+                                            KeyBackspace};
+    for (Case c : {Case{"Esc", KeyEsc}, Case{"F7", KeyF7}, Case{"F8", KeyF8}}) {
+        SCOPED_TRACE(c.name);
+        Bytes page = makePage('x', 0x1E);
+        auto& h = startOn(page);
+        writeFile("other.nfo", makePage('o', 0x2F));
+        editCell(h, 50, 10, 0x4F41);
+        keys({c.key});
+        for (KeyCode key : noAnswers) {
+            SCOPED_TRACE(testing::Message() << std::hex << key);
+            h.clearTones();
+            keys({key});
+            EXPECT_FALSE(h.ended());
+            EXPECT_EQ(rowCells(h, 24), question);
+            EXPECT_EQ(h.cursorColumn(), 20);
+            EXPECT_EQ(h.cursorRow(), 24);
+            ASSERT_EQ(h.tones().size(), 1u);
+            EXPECT_EQ(h.tones()[0].hertz, 1193182u / 300);
+            EXPECT_EQ(h.tones()[0].ticks(), 1u);
+        }
+        EXPECT_EQ(h.cell(50, 10), 0x4F41);
+        EXPECT_EQ(readFile("title.nfo"), page);
+        type("n");
+        EXPECT_EQ(readFile("title.nfo"), page) << "no means nothing written";
+        if (c.key == KeyEsc) {
+            EXPECT_TRUE(h.ended());
+        } else if (c.key == KeyF7) {
+            EXPECT_EQ(rowCells(h, 24), namePrompt) << "no goes on to the other page";
+        } else {
+            EXPECT_FALSE(h.ended());
+            EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, true));
         }
     }
 }

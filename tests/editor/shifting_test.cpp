@@ -16,16 +16,16 @@ using testing_support::setPageCell;
 // Every cell differs from its neighbours in both layers, and no cell is a blank glyph or
 // attribute 7, so a wrong move or a missing fill shows in either layer.
 Cell original(int column, int row) {
-    int index = (row - EditTop) * PageColumns + (column - EditLeft);
+    int index = (row - EditArea.top) * PageColumns + (column - EditArea.left);
     uint8_t glyph = static_cast<uint8_t>(0x21 + index % 200);
-    uint8_t attribute = static_cast<uint8_t>(0x10 + ((column - EditLeft) + 3 * (row - EditTop)) % 0x60);
+    uint8_t attribute = static_cast<uint8_t>(0x10 + ((column - EditArea.left) + 3 * (row - EditArea.top)) % 0x60);
     return makeCell(glyph, attribute);
 }
 
 Bytes patternPage() {
     Bytes page = makePage();
-    for (int r = EditTop; r <= EditBottom; ++r) {
-        for (int c = EditLeft; c <= EditRight; ++c) {
+    for (int r = EditArea.top; r <= EditArea.bottom; ++r) {
+        for (int c = EditArea.left; c <= EditArea.right; ++c) {
             setPageCell(page, c, r, cellGlyph(original(c, r)), cellAttribute(original(c, r)));
         }
     }
@@ -73,8 +73,8 @@ protected:
 
     void expectEditArea(const std::function<Cell(int, int)>& expect) {
         int wrong = 0;
-        for (int r = EditTop; r <= EditBottom; ++r) {
-            for (int c = EditLeft; c <= EditRight; ++c) {
+        for (int r = EditArea.top; r <= EditArea.bottom; ++r) {
+            for (int c = EditArea.left; c <= EditArea.right; ++c) {
                 if (cell(c, r) == expect(c, r)) continue;
                 if (++wrong <= 8) {
                     ADD_FAILURE() << "cell (" << c << ", " << r << ") is 0x" << std::hex << cell(c, r)

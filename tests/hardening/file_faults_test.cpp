@@ -65,7 +65,7 @@ protected:
     Bytes savedFrom(const Bytes& original) const {
         Bytes bytes = original;
         for (int i = 0; i < PageImageSize / 2; ++i) {
-            Cell shown = cell(EditLeft + i % PageColumns, EditTop + i / PageColumns);
+            Cell shown = cell(EditArea.left + i % PageColumns, EditArea.top + i / PageColumns);
             bytes[2 * i] = cellGlyph(shown);
             bytes[2 * i + 1] = cellAttribute(shown);
         }

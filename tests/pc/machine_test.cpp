@@ -97,6 +97,19 @@ TEST_F(MachineTest, ALongPasteIsTypedInFull) {
     EXPECT_LE(mostBuffered, 1u);  // far inside the BIOS's 15 keys
 }
 
+// Only the first key after a paste's beginning is marked as beginning it.
+TEST_F(MachineTest, TheFirstKeyOfAPasteIsMarked) {
+    host.arriving = {InputEvent::key(0x1E61), InputEvent::pasteBegins(), InputEvent::key(0x3062),
+                     InputEvent::key(0x2E63), InputEvent::pasteBegins(), InputEvent::key(0x2064)};
+    std::vector<std::pair<uint16_t, bool>> got;
+    for (int i = 0; i < 4; ++i) {
+        uint16_t key = nextKey();
+        got.emplace_back(key, pcKeyBeganPaste());
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<uint16_t, bool>>{
+                       {0x1E61, false}, {0x3062, true}, {0x2E63, false}, {0x2064, true}}));
+}
+
 TEST_F(MachineTest, ReadKeyWaitsForTheNextKeyApplyingWhatComesBefore) {
     host.arriving = {InputEvent::flags(FlagLeftShift, 0xFF), InputEvent::buttons(pc::ButtonLeft),
                      InputEvent::key(0x1E41), InputEvent::flags(FlagLeftShift, 0)};

@@ -18,7 +18,7 @@ Bytes makePage(uint8_t glyph, uint8_t attribute, size_t tail) {
 }
 
 void setPageCell(Bytes& page, int column, int row, uint8_t glyph, uint8_t attribute) {
-    size_t at = static_cast<size_t>((row - EditTop) * PageColumns * 2 + (column - EditLeft) * 2);
+    size_t at = static_cast<size_t>((row - EditArea.top) * PageColumns * 2 + (column - EditArea.left) * 2);
     page[at] = glyph;
     page[at + 1] = attribute;
 }

@@ -29,7 +29,7 @@ void HostTest::TearDown() {
 
 scripted::ScriptedHost& HostTest::makeHost(scripted::Options options) {
     host_.reset();
-    state = EditorState{};
+    resetEditorState();
     seen.clear();
     host_ = std::make_unique<scripted::ScriptedHost>(options);
     return *host_;

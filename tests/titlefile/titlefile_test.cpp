@@ -231,16 +231,38 @@ TEST_F(TitleFileTest, TheThirtyNinthCharacterEndsTheName) {
     EXPECT_EQ(h.rowText(24, 0, 50), ("File:" + name + "     Row:1  ").substr(0, 50));
 }
 
-TEST_F(TitleFileTest, BackspaceIsStoredInTheName) {
-    writeFile("ab\bc.nfo", makePage('1', 0x1E));
-    writeFile("ac.nfo", makePage('2', 0x1E));
-    auto& h = startAsking();
-    type("ab");
-    keys({KeyBackspace});
-    type("c\r");
-    EXPECT_STREQ(state.fileName, "ab\bc");
-    EXPECT_EQ(h.cell(43, 3), 0x1E31);
-    EXPECT_EQ(h.glyph(7, 24), 0x08) << "the status line shows the stored byte";
+// Backspace takes back the last character typed and rubs out its echo; at the start of the
+// name it does nothing.
+TEST_F(TitleFileTest, BackspaceAtThePromptTakesBackTheLastCharacter) {
+    struct Case {
+        const char* name;
+        std::string typed;  // '\b' is a Backspace
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"one taken back", "PAGX\bE", "PAGE"},
+        {"two taken back", "PAXY\b\bGE", "PAGE"},
+        {"at the start: nothing", "\b\bPAGE", "PAGE"},
+        {"all taken back and more", "XY\b\b\bPAGE", "PAGE"},
+    };
+    writeFile("page.nfo", makePage('1', 0x1E));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& h = startAsking();
+        for (char ch : c.typed) {
+            if (ch == '\b') {
+                keys({KeyBackspace});
+            } else {
+                type(std::string(1, ch));
+            }
+        }
+        EXPECT_EQ(rowCells(h, 24), lineRow("Enter Corvanet name:PAGE", 7)) << "the echo shows the name";
+        EXPECT_EQ(h.cursorColumn(), 24);
+        EXPECT_EQ(h.cursorRow(), 24);
+        type("\r");
+        EXPECT_STREQ(state.fileName, c.stored);
+        EXPECT_EQ(h.cell(43, 3), 0x1E31) << "the page was found";
+    }
 }
 
 TEST_F(TitleFileTest, AnExtendedKeyStoresZeroAndItsScanCodeAndEndsTheName) {

@@ -42,8 +42,7 @@ ScriptedHost::~ScriptedHost() {
 }
 
 void ScriptedHost::start(const std::vector<std::string>& arguments) {
-    state = EditorState{};
-    focusPane = previousPane = PaneEdit;
+    resetEditorState();
     startFunction([arguments] {
         std::vector<const char*> argv{"tpedit"};
         for (const std::string& argument : arguments) argv.push_back(argument.c_str());

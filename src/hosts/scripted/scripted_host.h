@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/cp437.h"
 #include "pc/host.h"
 #include "pc/machine.h"
 
@@ -94,6 +95,11 @@ public:
         if (presentHook_) presentHook_(frame);
     }
     void tone(uint32_t hertz) override;
+    void copyGlyphs(const uint8_t* glyphs, int columns, int rows) override {
+        clipboard_ = hosts::glyphsToText(glyphs, columns, rows);
+    }
+    // What the editor last copied for the system clipboard.
+    const std::string& clipboard() const { return clipboard_; }
     void wait(uint64_t deadlineMicros, bool forInput, pc::InputQueue& input) override;
     [[noreturn]] void breakProgram() override;
 
@@ -114,6 +120,7 @@ private:
     uint64_t now_ = 0;
     std::deque<Action> actions_;
     std::vector<Tone> tones_;
+    std::string clipboard_;
     int verticalMickeys_ = 0;  // less than a unit down, kept for the next move
     uint8_t buttons_ = 0;
     std::function<void()> idleHook_;

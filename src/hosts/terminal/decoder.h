@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/terminal/keymeaning.h"
 #include "pc/host.h"
 
 namespace term {
 
-struct DecodedKey;
 struct CsiParams;
 
 // What the terminal said about itself; the host acts on these after each feed.
@@ -24,15 +24,16 @@ struct Replies {
 
 class Decoder {
 public:
-    // Where the 80 x 25 screen's top left cell sits in the terminal, 0-based.
-    void setOrigin(int column, int row) {
+    // Where the 80 x 25 screen's top left cell sits in the terminal, 0-based, and the screen row
+    // the terminal leaves out (-1: none), below which terminal rows are one screen row up.
+    void setOrigin(int column, int row, int rowLeftOut = -1) {
         originColumn_ = column;
         originRow_ = row;
+        rowLeftOut_ = rowLeftOut;
     }
-    // The kitty protocol reports every key press and release: the flag byte follows them,
-    // instead of the modifiers that come with a key being held only while that key is taken.
-    void setKittyKeys(bool on) { kittyKeys_ = on; }
-    bool kittyKeys() const { return kittyKeys_; }
+    // See KeyMeaning.
+    void setKittyKeys(bool on) { keys_.setKittyKeys(on); }
+    bool kittyKeys() const { return keys_.kittyKeys(); }
     // Mouse reports in pixels (SGR-Pixels) with this cell size, in a terminal of this many
     // cells; 0 for cells. A report beyond the terminal's pixels shows they were not pixels.
     void setPixelMouse(int cellWidth, int cellHeight, int columns = 0, int rows = 0) {
@@ -64,34 +65,21 @@ private:
     size_t parseString(const std::string& in, size_t at);
     size_t parseUtf8(const std::string& in, size_t at, char32_t* codePoint);
     size_t parsePaste(const std::string& in, size_t at, pc::InputQueue& out);
+    void pasteKey(uint16_t code, pc::InputQueue& out);
     void csiKey(char final, const CsiParams& p, pc::InputQueue& out);
     void mouse(const CsiParams& p, bool release, pc::InputQueue& out);
-    // Keys with the modifiers the terminal sent with them (`mods`: 1 Shift, 2 Alt, 4 Ctrl, then
-    // the lock bits) and kitty's event type (1 press, 2 repeat, 3 release).
-    void byteKey(uint8_t ch, int mods, pc::InputQueue& out);
-    void textKeyEvent(char32_t codePoint, int mods, pc::InputQueue& out);
-    void keyCodeEvent(uint32_t code, uint32_t base, int mods, int event, uint32_t text, pc::InputQueue& out);
-    void namedKeyEvent(const DecodedKey& key, int mods, int event, pc::InputQueue& out);
-    void modifiedKey(const DecodedKey& key, int mods, pc::InputQueue& out);
-    void modifierKey(uint32_t code, int event, pc::InputQueue& out);
-    void syncFlags(pc::InputQueue& out);
-    uint8_t heldFlags() const;
 
     std::string pending_;
     bool pasting_ = false;
-    bool pasteCr_ = false;   // the paste's last character was a CR
-    bool skipping_ = false;  // inside an overlong sequence, up to its final byte
-    bool kittyKeys_ = false;
-    int originColumn_ = 0, originRow_ = 0;
+    bool pasteBegins_ = false;  // the paste has typed nothing yet
+    bool pasteCr_ = false;      // the paste's last character was a CR
+    bool skipping_ = false;     // inside an overlong sequence, up to its final byte
+    int originColumn_ = 0, originRow_ = 0, rowLeftOut_ = -1;
     int cellWidth_ = 0, cellHeight_ = 0;
     int pixelsWide_ = 0, pixelsHigh_ = 0;  // 0: not known
     int lastX_ = -1, lastY_ = -1;          // virtual screen units; -1 before the first report
     uint8_t buttons_ = 0;
-    // Held keys under the kitty protocol.
-    bool leftShift_ = false, rightShift_ = false, leftCtrl_ = false, rightCtrl_ = false;
-    bool leftAlt_ = false, rightAlt_ = false;
-    uint8_t locks_ = 0;      // the lock bits of the flag byte as we last set them
-    uint8_t sentFlags_ = 0;  // the held bits of the flag byte as we last set them
+    KeyMeaning keys_;
     Replies replies_;
 };
 

@@ -14,7 +14,6 @@ namespace {
 
 using pc::Rgb;
 
-// ANSI numbers its colours red-first; the PC blue-first.
 constexpr uint8_t ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int distance(Rgb a, Rgb b) {
@@ -22,21 +21,11 @@ int distance(Rgb a, Rgb b) {
     return dr * dr + dg * dg + db * db;
 }
 
-Rgb xterm256(int index) {
-    static constexpr uint8_t levels[6] = {0, 95, 135, 175, 215, 255};
-    if (index >= 232) {
-        uint8_t grey = static_cast<uint8_t>(8 + 10 * (index - 232));
-        return {grey, grey, grey};
-    }
-    int cube = index - 16;
-    return {levels[cube / 36], levels[cube / 6 % 6], levels[cube % 6]};
-}
-
 // The nearest of the 240 fixed colours; 0-15 are left out because themes redefine them.
 uint8_t nearest256(Rgb colour) {
     int best = 16, bestDistance = 1 << 30;
     for (int index = 16; index < 256; ++index) {
-        int d = distance(colour, xterm256(index));
+        int d = distance(colour, xterm256Colour(index));
         if (d < bestDistance) {
             best = index;
             bestDistance = d;
@@ -47,6 +36,52 @@ uint8_t nearest256(Rgb colour) {
 
 }  // namespace
 
+Rgb xterm256Colour(int index) {
+    static constexpr uint8_t levels[6] = {0, 95, 135, 175, 215, 255};
+    if (index >= 232) {
+        uint8_t grey = static_cast<uint8_t>(8 + 10 * (index - 232));
+        return {grey, grey, grey};
+    }
+    int cube = index - 16;
+    return {levels[cube / 36], levels[cube / 6 % 6], levels[cube % 6]};
+}
+
+int ansiColourDigit(int vgaIndex) { return ansiOrder[vgaIndex & 7]; }
+
+std::string sgrColour(ColourDepth depth, int index, bool background) {
+    char text[32];
+    switch (depth) {
+        case ColourDepth::TrueColour: {
+            Rgb c = pc::vgaPalette[index & 15];
+            snprintf(text, sizeof text, "%d;2;%d;%d;%d", background ? 48 : 38, c.r, c.g, c.b);
+            break;
+        }
+        case ColourDepth::Palette256:
+            snprintf(text, sizeof text, "%d;5;%d", background ? 48 : 38, nearest256(pc::vgaPalette[index & 15]));
+            break;
+        case ColourDepth::Ansi16:
+            snprintf(text, sizeof text, "%d", (background ? 40 : 30) + (index >= 8 ? 60 : 0) + ansiOrder[index & 7]);
+            break;
+    }
+    return text;
+}
+
+std::string clipboardSequence(const std::string& text) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out = "\x1b]52;c;";
+    for (size_t i = 0; i < text.size(); i += 3) {
+        uint32_t group = static_cast<uint8_t>(text[i]) << 16;
+        if (i + 1 < text.size()) group |= static_cast<uint8_t>(text[i + 1]) << 8;
+        if (i + 2 < text.size()) group |= static_cast<uint8_t>(text[i + 2]);
+        out += digits[group >> 18 & 63];
+        out += digits[group >> 12 & 63];
+        out += i + 1 < text.size() ? digits[group >> 6 & 63] : '=';
+        out += i + 2 < text.size() ? digits[group & 63] : '=';
+    }
+    out += '\a';
+    return out;
+}
+
 ColourDepth colourDepthFrom(const char* colorterm, const char* termName) {
     if (colorterm && (strcmp(colorterm, "truecolor") == 0 || strcmp(colorterm, "24bit") == 0)) {
         return ColourDepth::TrueColour;
@@ -55,9 +90,10 @@ ColourDepth colourDepthFrom(const char* colorterm, const char* termName) {
     return ColourDepth::Ansi16;
 }
 
-void Encoder::setOrigin(int column, int row) {
+void Encoder::setOrigin(int column, int row, int rowLeftOut) {
     originColumn_ = column;
     originRow_ = row;
+    rowLeftOut_ = rowLeftOut;
     invalidate();
 }
 
@@ -70,24 +106,8 @@ void Encoder::invalidate() {
 
 Encoder::Encoder(ColourDepth depth) {
     for (int index = 0; index < 16; ++index) {
-        for (bool background : {false, true}) {
-            char text[32];
-            switch (depth) {
-                case ColourDepth::TrueColour: {
-                    Rgb c = pc::vgaPalette[index];
-                    snprintf(text, sizeof text, "%d;2;%d;%d;%d", background ? 48 : 38, c.r, c.g, c.b);
-                    break;
-                }
-                case ColourDepth::Palette256:
-                    snprintf(text, sizeof text, "%d;5;%d", background ? 48 : 38, nearest256(pc::vgaPalette[index]));
-                    break;
-                case ColourDepth::Ansi16:
-                    snprintf(text, sizeof text, "%d",
-                             (background ? 40 : 30) + (index >= 8 ? 60 : 0) + ansiOrder[index & 7]);
-                    break;
-            }
-            (background ? backgrounds_ : foregrounds_)[index] = text;
-        }
+        foregrounds_[index] = sgrColour(depth, index, false);
+        backgrounds_[index] = sgrColour(depth, index, true);
     }
     changes_.reserve(pc::ScreenColumns * pc::ScreenRows);
     invalidate();
@@ -107,7 +127,8 @@ void Encoder::colours(uint8_t fg, uint8_t bg, std::string& out) {
 
 void Encoder::moveTo(int column, int row, std::string& out) {
     char text[32];
-    snprintf(text, sizeof text, "\x1b[%d;%dH", originRow_ + row + 1, originColumn_ + column + 1);
+    int shownRow = rowLeftOut_ >= 0 && row > rowLeftOut_ ? row - 1 : row;
+    snprintf(text, sizeof text, "\x1b[%d;%dH", originRow_ + shownRow + 1, originColumn_ + column + 1);
     out += text;
     cursorColumn_ = column;
     cursorRow_ = row;
@@ -123,7 +144,7 @@ void Encoder::encode(const pc::Frame& frame, bool blinkOn, std::string& out) {
         want.glyph = look.glyph;
         want.bg = look.background;
         want.fg = look.glyphShown ? look.foreground : look.background;
-        if (known_ && want == shown_[i]) continue;
+        if ((known_ && want == shown_[i]) || i / pc::ScreenColumns == rowLeftOut_) continue;
         shown_[i] = want;
         changes_.push_back(i);
     }
@@ -173,7 +194,7 @@ void Encoder::encode(const pc::Frame& frame, bool blinkOn, std::string& out) {
 
 void Encoder::notice(int columns, int rows, std::string& out) {
     char text[96];
-    snprintf(text, sizeof text, "tpedit needs a terminal of 80 x 25; this one is %d x %d.", columns, rows);
+    snprintf(text, sizeof text, "tpedit needs a terminal of 80 x 24; this one is %d x %d.", columns, rows);
     std::string line(text);
     if (static_cast<int>(line.size()) > columns) line.resize(columns > 0 ? static_cast<size_t>(columns) : 0);
     out += "\x1b[?2026h\x1b[0m\x1b[2J\x1b[?25l\x1b[H";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/display.h"
 #include "pc/host.h"
 
 namespace term {
@@ -16,12 +17,25 @@ enum class ColourDepth : uint8_t { Ansi16, Palette256, TrueColour };
 // The depth that the environment promises: COLORTERM, else TERM.
 ColourDepth colourDepthFrom(const char* colorterm, const char* termName);
 
+// A colour of the xterm 256-colour palette's fixed part (16-255).
+pc::Rgb xterm256Colour(int index);
+// ANSI numbers its colours red-first; the PC blue-first: the ANSI digit of a VGA colour 0-7.
+int ansiColourDigit(int vgaIndex);
+// The SGR parameters that select VGA colour `index` at `depth`, as a foreground or background.
+std::string sgrColour(ColourDepth depth, int index, bool background);
+
+// The sequence that asks the terminal to set the system clipboard to `text` (OSC 52); a
+// terminal that does not know it passes it over.
+std::string clipboardSequence(const std::string& text);
+
 class Encoder {
 public:
     explicit Encoder(ColourDepth depth);
 
-    // Where the screen's top left cell goes in the terminal, 0-based; redraws everything.
-    void setOrigin(int column, int row);
+    // Where the screen's top left cell goes in the terminal, 0-based, and the screen row left
+    // out (-1: none), whose cells are never sent and below which rows go one terminal row up;
+    // redraws everything.
+    void setOrigin(int column, int row, int rowLeftOut = -1);
     // The terminal's contents are unknown (a resize, a return from the background).
     void invalidate();
     // Appends what takes the terminal from the last frame encoded to `frame`, as one
@@ -42,7 +56,7 @@ private:
 
     std::string foregrounds_[16], backgrounds_[16];  // SGR parameters of each colour
     std::vector<int> changes_;  // the cells of this frame that show differently, -1 once sent
-    int originColumn_ = 0, originRow_ = 0;
+    int originColumn_ = 0, originRow_ = 0, rowLeftOut_ = -1;
     bool known_ = false;  // shown_ and the terminal agree
     std::array<Shown, pc::ScreenColumns * pc::ScreenRows> shown_{};
     int fg_ = -1, bg_ = -1;                   // the terminal's current colours, -1: unknown

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "hosts/cp437.h"
 #include "hosts/frontend.h"
 #include "hosts/terminal/decoder.h"
 #include "hosts/terminal/encoder.h"
@@ -29,7 +30,41 @@ namespace hosts {
 namespace {
 
 constexpr uint64_t EscWaitMicros = 25000;
-constexpr int KittyFlags = 31;  // disambiguate, event types, alternate keys, all keys, text
+// Below the edit area's frame and above the bottom rule: no dialog, message or echo writes there.
+constexpr int RowLeftOutWhenShort = 22;
+
+// The terminal modes the host sets, in the order it sets them; it undoes them in the reverse
+// order. The first five are set at once, the others when the terminal's replies show it has them.
+enum Mode : uint8_t {
+    AlternateScreen,
+    AllMotionMouse,
+    SgrMouse,
+    FocusReports,
+    BracketedPaste,
+    ModifyOtherKeys,  // xterm's, where there is no kitty protocol
+    PixelMouse,       // SGR-Pixels mouse reports
+    KittyKeys,
+    ModeCount
+};
+struct ModeBytes {
+    const char* set;
+    const char* reset;
+};
+constexpr ModeBytes modeBytes[ModeCount] = {
+    {"\x1b[?1049h", "\x1b[0m\x1b[?25h\x1b[?1049l"},  // the colours and the cursor back, too
+    {"\x1b[?1003h", "\x1b[?1003l"},
+    {"\x1b[?1006h", "\x1b[?1006l"},
+    {"\x1b[?1004h", "\x1b[?1004l"},
+    {"\x1b[?2004h", "\x1b[?2004l"},
+    {"\x1b[>4;2m", "\x1b[>4m"},
+    {"\x1b[?1016h", "\x1b[?1016l"},
+    // Flags 31: disambiguate, event types, alternate keys, all keys, text. Popped before the
+    // alternate screen is left, since it keeps a stack of its own.
+    {"\x1b[>31u", "\x1b[<u"},
+};
+constexpr uint16_t modeBit(Mode mode) { return static_cast<uint16_t>(1u << mode); }
+constexpr uint16_t FirstModes = modeBit(AlternateScreen) | modeBit(AllMotionMouse) | modeBit(SgrMouse) |
+                                modeBit(FocusReports) | modeBit(BracketedPaste);
 
 // What a signal handler needs to put the terminal back: plain data, written before any handler
 // can run and changed only with the signals that use it blocked.
@@ -156,6 +191,10 @@ public:
         draw();
     }
 
+    void copyGlyphs(const uint8_t* glyphs, int columns, int rows) override {
+        send(term::clipboardSequence(hosts::glyphsToText(glyphs, columns, rows)));
+    }
+
     void tone(uint32_t hertz) override {
         if (hertz != 0 && !sounding_) send("\a");
         sounding_ = hertz != 0;
@@ -167,10 +206,7 @@ public:
             uint64_t now = nowMicros();
             if (now >= nextChange(drawnAt_)) draw();
             if (decoder_.pending() && now >= escDeadline_) decoder_.flush(held_);
-            if (!tooSmall_) {
-                input.insert(input.end(), held_.begin(), held_.end());
-                held_.clear();
-            }
+            handOver(input);
             if (forInput && (input.size() > before || wake_)) break;
             if (now >= deadline) break;
             uint64_t until = deadline;
@@ -189,13 +225,42 @@ public:
 private:
     void send(const std::string& bytes) { writeAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
+    // While the notice shows nobody sees the page, so nothing typed or clicked reaches the
+    // editor and each key gets the bell. What the keyboard and the mouse are left in still goes
+    // through: Shift and lock changes, where the pointer is (without motion, which would drag)
+    // and button releases, so that nothing stays held down.
+    void handOver(pc::InputQueue& input) {
+        for (pc::InputEvent event : held_) {
+            if (tooSmall_) {
+                switch (event.kind) {
+                    case pc::InputEvent::Key: send("\a"); continue;
+                    case pc::InputEvent::PasteBegins: continue;
+                    case pc::InputEvent::Pointer: event.dx = event.dy = 0; break;
+                    case pc::InputEvent::Buttons: event.value &= buttonsHandedOver_; break;
+                    case pc::InputEvent::Flags:
+                    case pc::InputEvent::ToggleFlags: break;
+                }
+            }
+            if (event.kind == pc::InputEvent::Buttons) buttonsHandedOver_ = event.value;
+            input.push_back(event);
+        }
+        held_.clear();
+    }
+
+    bool modeOn(Mode mode) const { return (modes_ & modeBit(mode)) != 0; }
+
+    // A mode the terminal's replies showed it has, set from now on and undone on the way out.
+    void setMode(Mode mode, const std::string& after = "") {
+        modes_ |= modeBit(mode);
+        updateRestoreBytes();
+        send(modeBytes[mode].set + after);
+    }
+
     void updateRestoreBytes() {
         std::string bytes;
-        if (kittyPushed_) bytes += "\x1b[<u";  // the alternate screen keeps its own stack
-        if (modifyOtherKeys_) bytes += "\x1b[>4m";
-        bytes += "\x1b[?2004l\x1b[?1004l";
-        if (pixelMouse_) bytes += "\x1b[?1016l";
-        bytes += "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[?25h\x1b[?1049l";
+        for (int mode = ModeCount - 1; mode >= 0; --mode) {
+            if (modeOn(static_cast<Mode>(mode))) bytes += modeBytes[mode].reset;
+        }
         sigset_t all, old;
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &old);
@@ -213,10 +278,10 @@ private:
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
-        std::string bytes = "\x1b[?1049h\x1b[?1003h\x1b[?1006h\x1b[?1004h\x1b[?2004h";
-        if (modifyOtherKeys_) bytes += "\x1b[>4;2m";
-        if (pixelMouse_) bytes += "\x1b[?1016h";
-        if (kittyPushed_) bytes += "\x1b[>" + std::to_string(KittyFlags) + "u";
+        std::string bytes;
+        for (int mode = 0; mode < ModeCount; ++mode) {
+            if (modeOn(static_cast<Mode>(mode))) bytes += modeBytes[mode].set;
+        }
         send(bytes);
         restore.active = 1;
         encoder_.invalidate();
@@ -234,12 +299,15 @@ private:
             pixelWidth_ = size.ws_xpixel / size.ws_col;
             pixelHeight_ = size.ws_ypixel / size.ws_row;
         }
-        tooSmall_ = columns_ < pc::ScreenColumns || rows_ < pc::ScreenRows;
+        // One row short: the row that only ever holds blanks is left out.
+        bool rowShort = rows_ == pc::ScreenRows - 1;
+        tooSmall_ = columns_ < pc::ScreenColumns || rows_ < pc::ScreenRows - 1;
         int column = tooSmall_ ? 0 : (columns_ - pc::ScreenColumns) / 2;
-        int row = tooSmall_ ? 0 : (rows_ - pc::ScreenRows) / 2;
-        decoder_.setOrigin(column, row);
+        int row = tooSmall_ || rowShort ? 0 : (rows_ - pc::ScreenRows) / 2;
+        int rowLeftOut = rowShort ? RowLeftOutWhenShort : -1;
+        decoder_.setOrigin(column, row, rowLeftOut);
         if (decoder_.pixelMouse()) decoder_.setPixelMouse(pixelWidth_, pixelHeight_, columns_, rows_);
-        encoder_.setOrigin(column, row);
+        encoder_.setOrigin(column, row, rowLeftOut);
         std::string out;
         if (tooSmall_) encoder_.notice(columns_, rows_, out);
         send(out);
@@ -304,10 +372,8 @@ private:
         term::Replies& r = decoder_.replies();
         if (r.kittyReplies > kittyRepliesSeen_) {
             kittyRepliesSeen_ = r.kittyReplies;
-            if (!kittyPushed_) {
-                kittyPushed_ = true;
-                updateRestoreBytes();
-                send("\x1b[>" + std::to_string(KittyFlags) + "u\x1b[?u");
+            if (!modeOn(KittyKeys)) {
+                setMode(KittyKeys, "\x1b[?u");  // and ask again what it took
             } else {
                 bool full = (r.kittyFlags & 10) == 10;  // event types and all keys
                 decoder_.setKittyKeys(full);
@@ -318,12 +384,10 @@ private:
         }
         if (r.primaryAttributes && !primarySeen_) {
             primarySeen_ = true;
-            if (!kittyPushed_) {
+            if (!modeOn(KittyKeys)) {
                 // No kitty protocol: xterm's modifyOtherKeys, where there is one, still tells
                 // Shift+Enter and the like apart (kitty itself would only complain of it).
-                modifyOtherKeys_ = true;
-                updateRestoreBytes();
-                send("\x1b[>4;2m");
+                setMode(ModifyOtherKeys);
                 protocol_ = "legacy xterm keys (no kitty protocol)";
                 wake_ = true;
             }
@@ -333,32 +397,29 @@ private:
             pixelHeight_ = r.cellHeight;
         }
         // Pixel reports only where the terminal knows the mode and the cell size is plausible.
-        if (!pixelMouse_ && (r.pixelMouseMode == 1 || r.pixelMouseMode == 2) && pixelWidth_ >= 4 &&
+        if (!modeOn(PixelMouse) && (r.pixelMouseMode == 1 || r.pixelMouseMode == 2) && pixelWidth_ >= 4 &&
             pixelWidth_ <= 64 && pixelHeight_ >= 6 && pixelHeight_ <= 128) {
-            pixelMouse_ = true;
             decoder_.setPixelMouse(pixelWidth_, pixelHeight_, columns_, rows_);
-            updateRestoreBytes();
-            send("\x1b[?1016h");
+            setMode(PixelMouse);
         }
     }
 
     term::Decoder decoder_;
     term::Encoder encoder_;
-    pc::InputQueue held_;  // decoded, not yet handed over (the terminal is too small)
+    pc::InputQueue held_;  // decoded, not yet handed over
+    uint8_t buttonsHandedOver_ = 0;
     pc::Frame frame_{};
     bool haveFrame_ = false;
     uint64_t drawnAt_ = 0;  // when the frame shown was encoded
     bool tooSmall_ = false;
     int columns_ = pc::ScreenColumns, rows_ = pc::ScreenRows;
     int pixelWidth_ = 0, pixelHeight_ = 0;
-    bool pixelMouse_ = false;
     uint64_t escDeadline_ = 0;
     uint64_t origin_ = 0;
     uint8_t startSecond_ = 0;
     uint32_t secondsSinceMidnight_ = 0;
     bool sounding_ = false;
-    bool kittyPushed_ = false;
-    bool modifyOtherKeys_ = false;
+    uint16_t modes_ = FirstModes;
     int kittyRepliesSeen_ = 0;
     bool primarySeen_ = false;
     bool wake_ = false;  // something the program shows changed: let it look again

@@ -5,12 +5,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include <algorithm>
 #include <climits>
 
 #include "editor/editor.h"
+#include "hosts/cp437.h"
+#include "hosts/timeofday.h"
 #include "hosts/vgafont.h"
 #include "pc/machine.h"
 
@@ -20,13 +21,6 @@ namespace {
 
 constexpr int VirtualWidth = 640, VirtualHeight = 200;
 constexpr uint16_t EscKey = 0x011B;
-
-tm localNow() {
-    time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
 
 // A display to open a window on: SDL would otherwise fall back to an invisible one.
 bool haveDisplay(std::string* error) {
@@ -52,7 +46,7 @@ uint8_t buttonBit(uint8_t sdlButton) {
 WindowHost::WindowHost(WindowOptions options)
     : options_(options),
       start_(std::chrono::steady_clock::now()),
-      startSecond_(static_cast<uint8_t>(localNow().tm_sec % 60)) {
+      startSecond_(hosts::timeOfDayNow().second) {
     pixels_.resize(static_cast<size_t>(pc::pixelWidth(options_.dots)) * pc::PixelHeight);
 }
 
@@ -169,6 +163,10 @@ std::vector<uint32_t> WindowHost::readPixels(int* width, int* height) {
     return pixels;
 }
 
+void WindowHost::copyGlyphs(const uint8_t* glyphs, int columns, int rows) {
+    SDL_SetClipboardText(hosts::glyphsToText(glyphs, columns, rows).c_str());
+}
+
 void WindowHost::tone(uint32_t hertz) {
     if (speaker_) speaker_->tone(hertz);
 }
@@ -271,11 +269,7 @@ int runEditorInWindow(const hosts::FrontEndOptions& options) {
         fprintf(stderr, "tpedit: %s\n", error.c_str());
         return 2;
     }
-    // The BIOS tick count starts at the time of day, as after a boot at midnight.
-    tm local = localNow();
-    uint32_t bootTicks = static_cast<uint32_t>((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) *
-                                               uint64_t{pc::TimerHertz} / 65536);
-    pc::Machine machine(host, bootTicks);
+    pc::Machine machine(host, hosts::timeOfDayNow().bootTicks);
     std::vector<const char*> argv{"tpedit"};
     for (const std::string& argument : options.editorArguments) argv.push_back(argument.c_str());
     try {

@@ -45,6 +45,7 @@ public:
     void wait(uint64_t deadlineMicros, bool forInput, pc::InputQueue& input) override;
     [[noreturn]] void breakProgram() override;
     void pointerMoved(int16_t x, int16_t y) override;
+    void copyGlyphs(const uint8_t* glyphs, int columns, int rows) override;
 
     // For tests and benchmarks: called each time the host would block waiting for input with
     // nothing queued (it may push SDL events or throw ProgramEnded), and after each present.

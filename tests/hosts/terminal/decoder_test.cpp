@@ -9,7 +9,8 @@
 
 namespace {
 
-// Events as short words: K key code, F flag mask=value, T toggle, P pointer x,y,dx,dy, B buttons.
+// Events as short words: K key code, F flag mask=value, T toggle, P pointer x,y,dx,dy, B buttons,
+// Paste a paste's beginning.
 std::string describe(const pc::InputQueue& events) {
     std::string out;
     char word[48];
@@ -22,6 +23,7 @@ std::string describe(const pc::InputQueue& events) {
                 snprintf(word, sizeof word, "P%d,%d,%d,%d", e.x, e.y, e.dx, e.dy);
                 break;
             case pc::InputEvent::Buttons: snprintf(word, sizeof word, "B%d", e.value); break;
+            case pc::InputEvent::PasteBegins: snprintf(word, sizeof word, "Paste"); break;
         }
         if (!out.empty()) out += ' ';
         out += word;
@@ -96,10 +98,12 @@ const Case legacyCases[] = {
     {"focus in and out", {"\x1b[I\x1b[O"}, ""},
     {"bracketed paste, line ends and non-ASCII",
      {"\x1b[200~Hé\r\nx\ny\x1b[201~"},
-     "K2348 K0182 K1C0D K2D78 K1C0D K1579"},
-    {"paste end split across reads", {"\x1b[200~ab\x1b[2", "01~c"}, "K1E61 K3062 K2E63"},
-    {"a paste that never ends still hears Esc", {"\x1b[200~a", "\x1b", "b"}, "K1E61 K011B K3062"},
-    {"Esc inside a paste is not typed", {"\x1b[200~a\x1b[Ab\x1b[201~"}, "K1E61 K1A5B K1E41 K3062"},
+     "Paste K2348 K0182 K1C0D K2D78 K1C0D K1579"},
+    {"paste end split across reads", {"\x1b[200~ab\x1b[2", "01~c"}, "Paste K1E61 K3062 K2E63"},
+    {"a paste that never ends still hears Esc", {"\x1b[200~a", "\x1b", "b"}, "Paste K1E61 K011B K3062"},
+    {"Esc inside a paste is not typed", {"\x1b[200~a\x1b[Ab\x1b[201~"}, "Paste K1E61 K1A5B K1E41 K3062"},
+    {"an empty paste begins nothing", {"\x1b[200~\x1b[201~x"}, "K2D78"},
+    {"two pastes, each begun", {"\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~"}, "Paste K1E61 Paste K3062"},
     {"malformed CSI: stray control byte", {"\x1b[1;\x01x"}, "F07=04 K1E01 F07=00 K2D78"},
     {"invalid UTF-8 is dropped", {"\xff\xc3(a\xed\xa0\x80z"}, "F07=02 K0A28 F07=00 K1E61 K2C7A"},
     {"unknown CSI final is dropped", {"\x1b[5;5zq"}, "K1071"},
@@ -187,14 +191,14 @@ struct MouseCase {
 };
 
 const MouseCase mouseCases[] = {
-    {"motion without a button", 0, 0, 0, 0, {"\x1b[<35;11;3M", "\x1b[<35;12;3M"}, "P80,16,0,0 P88,16,8,0"},
+    {"motion without a button", 0, 0, 0, 0, {"\x1b[<35;11;3M", "\x1b[<35;12;3M"}, "P80,16,0,0 P88,16,10,0"},
     {"press, drag, release",
      0,
      0,
      0,
      0,
      {"\x1b[<0;13;3M", "\x1b[<32;16;4M", "\x1b[<0;16;4m"},
-     "P96,16,0,0 B1 P120,24,24,16 B0"},
+     "P96,16,0,0 B1 P120,24,30,5 B0"},
     {"right and middle",
      0,
      0,
@@ -210,14 +214,14 @@ const MouseCase mouseCases[] = {
      0,
      0,
      {"\x1b[<35;1;1M\x1b[<35;200;90M"},
-     "P0,0,0,0 P639,199,639,398"},
+     "P0,0,0,0 P639,199,798,124"},
     {"pixels: motion inside a cell",
      0,
      0,
      10,
      22,
      {"\x1b[<35;105;47M", "\x1b[<35;110;69M"},
-     "P84,17,0,0 P88,25,4,16"},
+     "P84,17,0,0 P88,25,5,5"},
     {"a report split across reads", 0, 0, 0, 0, {"\x1b[<0;2", ";3M"}, "P8,16,0,0 B1"},
 };
 
@@ -235,6 +239,24 @@ TEST_P(MouseDecoder, GivesTheseEvents) {
 
 INSTANTIATE_TEST_SUITE_P(Recorded, MouseDecoder, ::testing::ValuesIn(mouseCases));
 
+// One row short, the terminal's rows from the one left out on are one screen row further down.
+TEST(MouseDecoderRowLeftOut, RowsBelowItAreOneFurtherDown) {
+    for (int cellHeight : {0, 16}) {
+        SCOPED_TRACE(cellHeight);
+        term::Decoder decoder;
+        decoder.setOrigin(0, 0, 22);
+        decoder.setPixelMouse(cellHeight / 2, cellHeight);
+        pc::InputQueue out;
+        auto at = [cellHeight](int row) {  // a left press on the terminal row, 0-based
+            std::string at =
+                (cellHeight ? "0;" : "1;") + std::to_string(cellHeight ? row * cellHeight + 1 : row + 1);
+            return "\x1b[<0;" + at + "M\x1b[<0;" + at + "m";
+        };
+        decoder.feed(at(21) + at(22) + at(23), out);
+        EXPECT_EQ(describe(out), "P0,168,0,0 B1 B0 P0,184,0,10 B1 B0 P0,192,0,5 B1 B0");
+    }
+}
+
 TEST(MouseDecoder, PixelReportsBeyondTheTerminalAreTakenAsCells) {
     term::Decoder decoder;
     decoder.setPixelMouse(10, 20, 80, 25);  // 800 x 500 pixels
@@ -244,7 +266,7 @@ TEST(MouseDecoder, PixelReportsBeyondTheTerminalAreTakenAsCells) {
     decoder.feed("\x1b[<35;900;10M", out);  // no pixel of this terminal: a cell report after all
     EXPECT_FALSE(decoder.pixelMouse());
     decoder.feed("\x1b[<35;3;4M", out);
-    EXPECT_EQ(describe(out), "P320,100,0,0 P639,72,0,0 P16,24,-623,-96");
+    EXPECT_EQ(describe(out), "P320,100,0,0 P639,72,0,0 P16,24,-778,-30");
 }
 
 TEST(DecoderWaits, OnlyAnUnfinishedSequenceWaitsAndThenGoes) {
@@ -265,7 +287,7 @@ TEST(DecoderWaits, OnlyAnUnfinishedSequenceWaitsAndThenGoes) {
     decoder.flush(out);
     decoder.feed("\x1b[200~a\r", out);  // a paste's CR LF split between two reads
     decoder.feed("\nb\x1b[201~", out);
-    EXPECT_EQ(describe(out), "K2D78 K011B F07=01 K1A7B F07=00 K1E61 K011B K011B K1E61 K1C0D K3062");
+    EXPECT_EQ(describe(out), "K2D78 K011B F07=01 K1A7B F07=00 K1E61 K011B K011B Paste K1E61 K1C0D K3062");
 }
 
 TEST(DecoderHostileInput, ALongPasteIsTypedInFull) {
@@ -277,7 +299,9 @@ TEST(DecoderHostileInput, ALongPasteIsTypedInFull) {
     // Read by read, as the tty hands it over.
     for (size_t at = 0; at < stream.size(); at += 4096)
         decoder.feed(std::string_view(stream).substr(at, 4096), out);
-    ASSERT_EQ(out.size(), 100001u);
+    ASSERT_EQ(out.size(), 100002u);
+    EXPECT_EQ(out[0].kind, pc::InputEvent::PasteBegins);
+    out.pop_front();
     EXPECT_EQ(out[0].code, 0x1E61);
     EXPECT_EQ(out[99].code, 0x1C0D);
     EXPECT_EQ(out[100000].code, 0x2C7A);

@@ -120,6 +120,17 @@ void set(pc::Frame& f, int column, int row, uint16_t cell) {
     f.cells[row * pc::ScreenColumns + column] = cell;
 }
 
+TEST(Encoder, ClipboardTextGoesOutAsOsc52InBase64) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "\x1b]52;c;\a"},
+        {"a", "\x1b]52;c;YQ==\a"},
+        {"ab", "\x1b]52;c;YWI=\a"},
+        {"abc", "\x1b]52;c;YWJj\a"},
+        {"\xe2\x99\xa5\n~", "\x1b]52;c;4pmlCn4=\a"},
+    };
+    for (const auto& [text, sequence] : cases) EXPECT_EQ(term::clipboardSequence(text), sequence) << text;
+}
+
 TEST(Encoder, AChangedCellIsAllThatIsSent) {
     term::Encoder encoder(term::ColourDepth::Palette256);
     pc::Frame frame = blankFrame();
@@ -153,6 +164,34 @@ TEST(Encoder, TheScreenIsCentredAndRedrawnWhenMoved) {
     EXPECT_EQ(model.at(85, 26).fg, "") << "outside the screen stays in the terminal's colours";
     EXPECT_EQ(model.at(5, 2).fg, "93");
     EXPECT_EQ(model.at(5, 2).bg, "44");
+}
+
+// In a terminal one row short, the row left out is never sent and the rows below it, with the
+// cursor, go one terminal row up.
+TEST(Encoder, ARowLeftOutIsSkipped) {
+    term::Encoder encoder(term::ColourDepth::Ansi16);
+    encoder.setOrigin(0, 0, 22);
+    pc::Frame frame = blankFrame();
+    set(frame, 0, 21, 0x0744);
+    set(frame, 0, 22, 0x0741);
+    set(frame, 0, 23, 0x0742);
+    set(frame, 79, 24, 0x0743);
+    frame.cursorColumn = 20;
+    frame.cursorRow = 24;
+    std::string out;
+    encoder.encode(frame, true, out);
+    Model model(80, 24);
+    model.play(out);
+    EXPECT_EQ(model.at(0, 21).ch, U'D');
+    EXPECT_EQ(model.at(0, 22).ch, U'B');
+    EXPECT_EQ(model.at(79, 23).ch, U'C');
+    EXPECT_EQ(out.find('A'), std::string::npos) << "row 22 is not sent";
+    EXPECT_EQ(model.column, 20);
+    EXPECT_EQ(model.row, 23);
+    set(frame, 5, 22, 0x0745);
+    out.clear();
+    encoder.encode(frame, true, out);
+    EXPECT_EQ(out, "") << "a change on the row left out sends nothing";
 }
 
 TEST(Encoder, EveryGlyphIsOnePrintableCharacter) {
@@ -279,7 +318,7 @@ TEST(Encoder, TheNoticeFitsASmallTerminal) {
     model.play(out);
     std::string first;
     for (int c = 0; c < 40; ++c) first += static_cast<char>(model.at(c, 0).ch);
-    EXPECT_EQ(first, "tpedit needs a terminal of 80 x 25; this");
+    EXPECT_EQ(first, "tpedit needs a terminal of 80 x 24; this");
 }
 
 }  // namespace

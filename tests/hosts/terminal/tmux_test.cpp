@@ -51,8 +51,9 @@ public:
         return out;
     }
 
-    void start(const fs::path& folder, const fs::path& config, const std::string& command) {
-        run("-f " + quote(config.string()) + " new-session -d -x 80 -y 25 -c " + quote(folder.string()) +
+    void start(const fs::path& folder, const fs::path& config, const std::string& command, int rows = 25) {
+        run("-f " + quote(config.string()) + " new-session -d -x 80 -y " + std::to_string(rows) + " -c " +
+            quote(folder.string()) +
             " " + quote("TERM=screen " + command + "; echo $? >exit-status"));
     }
 
@@ -215,6 +216,16 @@ protected:
         return "";
     }
 
+    // What the sample page shows at a screen cell and the `width` - 1 after it.
+    std::string samplePage(int column, int row, int width) const {
+        std::string out;
+        for (int c = column; c < column + width; ++c) {
+            hosts::appendUtf8(
+                out, hosts::cp437ToUnicode(original_[static_cast<size_t>(((row - 3) * 34 + c - 43) * 2)]));
+        }
+        return out;
+    }
+
     fs::path folder_;
     std::vector<uint8_t> original_;
     std::unique_ptr<Tmux> tmux_ = std::make_unique<Tmux>();
@@ -223,15 +234,7 @@ protected:
 void keys(const Tmux& t, const char* names) { t.keys(names); }
 
 TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
-    // What the sample page shows at a screen cell and the `width` - 1 after it.
-    auto sample = [this](int column, int row, int width) {
-        std::string out;
-        for (int c = column; c < column + width; ++c) {
-            hosts::appendUtf8(
-                out, hosts::cp437ToUnicode(original_[static_cast<size_t>(((row - 3) * 34 + c - 43) * 2)]));
-        }
-        return out;
-    };
+    auto sample = [this](int column, int row, int width) { return samplePage(column, row, width); };
     tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
     // The page's first cell is at (43, 3); the status line shows Row and Column from 1.
     const std::vector<Step> steps = {
@@ -266,11 +269,11 @@ TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
          45, 4, "Z", 46, 4},
         {"click in the edit area moves the cursor", [](const Tmux& t) { t.click(50, 10); }, -1, -1, "", 50,
          10},
-        // A drag marks a block: 8 mickeys a cell across and 10 for a step, 16 down and 5 for a
-        // step, so four cells right and two down give a block of 3 x 3.
+        // A drag marks a block, a step for each cell the pointer moves: two cells right and two
+        // down give a block of 3 x 3.
         {"drag a block, type to fill it",
          [](const Tmux& t) {
-             t.drag(0, 47, 6, 51, 8);
+             t.drag(0, 47, 6, 49, 8);
              t.text("x");
          },
          46, 6, sample(46, 6, 1) + "xxx" + sample(50, 6, 1), 47, 6},
@@ -284,7 +287,7 @@ TEST_F(TmuxTest, EditsTheSamplePageAndSavesIt) {
         {"the frame's bottom", [](const Tmux&) {}, 51, 8, "└─┘"},
         {"F3 undoes it", [](const Tmux& t) { keys(t, "F3"); }, 51, 6, sample(51, 6, 3)},
         {"right-button paint with the selected glyph and attribute",
-         [](const Tmux& t) { t.drag(2, 60, 12, 62, 12); }, 59, 12,
+         [](const Tmux& t) { t.drag(2, 60, 12, 61, 12); }, 59, 12,
          sample(59, 12, 1) + "ZZ" + sample(62, 12, 1)},
         {"F8 asks", [](const Tmux& t) { keys(t, "F8"); }, 0, 24, "save changes? <Y/N>:"},
         {"Y saves", [](const Tmux& t) { t.text("Y"); }, 0, 24, "File:DEMO"},
@@ -352,13 +355,23 @@ TEST_F(TmuxTest, FollowsResizesWithANoticeWhenTooSmall) {
     const std::vector<Step> steps = {
         {"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"},
         {"too small: a notice", [](const Tmux& t) { t.run("resize-window -t 0 -x 60 -y 20"); }, 0, 0,
-         "tpedit needs a terminal of 80 x 25; this one is 60 x 20."},
-        {"keys wait meanwhile", [](const Tmux& t) { t.text("Q"); }, 0, 0, "tpedit needs"},
-        {"larger: centred, with nothing lost",
-         [](const Tmux& t) { t.run("resize-window -t 0 -x 100 -y 29"); }, 12, 2, "Pelko Title Page Editor"},
-        {"the waiting key was typed", [](const Tmux&) {}, 53, 5, "Q", 54, 5},
+         "tpedit needs a terminal of 80 x 24; this one is 60 x 20."},
     };
     ASSERT_NO_FATAL_FAILURE(play(steps));
+    EXPECT_EQ(tmux_->format("#{window_bell_flag}"), "0");
+    ASSERT_NO_FATAL_FAILURE(
+        play({{"a key meanwhile", [](const Tmux& t) { t.text("Q"); }, 0, 0, "tpedit needs"},
+              {"a click meanwhile", [](const Tmux& t) { t.click(50, 10); }, 0, 0, "tpedit needs"}}));
+    for (int tries = 0; tries < 100 && tmux_->format("#{window_bell_flag}") != "1"; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(tmux_->format("#{window_bell_flag}"), "1") << "the key got the bell";
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"larger: centred, as it was", [](const Tmux& t) { t.run("resize-window -t 0 -x 100 -y 29"); }, 12, 2,
+         "Pelko Title Page Editor"},
+        {"the key typed meanwhile reached nothing", [](const Tmux&) {}, 53, 5, samplePage(43, 3, 1), 53, 5},
+        {"nor did the click", [](const Tmux&) {}, 10, 26, "File:DEMO     Row:1  Column:1"},
+    }));
     ASSERT_NO_FATAL_FAILURE(play({{"a click lands on its cell in the centred screen",
                                    [](const Tmux& t) { t.click(10 + 50, 2 + 10); }, -1, -1, "", 60, 12}}));
 }
@@ -435,6 +448,151 @@ TEST_F(TmuxTest, StoppedAndContinuedItGivesTheTerminalBackAndRedraws) {
         {"and it takes keys", [](const Tmux& t) { t.text("k"); }, 43, 3, "k", 44, 3},
     }));
     EXPECT_EQ(tmux_->format("#{alternate_on}"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+// A long path opens its file: the editor runs in the file's folder with the file's own name, and
+// a name typed after F7 is taken from that folder.
+TEST_F(TmuxTest, ALongPathOpensItsFileAndF7NamesAreTakenFromItsFolder) {
+    fs::path deep = folder_ / "archive" / "databases" / "of-the-club";
+    fs::create_directories(deep);
+    fs::copy_file(folder_ / "DEMO.NFO", deep / "MAPS.NFO");
+    std::vector<uint8_t> other = original_;
+    other[0] = 'O';
+    std::ofstream(deep / "OTHER.NFO", std::ios::binary)
+        .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+    std::string path = (deep / "MAPS.NFO").string();
+    ASSERT_GT(path.size(), 39u);
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " " + quote(path));
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"the file's own name in the status line", [](const Tmux&) {}, 0, 24, "File:MAPS.NFO     Row:1"},
+        {"F7 asks", [](const Tmux& t) { keys(t, "F7"); }, 0, 24, "Enter Corvanet name:"},
+        {"a name from the file's folder", [](const Tmux& t) { t.text("other\r"); }, 0, 24, "File:other "},
+        {"its page", [](const Tmux&) {}, 43, 3, "O"},
+    }));
+}
+
+}  // namespace
+
+namespace {
+
+// A paste from the terminal is one action: F3 takes all of it back, and only it; typing key by
+// key takes no snapshot.
+TEST_F(TmuxTest, F3TakesBackAWholeTerminalPaste) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    const std::string row3 = samplePage(44, 3, 6), row4 = samplePage(43, 4, 4);
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"},
+        {"a typed key", [](const Tmux& t) { t.text("x"); }, 43, 3, "x", 44, 3},
+        {"a paste over two rows",
+         [](const Tmux& t) {
+             t.run("set-buffer " + quote("PASTED\nMORE"));
+             t.run("paste-buffer -p -t 0");
+         },
+         43, 4, "MORE", 47, 4},
+        {"its first row", [](const Tmux&) {}, 43, 3, "xPASTED"},
+        {"F3: the paste is gone, the typed key stays", [](const Tmux& t) { keys(t, "F3"); }, 43, 3,
+         "x" + row3},
+        {"from both rows", [](const Tmux&) {}, 43, 4, row4},
+    }));
+}
+
+}  // namespace
+
+namespace {
+
+// Each cell the pointer moves is one step of a drag, across, down, back, up and on diagonals; a
+// paint stroke paints every cell it crosses.
+TEST_F(TmuxTest, DragsFollowThePointerCellForCell) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    auto sample = [this](int column, int row, int width) { return samplePage(column, row, width); };
+    // Left button down at the first cell, held through the others, let go at the last.
+    auto path = [](std::vector<std::pair<int, int>> cells) {
+        return [cells](const Tmux& t) {
+            t.mouse(0, cells.front().first, cells.front().second, 'M');
+            for (size_t i = 1; i < cells.size(); ++i) t.mouse(0, cells[i].first, cells[i].second, 'M', true);
+            t.mouse(0, cells.back().first, cells.back().second, 'm');
+        };
+    };
+    const std::vector<Step> steps = {
+        {"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"},
+        {"6 cells right and 4 rows down: a block of 7 x 5",
+         [](const Tmux& t) {
+             t.drag(0, 45, 5, 51, 9);
+             t.text("b");
+         },
+         44, 5, sample(44, 5, 1) + "bbbbbbb" + sample(52, 5, 1)},
+        {"its last row", [](const Tmux&) {}, 44, 9, sample(44, 9, 1) + "bbbbbbb" + sample(52, 9, 1)},
+        {"and no more", [](const Tmux&) {}, 45, 10, sample(45, 10, 7)},
+        {"2 cells on the diagonal: 3 x 3",
+         [path](const Tmux& t) {
+             path({{60, 5}, {61, 6}, {62, 7}})(t);
+             t.text("d");
+         },
+         59, 5, sample(59, 5, 1) + "ddd" + sample(63, 5, 1)},
+        {"its last row", [](const Tmux&) {}, 59, 7, sample(59, 7, 1) + "ddd" + sample(63, 7, 1)},
+        {"and no more", [](const Tmux&) {}, 60, 8, sample(60, 8, 3)},
+        {"4 right, 3 down, then 2 back and 1 up: 3 x 3",
+         [path](const Tmux& t) {
+             path({{63, 13},
+                   {64, 13},
+                   {65, 13},
+                   {66, 13},
+                   {67, 13},
+                   {67, 14},
+                   {67, 15},
+                   {67, 16},
+                   {66, 16},
+                   {65, 16},
+                   {65, 15}})(t);
+             t.text("u");
+         },
+         62, 13, sample(62, 13, 1) + "uuu" + sample(66, 13, 1)},
+        {"its last row", [](const Tmux&) {}, 62, 15, sample(62, 15, 1) + "uuu" + sample(66, 15, 1)},
+        {"and no more", [](const Tmux&) {}, 63, 16, sample(63, 16, 3)},
+        {"a glyph typed is the brush",
+         [](const Tmux& t) {
+             t.click(43, 20);
+             t.text("p");
+         },
+         43, 20, "p", 44, 20},
+        {"a paint stroke across 5 cells paints 5", [](const Tmux& t) { t.drag(2, 50, 18, 54, 18); }, 49, 18,
+         sample(49, 18, 1) + "ppppp" + sample(55, 18, 1)},
+    };
+    ASSERT_NO_FATAL_FAILURE(play(steps));
+}
+
+}  // namespace
+
+namespace {
+
+// 80 x 24, the size most terminals start at: row 22, which only ever holds blanks, is left out,
+// and everything below it, the cursor and the mouse included, is one terminal row up.
+TEST_F(TmuxTest, EightyByTwentyFourLeavesOutTheBlankRow) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO", 24);
+    ASSERT_EQ(tmux_->format("#{pane_height}"), "24");
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor", 43, 3},
+        {"the edit area's frame in place", [](const Tmux&) {}, 42, 21, "└──"},
+        {"the bottom rule one row up", [](const Tmux&) {}, 0, 22, "────────"},
+        {"the status line on the last row", [](const Tmux&) {}, 0, 23, "File:DEMO     Row:1  Column:1"},
+        {"a click above the row left out", [](const Tmux& t) { t.click(50, 20); }, 0, 23,
+         "File:DEMO     Row:18  Column:8", 50, 20},
+        {"the name prompt and its cursor on the last row", [](const Tmux& t) { keys(t, "F7"); }, 0, 23,
+         "Enter Corvanet name:", 20, 23},
+        {"its echo", [](const Tmux& t) { t.text("de"); }, 20, 23, "de", 22, 23},
+        {"Esc: back", [](const Tmux& t) { keys(t, "Escape"); }, 0, 23, "File:DEMO     Row:18  Column:8", 50, 20},
+        {"F8: the question on the last row", [](const Tmux& t) { keys(t, "F8"); }, 0, 23,
+         "save changes? <Y/N>:", 20, 23},
+        {"Esc", [](const Tmux& t) { keys(t, "Escape"); }, 0, 23, "File:DEMO "},
+        {"23 rows: the notice", [](const Tmux& t) { t.run("resize-window -t 0 -x 80 -y 23"); }, 0, 0,
+         "tpedit needs a terminal of 80 x 24; this one is 80 x 23."},
+        {"24 rows again: the editor", [](const Tmux& t) { t.run("resize-window -t 0 -x 80 -y 24"); }, 0, 23,
+         "File:DEMO     Row:18  Column:8", 50, 20},
+    }));
 }
 
 }  // namespace

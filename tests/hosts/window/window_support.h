@@ -36,8 +36,7 @@ private:
 
 // Runs the editor on DEMO until the idle hook throws ProgramEnded.
 inline void runOnDemo(window::WindowHost& host) {
-    state = EditorState{};
-    focusPane = previousPane = PaneEdit;
+    resetEditorState();
     pc::Machine machine(host);
     const char* argv[] = {"tpedit", "DEMO"};
     try {

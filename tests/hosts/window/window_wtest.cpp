@@ -159,6 +159,17 @@ TEST_F(WindowTest, AspectStretchesTheScreenToFourByThree) {
     }
 }
 
+TEST_F(WindowTest, ACopiedBlockGoesToTheClipboardAsText) {
+    window::WindowHost host;
+    std::string error;
+    ASSERT_TRUE(host.open(&error)) << error;
+    const uint8_t glyphs[] = {0x03, 'a', 0xDB, 0x00};  // 2 x 2
+    host.copyGlyphs(glyphs, 2, 2);
+    char* text = SDL_GetClipboardText();
+    EXPECT_STREQ(text, "\u2665a\n\u2588 ");
+    SDL_free(text);
+}
+
 TEST_F(WindowTest, ButtonsAreReportedAsTheDriverBits) {
     window::WindowHost host;
     std::string error;

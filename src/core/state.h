@@ -1,0 +1,93 @@
+// The bottom of the editor core: its one state record, the pane with the focus and the fixed
+// layout of the screen. Every layer above (screen, input, editor, block, title file) works on
+// this state; this header includes none of theirs.
+#pragma once
+#include <stdint.h>
+
+typedef uint16_t Cell;     // glyph in the low byte, attribute in the high byte
+typedef uint16_t KeyCode;  // the codes are in core/keys.h
+
+struct FarAddress {
+    uint16_t segment;
+    uint16_t offset;
+};
+
+constexpr uint16_t ColourBufferSegment = 0xB800;
+constexpr uint16_t MonoBufferSegment = 0xB000;
+
+// The text screen.
+constexpr int16_t TextColumns = 80, TextRows = 25;
+constexpr int16_t TitleRow = 0, TopRuleRow = 1, BottomRuleRow = 23;
+constexpr int16_t StatusRow = 24;  // the status line, the prompts and the messages
+constexpr int16_t ModifiedColumn = 50;
+
+// A rectangle of screen cells, all four sides inclusive.
+struct Rect {
+    int16_t left, top, right, bottom;
+
+    constexpr bool contains(int16_t column, int16_t row) const {
+        return column >= left && column <= right && row >= top && row <= bottom;
+    }
+    constexpr int16_t width() const { return static_cast<int16_t>(right - left + 1); }
+    constexpr int16_t height() const { return static_cast<int16_t>(bottom - top + 1); }
+    // The frame drawn one cell outside.
+    constexpr Rect framed() const {
+        return {static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1), static_cast<int16_t>(right + 1),
+                static_cast<int16_t>(bottom + 1)};
+    }
+};
+
+// The page is edited in place on the screen.
+constexpr int16_t PageRows = 18;
+constexpr int16_t PageColumns = 34;
+constexpr Rect EditArea{43, 3, 76, 20};
+constexpr Rect CharGrid{1, 3, 16, 18};    // the 256 glyphs, 16 to a row
+constexpr Rect AttrGrid{22, 3, 37, 10};   // the 128 attributes without the blink bit, 16 to a row
+constexpr Rect LegendLines{22, 13, 37, 18};  // one function key a line; a click acts as the key
+constexpr Rect EditFrame = EditArea.framed();
+constexpr Rect CharFrame = CharGrid.framed();
+constexpr Rect AttrFrame = AttrGrid.framed();
+constexpr Rect LegendFrame = LegendLines.framed();
+constexpr int16_t LegendTextColumn = LegendLines.left + 1;
+constexpr Rect LeaveCorner{0, 0, 0, 0};  // a click here leaves, as Esc does
+static_assert(EditArea.width() == PageColumns && EditArea.height() == PageRows);
+static_assert(CharGrid.width() * CharGrid.height() == 256 && AttrGrid.width() * AttrGrid.height() == 128);
+
+constexpr int PageImageSize = PageRows * PageColumns * 2;  // 1224
+constexpr int FileNameSize = 40;
+
+enum Pane : int16_t { PaneEdit = 0, PaneAttributes = 1, PaneCharacters = 2 };
+
+struct EditorState {
+    FarAddress videoCells = {ColourBufferSegment, 0};
+    int16_t editCol = 0, editRow = 0;
+    int16_t charCol = 0, charRow = 0;
+    Cell selectedCell = 0;
+    int16_t attrCol = 0, attrRow = 0;
+    uint16_t currentAttr = 0;
+    Cell attrTable[AttrGrid.height()][AttrGrid.width()] = {};
+    int16_t blockLeft = 0, blockTop = 0, blockRight = 0, blockBottom = 0;
+    Cell blockCells[PageRows][PageColumns] = {};
+    Cell undoCells[PageRows][PageColumns] = {};
+    bool undoTaken = false;  // F3 has a snapshot to put back
+    uint16_t modifiedCount = 0;
+    uint16_t mouseHold = 0;
+    uint8_t mousePresent = 0;
+    int16_t mouseCol = -1, mouseRow = -1;
+    uint8_t lastShiftFlags = 0;
+    bool eventBeganPaste = false;  // readEvent's last key was the first of a host's paste
+    uint8_t buttonLatch = 0;
+    int16_t motionX = 0, motionY = 0;
+    char fileName[FileNameSize] = {};
+    uint8_t pageImage[PageImageSize] = {};
+    // The rows above the status line while a name is typed there: the echo of a line feed
+    // scrolls the whole screen, the page with it, and these bring it back.
+    Cell rowsAbovePrompt[StatusRow][TextColumns] = {};
+};
+
+extern EditorState state;
+extern Pane focusPane;
+extern Pane previousPane;
+
+// Everything as before the first start, for a host that starts the editor more than once.
+void resetEditorState();

@@ -1,0 +1,430 @@
+// Each command reads everything it needs and checks it before it writes anything, and names
+// the file and what is wrong with it when it refuses.
+#include "formats/commands.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "formats/files.h"
+#include "formats/formats.h"
+#include "formats/png.h"
+#include "hosts/vgafont.h"
+#include "hosts/cp437.h"
+#include "pc/dosfiles.h"
+
+namespace formats {
+
+namespace {
+
+const char* const commandUsage =
+    "usage: tpedit cat PAGE [--color never|always|auto] [--ice] [--from COL,ROW] [--width N]\n"
+    "       tpedit export PAGE OUT.png|.ans|.bin|.xb|.txt [options]\n"
+    "       tpedit export PAGE... --to png|ans|bin|xb|txt [--out-dir DIR] [options]\n"
+    "       tpedit import ART PAGE [--from COL,ROW] [--width N] [--create]\n"
+    "       tpedit info FILE\n"
+    "\n"
+    "PAGE is a title file (.NFO is added when the name has none) or any art file import reads.\n"
+    "export options: --dots 8|9  --scale 1..8  --aspect  --transparent  (PNG)\n"
+    "                --ice  --layout canvas|screen  --strict  --dos  --no-sauce\n"
+    "                --title T  --author A  --group G  --color never|always|auto\n";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Options with a value, and those without, each command takes.
+struct CommandLine {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values;
+    std::set<std::string> flags;
+
+    bool has(const std::string& flag) const { return flags.count(flag) > 0; }
+    std::string value(const std::string& name, const std::string& otherwise = "") const {
+        auto it = values.find(name);
+        return it == values.end() ? otherwise : it->second;
+    }
+};
+
+CommandLine parse(int argc, char** argv, const std::set<std::string>& valueOptions,
+                  const std::set<std::string>& flagOptions) {
+    CommandLine line;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            line.positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        size_t equals = arg.find('=');
+        std::string name = arg.substr(0, equals);
+        if (valueOptions.count(name)) {
+            if (equals != std::string::npos) {
+                line.values[name] = arg.substr(equals + 1);
+            } else if (i + 1 < argc) {
+                line.values[name] = argv[++i];
+            } else {
+                throw UsageError(name + " needs a value");
+            }
+        } else if (flagOptions.count(arg)) {
+            line.flags.insert(arg);
+        } else {
+            throw UsageError("unknown option " + arg);
+        }
+    }
+    return line;
+}
+
+int number(const std::string& text, const std::string& option, int low, int high) {
+    char* end = nullptr;
+    long value = strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < low || value > high) {
+        throw UsageError(option + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
+                         ", not " + text);
+    }
+    return static_cast<int>(value);
+}
+
+Placement placementOf(const CommandLine& line) {
+    Placement placement;
+    std::string from = line.value("--from");
+    if (!from.empty()) {
+        size_t comma = from.find(',');
+        if (comma == std::string::npos) throw UsageError("--from takes COL,ROW, not " + from);
+        placement.column = number(from.substr(0, comma), "--from", 0, 65535);
+        placement.row = number(from.substr(comma + 1), "--from", 0, 65535);
+    }
+    if (line.values.count("--width")) placement.width = number(line.value("--width"), "--width", 1, 4096);
+    return placement;
+}
+
+// Command-line text as the CP437 bytes SAUCE holds.
+std::string sauceField(const CommandLine& line, const std::string& option, size_t size) {
+    std::string text = line.value(option), out;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = bytes[i];
+        int extra = c < 0x80 ? 0 : c >> 5 == 6 ? 1 : c >> 4 == 14 ? 2 : c >> 3 == 30 ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
+            throw UsageError(option + " is not UTF-8 text");
+        }
+        if (extra > 0) c &= 0x3F >> extra;
+        for (int k = 1; k <= extra; ++k) {
+            if ((bytes[i + static_cast<size_t>(k)] & 0xC0) != 0x80) throw UsageError(option + " is not UTF-8 text");
+            c = c << 6 | (bytes[i + static_cast<size_t>(k)] & 0x3F);
+        }
+        i += static_cast<size_t>(extra) + 1;
+        int glyph = c < 0x20 ? -1 : hosts::unicodeToCp437(c);
+        if (glyph < 0) throw UsageError(option + ": a character that CP437 does not have");
+        out += static_cast<char>(glyph);
+    }
+    if (out.size() > size) {
+        throw UsageError(option + " is " + std::to_string(out.size()) + " characters; SAUCE holds " +
+                         std::to_string(size));
+    }
+    return out;
+}
+
+std::string today() {
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char text[16];
+    strftime(text, sizeof text, "%Y%m%d", &local);
+    return text;
+}
+
+std::optional<term::ColourDepth> colourFor(const CommandLine& line, bool toTerminal) {
+    std::string mode = line.value("--color", "auto");
+    if (mode != "never" && mode != "always" && mode != "auto") throw UsageError("--color takes never, always or auto");
+    if (mode == "never" || (mode == "auto" && !toTerminal)) return std::nullopt;
+    return term::colourDepthFrom(getenv("COLORTERM"), getenv("TERM"));
+}
+
+// CP437 shown as UTF-8, for SAUCE fields on the terminal.
+std::string shown(const std::string& cp437) {
+    std::string out;
+    for (unsigned char c : cp437) hosts::appendUtf8(out, hosts::cp437ToUnicode(c));
+    return out;
+}
+
+struct Input {
+    std::string path;
+    Format format;
+    Art art;
+};
+
+Input readInput(const std::string& name, const Placement& placement) {
+    Input input;
+    input.path = findInput(name, input.format);
+    if (input.path.empty()) {
+        if (!pc::resolveDosName(name.c_str()).empty()) {
+            throw std::runtime_error(name + ": not a file that tpedit reads (a title file, .ans, .bin or .xb)");
+        }
+        throw std::runtime_error(name + ": no such file");
+    }
+    Bytes bytes = readFile(input.path);
+    try {
+        input.art = readArt(input.format, bytes, placement);
+    } catch (const BadInput& bad) {
+        throw std::runtime_error(input.path + ": " + bad.what());
+    }
+    return input;
+}
+
+int cat(int argc, char** argv) {
+    CommandLine line = parse(argc, argv, {"--color", "--from", "--width"}, {"--ice"});
+    if (line.positional.size() != 1) throw UsageError("cat takes one PAGE");
+    Input input = readInput(line.positional[0], placementOf(line));
+    std::string text = writeText(input.art.page, colourFor(line, isatty(STDOUT_FILENO)), line.has("--ice"));
+    if (fwrite(text.data(), 1, text.size(), stdout) != text.size() || fflush(stdout) != 0)
+        throw std::runtime_error("cannot write the page out");
+    return 0;
+}
+
+struct Export {
+    Format format;
+    std::string data;
+    std::vector<Substitution> substituted;
+};
+
+Export render(const Page& page, Format format, const CommandLine& line, const WriteOptions& options) {
+    Export out{format, {}, {}};
+    Bytes bytes;
+    switch (format) {
+        case Format::Ansi: bytes = writeAnsi(page, options, out.substituted); break;
+        case Format::Bin: bytes = writeBin(page, options); break;
+        case Format::XBin: bytes = writeXBin(page, options); break;
+        case Format::Text: out.data = writeText(page, colourFor(line, false), options.ice); return out;
+        case Format::Png: {
+            PngOptions png;
+            png.dots = line.values.count("--dots") ? number(line.value("--dots"), "--dots", 8, 9) : 9;
+            png.scale = line.values.count("--scale") ? number(line.value("--scale"), "--scale", 1, 8) : 1;
+            png.aspect = line.has("--aspect");
+            png.transparent = line.has("--transparent");
+            png.ice = options.ice;
+            pc::VgaFont font;
+            std::string error;
+            if (!hosts::loadVgaFont(hosts::vgaFontPath(png.dots), &font, &error)) throw std::runtime_error(error);
+            bytes = writePng(pagePicture(page, font, png));
+            if (bytes.empty()) throw std::runtime_error("the PNG cannot be made");
+            break;
+        }
+        default: throw UsageError(std::string("cannot export to ") + formatName(format));
+    }
+    out.data.assign(bytes.begin(), bytes.end());
+    return out;
+}
+
+std::optional<Format> exportFormat(const std::string& name) {
+    static const std::map<std::string, Format> names = {
+        {"png", Format::Png}, {"ans", Format::Ansi}, {"bin", Format::Bin}, {"xb", Format::XBin}, {"txt", Format::Text}};
+    auto it = names.find(name);
+    if (it == names.end()) return std::nullopt;
+    return it->second;
+}
+
+int exportPages(int argc, char** argv) {
+    CommandLine line = parse(argc, argv,
+                             {"--to", "--out-dir", "--layout", "--title", "--author", "--group", "--color", "--from",
+                              "--width", "--dots", "--scale"},
+                             {"--ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
+    WriteOptions options;
+    options.ice = line.has("--ice");
+    options.sauce = !line.has("--no-sauce");
+    options.dos = line.has("--dos");
+    std::string layout = line.value("--layout", "canvas");
+    if (layout != "canvas" && layout != "screen") throw UsageError("--layout takes canvas or screen");
+    options.layout = layout == "screen" ? AnsiLayout::Screen : AnsiLayout::Canvas;
+    options.date = today();
+    Placement placement = placementOf(line);
+
+    // What goes where: PAGE OUT, or PAGE... --to FORMAT [--out-dir DIR].
+    std::vector<std::pair<std::string, std::string>> jobs;
+    std::optional<Format> batchFormat;
+    if (line.values.count("--to")) {
+        batchFormat = exportFormat(line.value("--to"));
+        if (!batchFormat) throw UsageError("--to takes png, ans, bin, xb or txt");
+        if (line.positional.empty()) throw UsageError("export --to needs at least one PAGE");
+        for (const std::string& page : line.positional) {
+            std::string base = page.substr(page.rfind('/') == std::string::npos ? 0 : page.rfind('/') + 1);
+            size_t dot = base.rfind('.');
+            if (dot != std::string::npos && dot > 0) base.resize(dot);
+            std::string folder = line.value("--out-dir");
+            if (folder.empty()) folder = page.rfind('/') == std::string::npos ? "" : page.substr(0, page.rfind('/'));
+            jobs.emplace_back(page, (folder.empty() ? "" : folder + "/") + base + "." + line.value("--to"));
+        }
+    } else {
+        if (line.positional.size() != 2) throw UsageError("export takes PAGE OUT, or PAGE... --to FORMAT");
+        if (line.values.count("--out-dir")) throw UsageError("--out-dir goes with --to");
+        jobs.emplace_back(line.positional[0], line.positional[1]);
+    }
+
+    // Every input is read and every output made before the first is written.
+    std::vector<Export> exports;
+    std::set<std::string> outputs;
+    std::vector<std::string> inputPaths;
+    for (const auto& [pageName, outName] : jobs) {
+        std::optional<Format> format = batchFormat ? batchFormat : formatOfExtension(outName);
+        if (!format || !exportFormat(outName.substr(outName.rfind('.') + 1))) {
+            throw UsageError(outName + ": the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt)");
+        }
+        if (!outputs.insert(outName).second) throw std::runtime_error(outName + ": named as the output twice");
+        Input input = readInput(pageName, placement);
+        inputPaths.push_back(input.path);
+        // A page taken from an art file keeps its SAUCE names unless told otherwise.
+        WriteOptions these = options;
+        const Sauce* kept = input.art.sauce ? &*input.art.sauce : nullptr;
+        these.title = line.values.count("--title") ? sauceField(line, "--title", SauceTitleSize) : kept ? kept->title : "";
+        these.author =
+            line.values.count("--author") ? sauceField(line, "--author", SauceAuthorSize) : kept ? kept->author : "";
+        these.group = line.values.count("--group") ? sauceField(line, "--group", SauceGroupSize) : kept ? kept->group : "";
+        exports.push_back(render(input.art.page, *format, line, these));
+        for (const Substitution& s : exports.back().substituted) {
+            fprintf(stderr, "tpedit: %s: cell %d,%d (column,row): glyph %02Xh cannot be written in ANSI; written as %02Xh\n",
+                    input.path.c_str(), s.column, s.row, s.glyph, s.writtenAs);
+        }
+        if (!exports.back().substituted.empty()) {
+            fprintf(stderr, "tpedit: %s: use .bin or .xb for an exact copy%s\n", outName.c_str(),
+                    line.has("--strict") ? "; nothing written (--strict)" : "");
+            if (line.has("--strict")) return 1;
+        }
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        for (const std::string& input : inputPaths) {
+            if (sameFile(input, jobs[i].second)) throw std::runtime_error(jobs[i].second + ": is an input; not overwritten");
+        }
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) writeAtomically(jobs[i].second, exports[i].data);
+    return 0;
+}
+
+int importArt(int argc, char** argv) {
+    CommandLine line = parse(argc, argv, {"--from", "--width"}, {"--create"});
+    if (line.positional.size() != 2) throw UsageError("import takes ART PAGE");
+    Input input = readInput(line.positional[0], placementOf(line));
+    bool create = line.has("--create");
+    std::string target;
+    if (create) {
+        target = titleFileName(line.positional[1]);
+        if (!pc::resolveDosName(target.c_str()).empty())
+            throw std::runtime_error(target + ": exists already; --create makes only new files");
+    } else {
+        Format format;
+        target = findInput(line.positional[1], format);
+        if (target.empty() || format != Format::TitlePage) {
+            throw std::runtime_error(titleFileName(line.positional[1]) +
+                                     ": no such title file (--create makes a new one)");
+        }
+        if (sameFile(target, input.path)) throw std::runtime_error(target + ": is the input; not overwritten");
+    }
+    writeTitlePage(target, input.art.page, create);
+
+    const Art& art = input.art;
+    std::string summary = input.path + " -> " + target + ": " + formatName(input.format);
+    if (input.format != Format::TitlePage) {
+        summary += " " + std::to_string(art.width) + " x " + std::to_string(art.height) + " (width from " +
+                   art.widthFrom + ")";
+    }
+    Placement placement = placementOf(line);
+    summary += ", page from " + std::to_string(placement.column) + "," + std::to_string(placement.row);
+    if (art.width > placement.column + PageColumns || art.height > placement.row + PageRows || placement.column > 0 ||
+        placement.row > 0) {
+        summary += "; cells outside it left out";
+    }
+    if (art.mappedColours > 0) summary += "; " + std::to_string(art.mappedColours) + " cells in colours mapped to the nearest VGA colour";
+    int blinking = 0;
+    for (int i = 1; i < PageBytes; i += 2) blinking += art.page[static_cast<size_t>(i)] >> 7;
+    if (art.ice && blinking > 0) {
+        summary += "; " + std::to_string(blinking) + " cells with a bright background (iCE colours) blink in the editor";
+    }
+    if (!art.ignored.empty()) {
+        summary += "; ignored:";
+        for (size_t i = 0; i < art.ignored.size(); ++i) summary += (i ? ", " : " ") + art.ignored[i];
+    }
+    printf("%s\n", summary.c_str());
+    return 0;
+}
+
+std::string flagsText(uint8_t flags) {
+    std::string text;
+    auto add = [&](const char* what) { text += (text.empty() ? "" : ", ") + std::string(what); };
+    if (flags & SauceNonBlink) add("iCE colours");
+    if ((flags & 6) == SauceLetters8) add("8-dot cells");
+    if ((flags & 6) == SauceLetters9) add("9-dot cells");
+    if ((flags & 0x18) == SauceAspectLegacy) add("4:3 aspect");
+    if ((flags & 0x18) == SauceAspectSquare) add("square pixels");
+    return text.empty() ? "none" : text;
+}
+
+int info(int argc, char** argv) {
+    CommandLine line = parse(argc, argv, {}, {});
+    if (line.positional.size() != 1) throw UsageError("info takes one FILE");
+    Input input = readInput(line.positional[0], {});
+    Bytes bytes = readFile(input.path);
+    SauceSplit split = splitSauce(bytes.data(), bytes.size());
+    const Art& art = input.art;
+    printf("%s: %s, %zu bytes", input.path.c_str(), formatName(input.format), bytes.size());
+    if (input.format == Format::TitlePage) {
+        printf("; the page is its first %d bytes\n", PageBytes);
+        return 0;
+    }
+    printf(" (%zu of data), %d x %d cells, width from %s\n", split.dataLength, art.width, art.height,
+           art.widthFrom.c_str());
+    if (const Sauce* s = split.sauce ? &*split.sauce : nullptr) {
+        printf("SAUCE title \"%s\", author \"%s\", group \"%s\", date %s\n", shown(s->title).c_str(),
+               shown(s->author).c_str(), shown(s->group).c_str(), shown(s->date).c_str());
+        printf("  data type %u, file type %u, TInfo %u %u %u %u, flags %02Xh (%s), font \"%s\"\n", s->dataType,
+               s->fileType, s->tinfo[0], s->tinfo[1], s->tinfo[2], s->tinfo[3], s->flags, flagsText(s->flags).c_str(),
+               shown(s->font).c_str());
+        printf("  FileSize %u%s\n", s->fileSize,
+               s->fileSize == split.dataLength ? " (the data's size)" : " (not the data's size; not used)");
+        for (const std::string& comment : s->comments) printf("  comment: %s\n", shown(comment).c_str());
+    } else {
+        printf("no SAUCE record\n");
+    }
+    for (const std::string& note : art.ignored) printf("note: %s\n", note.c_str());
+    return 0;
+}
+
+}  // namespace
+
+bool isCommand(const char* word) {
+    return strcmp(word, "cat") == 0 || strcmp(word, "export") == 0 || strcmp(word, "import") == 0 ||
+           strcmp(word, "info") == 0;
+}
+
+int runCommand(int argc, char** argv) {
+    std::string command = argv[0];
+    for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; ++i) {
+        if (strcmp(argv[i], "--help") == 0) {
+            fputs(commandUsage, stdout);
+            return 0;
+        }
+    }
+    try {
+        if (command == "cat") return cat(argc, argv);
+        if (command == "export") return exportPages(argc, argv);
+        if (command == "import") return importArt(argc, argv);
+        return info(argc, argv);
+    } catch (const UsageError& error) {
+        fprintf(stderr, "tpedit %s: %s\n%s", command.c_str(), error.what(), commandUsage);
+        return 2;
+    } catch (const std::exception& error) {
+        fprintf(stderr, "tpedit: %s\n", error.what());
+        return 1;
+    }
+}
+
+}  // namespace formats

@@ -1,0 +1,174 @@
+// File access for the command line. Every write is committed to the disk before success is
+// reported: a title file in place, as the editor saves it, and anything else through a new
+// file renamed over the old one.
+#include "formats/files.h"
+
+#include <fcntl.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "pc/dosfiles.h"
+
+namespace formats {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& path, const std::string& what) { throw std::runtime_error(path + ": " + what); }
+
+[[noreturn]] void failErrno(const std::string& path, const char* doing) {
+    fail(path, std::string(doing) + ": " + strerror(errno));
+}
+
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool containsNfo(const std::string& name) {
+    for (size_t i = 0; i + 4 <= name.size(); ++i) {
+        if (strncasecmp(name.c_str() + i, ".NFO", 4) == 0) return true;
+    }
+    return false;
+}
+
+void writeAll(int fd, const char* data, size_t size, off_t offset, const std::string& path) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) failErrno(path, "cannot write");
+        done += static_cast<size_t>(n);
+    }
+}
+
+// A new name in a folder lasts only once the folder itself is on the disk.
+void commitFolder(const std::string& path) {
+    int fd = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+std::string titleFileName(const std::string& name) {
+    size_t slash = name.rfind('/');
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    return containsNfo(base) ? name : name + ".NFO";
+}
+
+std::string findInput(const std::string& name, Format& format) {
+    std::optional<Format> byExtension = formatOfExtension(name);
+    if (byExtension && (*byExtension == Format::Ansi || *byExtension == Format::Bin || *byExtension == Format::XBin)) {
+        format = *byExtension;
+        return pc::resolveDosName(name.c_str());
+    }
+    format = Format::TitlePage;
+    return pc::resolveDosName(titleFileName(name).c_str());
+}
+
+Bytes readFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) failErrno(path, "cannot open");
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        fail(path, "not a regular file");
+    }
+    Bytes bytes;
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int error = errno;
+            close(fd);
+            errno = error;
+            failErrno(path, "cannot read");
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    close(fd);
+    return bytes;
+}
+
+void writeAtomically(const std::string& path, const std::string& data) {
+    size_t slash = path.rfind('/');
+    std::string temporary = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." +
+                            path.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) failErrno(path, "cannot create a file beside it");
+    try {
+        writeAll(fd, data.data(), data.size(), 0, path);
+        mode_t mask = umask(0);
+        umask(mask);
+        if (fchmod(fd, 0666 & ~mask) != 0) failErrno(path, "cannot set the permissions");
+        if (fsync(fd) != 0) failErrno(path, "cannot commit");
+        if (close(fd) != 0) {
+            fd = -1;
+            failErrno(path, "cannot write");
+        }
+        fd = -1;
+        if (rename(temporary.c_str(), path.c_str()) != 0) failErrno(path, "cannot replace");
+    } catch (...) {
+        if (fd >= 0) close(fd);
+        unlink(temporary.c_str());
+        throw;
+    }
+    commitFolder(path);
+}
+
+void writeTitlePage(const std::string& path, const Page& page, bool create) {
+    const char* bytes = reinterpret_cast<const char*>(page.data());
+    if (create) {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) fail(path, "exists already; --create makes only new files");
+        if (fd < 0) failErrno(path, "cannot create");
+        try {
+            writeAll(fd, bytes, page.size(), 0, path);
+            if (fsync(fd) != 0) failErrno(path, "cannot commit");
+        } catch (...) {
+            close(fd);
+            unlink(path.c_str());
+            throw;
+        }
+        if (close(fd) != 0) {
+            unlink(path.c_str());
+            failErrno(path, "cannot write");
+        }
+        commitFolder(path);
+        return;
+    }
+    // O_NONBLOCK so that a FIFO cannot hang the open; only a regular file is written.
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) failErrno(path, "cannot open");
+    try {
+        struct stat info;
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) fail(path, "not a regular file");
+        if (info.st_size < static_cast<off_t>(page.size())) {
+            fail(path, "not a title file: " + std::to_string(info.st_size) + " bytes, needs at least " +
+                           std::to_string(page.size()));
+        }
+        writeAll(fd, bytes, page.size(), 0, path);
+        if (fsync(fd) != 0) failErrno(path, "cannot commit");
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    if (close(fd) != 0) failErrno(path, "cannot write");
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+}  // namespace formats

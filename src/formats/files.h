@@ -1,0 +1,28 @@
+// Finding the files the command line names, and writing them so that a failure leaves nothing
+// half written.
+#pragma once
+#include <string>
+
+#include "formats/formats.h"
+
+namespace formats {
+
+// The file a PAGE or ART argument names and its format: an art file by its extension, else a
+// title file found as the editor finds it (.NFO added when the name holds none, names matched
+// without regard to case). Empty when there is no such file.
+std::string findInput(const std::string& name, Format& format);
+
+// A title file's name as the editor completes it, for a file about to be created.
+std::string titleFileName(const std::string& name);
+
+// std::runtime_error with "PATH: what went wrong" on failure.
+Bytes readFile(const std::string& path);
+// A new file in the same folder, committed and renamed over `path` once complete.
+void writeAtomically(const std::string& path, const std::string& data);
+// The page over the first 1224 bytes of an existing regular file of at least that size, as
+// the editor saves it; or, with `create`, a new 1224-byte file where nothing exists.
+void writeTitlePage(const std::string& path, const Page& page, bool create);
+
+bool sameFile(const std::string& a, const std::string& b);
+
+}  // namespace formats

@@ -1,0 +1,95 @@
+// The page drawn into the top left of an 80 x 25 frame, exactly as the window draws the
+// screen, and cut out of the picture; PNG through libpng's simplified API.
+#include "formats/png.h"
+
+#include <png.h>
+
+#include <cmath>
+
+namespace formats {
+
+Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions& options) {
+    pc::Frame frame{};
+    for (int i = 0; i < pc::ScreenColumns * pc::ScreenRows; ++i) frame.cells[i] = BlankAttribute << 8 | BlankGlyph;
+    for (int row = 0; row < PageRows; ++row) {
+        for (int column = 0; column < PageColumns; ++column) {
+            size_t at = static_cast<size_t>((row * PageColumns + column) * 2);
+            frame.cells[row * pc::ScreenColumns + column] = static_cast<uint16_t>(page[at + 1] << 8 | page[at]);
+        }
+    }
+    frame.cursorRow = pc::ScreenRows;  // off the screen: no cursor
+    int screenWidth = pc::pixelWidth(options.dots);
+    std::vector<uint32_t> screen(static_cast<size_t>(screenWidth) * pc::PixelHeight);
+    pc::renderFrame(frame, font, options.dots, {true, false}, screen.data(), screenWidth,
+                    options.ice ? pc::BlinkBit::BrightBackground : pc::BlinkBit::Blinks);
+
+    int width = PageColumns * options.dots, height = PageRows * pc::GlyphRows;
+    Picture picture;
+    picture.width = width * options.scale;
+    // 4:3 for the whole screen, as the window stretches it: 720 x 540 or 640 x 480 for 400 lines.
+    int stretchedHeight = options.aspect ? static_cast<int>(std::lround(static_cast<double>(height) * screenWidth * 3 / 4 /
+                                                                         pc::PixelHeight))
+                                         : height;
+    picture.height = stretchedHeight * options.scale;
+    picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+    uint32_t black = pc::vgaArgb(0);
+    for (int y = 0; y < picture.height; ++y) {
+        int sourceY = static_cast<int>(static_cast<int64_t>(y) * height / picture.height);
+        for (int x = 0; x < picture.width; ++x) {
+            uint32_t pixel = screen[static_cast<size_t>(sourceY * screenWidth + x / options.scale)];
+            if (options.transparent && pixel == black) pixel = 0;
+            picture.pixels[static_cast<size_t>(y * picture.width + x)] = pixel;
+        }
+    }
+    return picture;
+}
+
+Bytes writePng(const Picture& picture) {
+    // The picture holds palette colours only, so it is written as palette indices.
+    uint8_t colourMap[17 * 4];
+    for (int i = 0; i < 16; ++i) {
+        uint32_t argb = pc::vgaArgb(i);
+        colourMap[i * 4] = static_cast<uint8_t>(argb >> 16);
+        colourMap[i * 4 + 1] = static_cast<uint8_t>(argb >> 8);
+        colourMap[i * 4 + 2] = static_cast<uint8_t>(argb);
+        colourMap[i * 4 + 3] = 255;
+    }
+    // Entry 16: the transparent colour.
+    colourMap[64] = colourMap[65] = colourMap[66] = colourMap[67] = 0;
+    bool transparent = false;
+    std::vector<uint8_t> indices(picture.pixels.size());
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        uint32_t pixel = picture.pixels[i];
+        int index = 16;
+        if (pixel != 0) {
+            for (index = 0; index < 16 && pc::vgaArgb(index) != pixel; ++index) {
+            }
+            if (index == 16) return {};  // not a palette colour: nothing here draws one
+        } else {
+            transparent = true;
+        }
+        indices[i] = static_cast<uint8_t>(index);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = transparent ? PNG_FORMAT_RGBA_COLORMAP : PNG_FORMAT_RGB_COLORMAP;
+    image.colormap_entries = transparent ? 17 : 16;
+    // RGB colour maps are read three bytes an entry.
+    uint8_t rgbMap[16 * 3];
+    for (int i = 0; i < 16; ++i) {
+        rgbMap[i * 3] = colourMap[i * 4];
+        rgbMap[i * 3 + 1] = colourMap[i * 4 + 1];
+        rgbMap[i * 3 + 2] = colourMap[i * 4 + 2];
+    }
+    const void* map = transparent ? static_cast<const void*>(colourMap) : static_cast<const void*>(rgbMap);
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), picture.width, map)) return {};
+    Bytes out(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, indices.data(), picture.width, map)) return {};
+    out.resize(size);
+    return out;
+}
+
+}  // namespace formats

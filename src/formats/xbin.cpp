@@ -1,0 +1,205 @@
+// XBin: an 11-byte header, an optional palette and font, then the cells, raw or compressed row
+// by row in runs of four kinds.
+#include <string.h>
+
+#include <array>
+
+#include "formats/formats.h"
+
+namespace formats {
+
+namespace {
+
+constexpr int HeaderSize = 11;
+enum XBinFlag : uint8_t { HasPalette = 1, HasFont = 2, Compressed = 4, NonBlink = 8, Chars512 = 16 };
+enum RunType : uint8_t { RawRun = 0, GlyphRun = 1, AttributeRun = 2, PairRun = 3 };
+constexpr int MaxRun = 64;
+
+// The shortest encoding of one row: for each cell, the cheapest way to reach it.
+void compressRow(const uint8_t* cells, int width, Bytes& out) {
+    struct Step {
+        int cost = 1 << 30;
+        int from = 0;
+        RunType type = RawRun;
+    };
+    std::array<Step, PageColumns + 1> best{};
+    best[0].cost = 0;
+    auto glyph = [&](int i) { return cells[2 * i]; };
+    auto attribute = [&](int i) { return cells[2 * i + 1]; };
+    for (int start = 0; start < width; ++start) {
+        bool sameGlyph = true, sameAttribute = true;
+        for (int length = 1; length <= MaxRun && start + length <= width; ++length) {
+            int last = start + length - 1;
+            sameGlyph = sameGlyph && glyph(last) == glyph(start);
+            sameAttribute = sameAttribute && attribute(last) == attribute(start);
+            auto offer = [&](RunType type, int cost) {
+                Step& step = best[static_cast<size_t>(start + length)];
+                if (best[static_cast<size_t>(start)].cost + cost < step.cost) step = {best[static_cast<size_t>(start)].cost + cost, start, type};
+            };
+            offer(RawRun, 1 + 2 * length);
+            if (sameGlyph) offer(GlyphRun, 2 + length);
+            if (sameAttribute) offer(AttributeRun, 2 + length);
+            if (sameGlyph && sameAttribute) offer(PairRun, 3);
+        }
+    }
+    std::vector<Step> steps;
+    for (int end = width; end > 0; end = best[static_cast<size_t>(end)].from) {
+        Step step = best[static_cast<size_t>(end)];
+        step.cost = end;  // reused: where the run ends
+        steps.push_back(step);
+    }
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        int start = it->from, length = it->cost - it->from;
+        out.push_back(static_cast<uint8_t>(it->type << 6 | (length - 1)));
+        switch (it->type) {
+            case RawRun:
+                for (int i = start; i < start + length; ++i) {
+                    out.push_back(glyph(i));
+                    out.push_back(attribute(i));
+                }
+                break;
+            case GlyphRun:
+                out.push_back(glyph(start));
+                for (int i = start; i < start + length; ++i) out.push_back(attribute(i));
+                break;
+            case AttributeRun:
+                out.push_back(attribute(start));
+                for (int i = start; i < start + length; ++i) out.push_back(glyph(i));
+                break;
+            case PairRun:
+                out.push_back(glyph(start));
+                out.push_back(attribute(start));
+                break;
+        }
+    }
+}
+
+std::string tooShort(const char* what, size_t at, size_t size) {
+    return std::string("not a complete XBin file: the ") + what + " ends at byte " + std::to_string(size) +
+           ", needs " + std::to_string(at);
+}
+
+}  // namespace
+
+Bytes writeXBin(const Page& page, const WriteOptions& options) {
+    Bytes image;
+    for (int row = 0; row < PageRows; ++row) compressRow(&page[static_cast<size_t>(row * PageColumns * 2)], PageColumns, image);
+    bool compressed = image.size() < page.size();
+    Bytes out = {'X', 'B', 'I', 'N', 0x1A, PageColumns, 0, PageRows, 0, 16};
+    out.push_back(static_cast<uint8_t>((compressed ? Compressed : 0) | (options.ice ? NonBlink : 0)));
+    if (compressed) {
+        out.insert(out.end(), image.begin(), image.end());
+    } else {
+        out.insert(out.end(), page.begin(), page.end());
+    }
+    Sauce sauce;
+    sauce.title = options.title;
+    sauce.author = options.author;
+    sauce.group = options.group;
+    sauce.date = options.date;
+    sauce.dataType = SauceXBin;
+    sauce.tinfo[0] = PageColumns;
+    sauce.tinfo[1] = PageRows;
+    appendSauce(out, sauce);
+    return out;
+}
+
+Art readXBin(const Bytes& file, const Placement& placement) {
+    if (file.size() < HeaderSize)
+        throw BadInput("not an XBin file: header is " + std::to_string(file.size()) + " bytes, needs 11");
+    if (memcmp(file.data(), "XBIN\x1a", 5) != 0) throw BadInput("not an XBin file: it does not start with XBIN");
+    Art art;
+    SauceSplit split = splitSauce(file.data(), file.size());
+    art.sauce = split.sauce;
+    art.ignored = split.notes;
+    int width = file[5] | file[6] << 8, height = file[7] | file[8] << 8;
+    int fontSize = file[9] == 0 ? 16 : file[9];
+    uint8_t flags = file[10];
+    if (width == 0) throw BadInput("not an XBin file: its width is 0");
+    if (fontSize > 32) throw BadInput("not an XBin file: a font of " + std::to_string(fontSize) + " lines, at most 32");
+    art.widthFrom = "the XBin header";
+    if (placement.width > 0 && placement.width != width) art.ignored.push_back("--width (XBin says its own width)");
+    art.ice = flags & NonBlink;
+    size_t at = HeaderSize;
+    // Each colour index of the file's palette stands for the nearest VGA colour.
+    std::array<uint8_t, 16> foreground, background;
+    std::array<bool, 16> exactForeground, exactBackground;
+    for (int i = 0; i < 16; ++i) {
+        foreground[i] = static_cast<uint8_t>(i);
+        background[i] = static_cast<uint8_t>(i);
+        exactForeground[i] = exactBackground[i] = true;
+    }
+    if (flags & HasPalette) {
+        if (file.size() < at + 48) throw BadInput(tooShort("palette", at + 48, file.size()));
+        for (int i = 0; i < 16; ++i) {
+            auto widen = [](uint8_t v) { return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4); };
+            uint8_t r = widen(file[at + 3 * i]), g = widen(file[at + 3 * i + 1]), b = widen(file[at + 3 * i + 2]);
+            bool exact = false;
+            foreground[i] = static_cast<uint8_t>(nearestVga(r, g, b, 16, &exact));
+            exactForeground[i] = exact && foreground[i] == i;
+            background[i] = static_cast<uint8_t>(nearestVga(r, g, b, art.ice ? 16 : 8, &exact));
+            exactBackground[i] = exact && background[i] == i;
+        }
+        at += 48;
+        art.ignored.push_back("a palette");
+    }
+    if (flags & HasFont) {
+        size_t fontBytes = static_cast<size_t>(fontSize) * 256 * (flags & Chars512 ? 2 : 1);
+        if (file.size() < at + fontBytes) throw BadInput(tooShort("font", at + fontBytes, file.size()));
+        at += fontBytes;
+        art.ignored.push_back(flags & Chars512 ? "a font of 512 glyphs (the second half shown as the first)" : "a font");
+    }
+    bool chars512 = (flags & Chars512) && (flags & HasFont);
+    size_t end = split.dataLength > at ? split.dataLength : file.size();
+    Canvas canvas(art, placement);
+    size_t total = static_cast<size_t>(width) * static_cast<size_t>(height), done = 0;
+    auto put = [&](uint8_t glyph, uint8_t attribute) {
+        if (chars512) attribute &= 0xF7;  // bit 3 picked the font, not a colour
+        int fg = attribute & 15, bg = attribute >> 4;
+        if (!art.ice) bg &= 7;
+        int newFg = foreground[fg], newBg = background[bg];
+        bool mapped = !exactForeground[fg] || !exactBackground[bg];
+        uint8_t shown = static_cast<uint8_t>(newFg | (newBg & 7) << 4 | ((attribute & 0x80) || newBg >= 8 ? 0x80 : 0));
+        canvas.put(static_cast<int>(done % static_cast<size_t>(width)), static_cast<int>(done / static_cast<size_t>(width)), glyph,
+                   shown, mapped);
+        ++done;
+    };
+    if (!(flags & Compressed)) {
+        if (end - at < total * 2) {
+            throw BadInput("not a complete XBin file: " + std::to_string((end - at) / 2) + " of its " +
+                           std::to_string(total) + " cells");
+        }
+        for (size_t i = 0; i < total; ++i) put(file[at + 2 * i], file[at + 2 * i + 1]);
+    } else {
+        // Runs may go on into the next row: writers should not, but some do.
+        while (done < total) {
+            if (at >= end) {
+                throw BadInput("not a complete XBin file: the compressed cells end in row " +
+                               std::to_string(done / static_cast<size_t>(width) + 1) + " of " + std::to_string(height));
+            }
+            uint8_t counter = file[at++];
+            int type = counter >> 6;
+            size_t length = (counter & 63) + 1u;
+            size_t need = type == RawRun ? 2 * length : type == PairRun ? 2 : 1 + length;
+            if (end - at < need) {
+                throw BadInput("not a complete XBin file: a run in row " +
+                               std::to_string(done / static_cast<size_t>(width) + 1) + " is cut short");
+            }
+            if (length > total - done) length = total - done;
+            for (size_t i = 0; i < length; ++i) {
+                switch (type) {
+                    case RawRun: put(file[at + 2 * i], file[at + 2 * i + 1]); break;
+                    case GlyphRun: put(file[at], file[at + 1 + i]); break;
+                    case AttributeRun: put(file[at + 1 + i], file[at]); break;
+                    default: put(file[at], file[at + 1]); break;
+                }
+            }
+            at += need;
+        }
+    }
+    art.width = width;
+    art.height = height;
+    return art;
+}
+
+}  // namespace formats

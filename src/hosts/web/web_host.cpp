@@ -1,0 +1,129 @@
+// The web host and the page's program. Every call into the page is one of the functions below;
+// only webSleep suspends (Asyncify unwinds the editor's stack there and rewinds it when the
+// page resolves the promise).
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+#include <stdlib.h>
+
+#include <algorithm>
+
+#include "editor/editor.h"
+#include "hosts/timeofday.h"
+#include "hosts/web/keycodes.h"
+#include "hosts/web/vgafont_table.h"
+#include "pc/machine.h"
+
+// What the page queued, oldest first: the kind (0 when nothing is left), and its fields.
+enum EventKind : int {
+    NoEvent = 0,
+    KeyDown = 1,
+    KeyUp = 2,
+    PointerMove = 3,
+    ButtonsNow = 4,
+    KeyboardLost = 5
+};
+
+EM_JS(int, webNextEvent, (int32_t * fields, char* code, int codeSize), {
+    const event = Module.tpeditNextEvent();
+    if (!event) return 0;
+    HEAP32.set(event.fields, fields >> 2);
+    stringToUTF8(event.code || "", code, codeSize);
+    return event.kind;
+});
+
+EM_JS(void, webPaint, (const uint32_t* pixels, int width, int height, int blinkOn, int cursorOn), {
+    Module.tpeditPaint(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height), width, height,
+                       blinkOn != 0, cursorOn != 0);
+});
+
+EM_JS(void, webTone, (uint32_t hertz), { Module.tpeditTone(hertz); });
+
+// Resolves when the page queues something or after `milliseconds` (negative: no deadline).
+EM_ASYNC_JS(void, webSleep, (double milliseconds, int forInput, int modified),
+            { await Module.tpeditSleep(milliseconds, forInput != 0, modified != 0); });
+
+EM_JS(void, webEnded, (int status), { Module.tpeditEnded(status); });
+
+namespace web {
+
+namespace {
+
+constexpr int Dots = 9;
+
+}  // namespace
+
+WebHost::WebHost() : startMillis_(emscripten_get_now()), startSecond_(hosts::timeOfDayNow().second) {
+    pixels_.resize(static_cast<size_t>(pc::pixelWidth(Dots)) * pc::PixelHeight);
+}
+
+uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now() - startMillis_) * 1000); }
+
+void WebHost::draw() {
+    shownAt_ = nowMicros();
+    pc::BlinkPhase phase = pc::blinkPhaseAt(shownAt_);
+    pc::renderFrame(frame_, vgaFont, Dots, phase, pixels_.data(), pc::pixelWidth(Dots));
+    webPaint(pixels_.data(), pc::pixelWidth(Dots), pc::PixelHeight, phase.blinkOn, phase.cursorOn);
+}
+
+void WebHost::present(const pc::Frame& frame) {
+    frame_ = frame;
+    haveFrame_ = true;
+    draw();
+}
+
+void WebHost::tone(uint32_t hertz) { webTone(hertz); }
+
+void WebHost::takeEvents(pc::InputQueue& input) {
+    int32_t fields[4];
+    char code[32];
+    for (;;) {
+        switch (webNextEvent(fields, code, sizeof code)) {
+            case NoEvent: return;
+            case KeyDown:
+                keyboard_.keyDown(keyOfCode(code), static_cast<uint8_t>(fields[1]), fields[0] != 0, input);
+                break;
+            case KeyUp: keyboard_.keyUp(keyOfCode(code), input); break;
+            case PointerMove:
+                input.push_back(pc::InputEvent::pointer(static_cast<int16_t>(std::clamp(fields[0], 0, 639)),
+                                                        static_cast<int16_t>(std::clamp(fields[1], 0, 199)),
+                                                        static_cast<int16_t>(fields[2]),
+                                                        static_cast<int16_t>(fields[3])));
+                break;
+            case ButtonsNow:
+                input.push_back(pc::InputEvent::buttons(static_cast<uint8_t>(fields[0] & 7)));
+                break;
+            case KeyboardLost: keyboard_.releaseAll(input); break;
+            default: break;
+        }
+    }
+}
+
+void WebHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
+    for (;;) {
+        takeEvents(input);
+        uint64_t now = nowMicros();
+        // Only a blink or cursor phase that shows on screen wakes the page.
+        if (haveFrame_ && now >= pc::nextPictureChange(frame_, shownAt_, true)) draw();
+        if (now >= deadline || (forInput && !input.empty())) return;
+        uint64_t until =
+            std::min(deadline, haveFrame_ ? pc::nextPictureChange(frame_, now, true) : UINT64_MAX);
+        double milliseconds = until == UINT64_MAX ? -1 : static_cast<double>(until - now + 999) / 1000;
+        webSleep(milliseconds, forInput, state.modifiedCount != 0);
+    }
+}
+
+void WebHost::breakProgram() {
+    webEnded(0);
+    exit(0);
+}
+
+}  // namespace web
+
+int main(int argc, char** argv) {
+    web::WebHost host;
+    pc::Machine machine(host, hosts::timeOfDayNow().bootTicks);
+    int status = runEditor(argc, argv);
+    webEnded(status);
+    return status;
+}

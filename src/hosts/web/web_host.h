@@ -1,0 +1,39 @@
+// The web host: the emulated PC's screen, keyboard, mouse and speaker in a browser page. The
+// page (page.js) owns the canvas, the events and the files; this side turns them into what the
+// PC sees and suspends at every idle point until the page has something or a deadline comes.
+#pragma once
+#include <stdint.h>
+
+#include <vector>
+
+#include "hosts/pckeyboard.h"
+#include "pc/display.h"
+#include "pc/host.h"
+
+namespace web {
+
+class WebHost : public pc::Host {
+public:
+    WebHost();
+
+    uint64_t nowMicros() override;
+    uint8_t startSecond() override { return startSecond_; }
+    void present(const pc::Frame& frame) override;
+    void tone(uint32_t hertz) override;
+    void wait(uint64_t deadlineMicros, bool forInput, pc::InputQueue& input) override;
+    [[noreturn]] void breakProgram() override;
+
+private:
+    void draw();
+    void takeEvents(pc::InputQueue& input);
+
+    double startMillis_;
+    uint8_t startSecond_;
+    hosts::PcKeyboard keyboard_;
+    std::vector<uint32_t> pixels_;
+    pc::Frame frame_{};
+    bool haveFrame_ = false;
+    uint64_t shownAt_ = 0;
+};
+
+}  // namespace web

@@ -1,0 +1,180 @@
+// The command line as a user meets it: real files in a fresh folder, the program's exit status,
+// its messages and the bytes it leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "formats_support.h"
+
+namespace {
+
+using formats::Bytes;
+using formats_test::bytesOf;
+using formats_test::randomPage;
+using formats_test::Result;
+using formats_test::runTpedit;
+using formats_test::samplePage;
+using formats_test::TempFolder;
+
+class Commands : public testing::Test {
+protected:
+    Commands() {
+        Bytes demo(page_.begin(), page_.end());
+        demo.resize(1576, 0xAB);  // a database file holds more than the page
+        folder_.write("DEMO.NFO", demo);
+    }
+    Bytes pageOf(const std::string& name) const {
+        Bytes bytes = folder_.read(name);
+        bytes.resize(std::min<size_t>(bytes.size(), 1224));
+        return bytes;
+    }
+    Result run(const std::vector<std::string>& arguments) const { return runTpedit(folder_, arguments); }
+
+    TempFolder folder_;
+    formats::Page page_ = samplePage();
+};
+
+TEST_F(Commands, ExportThenImportGivesThePageBackAndLeavesTheRestOfTheFile) {
+    for (const char* extension : {"ans", "bin", "xb"}) {
+        SCOPED_TRACE(extension);
+        std::string out = std::string("demo.") + extension;
+        Result exported = run({"export", "demo", out});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        folder_.write("COPY.NFO", Bytes(2000, 0x55));
+        Result imported = run({"import", out, "copy"});
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_NE(imported.out.find("COPY.NFO"), std::string::npos) << imported.out;
+        EXPECT_EQ(pageOf("COPY.NFO"), Bytes(page_.begin(), page_.end()));
+        Bytes copy = folder_.read("COPY.NFO");
+        ASSERT_EQ(copy.size(), 2000u);
+        EXPECT_TRUE(std::all_of(copy.begin() + 1224, copy.end(), [](uint8_t b) { return b == 0x55; }));
+    }
+}
+
+TEST_F(Commands, BatchExportNamesEachOutputAfterItsPage) {
+    formats::Page other = randomPage(3);
+    folder_.write("OTHER.NFO", Bytes(other.begin(), other.end()));
+    std::filesystem::create_directory(folder_.path("out"));
+    Result exported = run({"export", "DEMO", "OTHER.NFO", "--to", "bin", "--out-dir", "out", "--no-sauce"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(folder_.read("out/DEMO.bin"), Bytes(page_.begin(), page_.end()));
+    EXPECT_EQ(folder_.read("out/OTHER.bin"), Bytes(other.begin(), other.end()));
+}
+
+TEST_F(Commands, AnsiReportsCellsItCannotCarryAndStrictWritesNothing) {
+    Bytes page(page_.begin(), page_.end());
+    page[(2 * 34 + 5) * 2] = 0x1A;
+    folder_.write("ODD.NFO", page);
+    Result warned = run({"export", "odd", "odd.ans"});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_NE(warned.err.find("cell 5,2 (column,row): glyph 1Ah cannot be written in ANSI; written as 10h"),
+              std::string::npos)
+        << warned.err;
+    EXPECT_NE(warned.err.find("use .bin or .xb for an exact copy"), std::string::npos);
+    EXPECT_TRUE(folder_.exists("odd.ans"));
+
+    Result strict = run({"export", "odd", "strict.ans", "--strict"});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_FALSE(folder_.exists("strict.ans"));
+}
+
+TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
+    folder_.write("art.xb", bytesOf("XBIN\x1a\x22"));
+    folder_.write("art.bin", Bytes(page_.begin(), page_.end()));
+    folder_.write("SHORT.NFO", Bytes(1000, 0));
+    struct Refusal {
+        std::vector<std::string> arguments;
+        std::string message;
+        int status;
+    };
+    const Refusal refusals[] = {
+        {{"import", "art.xb", "DEMO"}, "tpedit: art.xb: not an XBin file: header is 6 bytes, needs 11\n", 1},
+        {{"export", "art.xb", "out.bin"}, "tpedit: art.xb: not an XBin file: header is 6 bytes, needs 11\n", 1},
+        {{"import", "art.bin", "SHORT"}, "tpedit: SHORT.NFO: not a title file: 1000 bytes, needs at least 1224\n", 1},
+        {{"import", "art.bin", "missing"}, "tpedit: missing.NFO: no such title file (--create makes a new one)\n", 1},
+        {{"import", "art.bin", "demo", "--create"}, "tpedit: demo.NFO: exists already; --create makes only new files\n",
+         1},
+        {{"export", "art.bin", "art.bin"}, "tpedit: art.bin: is an input; not overwritten\n", 1},
+        {{"export", "nothing", "out.bin"}, "tpedit: nothing: no such file\n", 1},
+        {{"export", "DEMO", "out.bin", "--title", std::string(36, 't')}, "tpedit export: --title is 36 characters; SAUCE holds 35\n",
+         2},
+        {{"export", "DEMO", "out.gif"}, "tpedit export: out.gif: the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt)\n",
+         2},
+        {{"export", "DEMO", "nofolder/out.bin"}, "tpedit: nofolder/out.bin: cannot create a file beside it: No such file or directory\n", 1},
+    };
+    Bytes demoBefore = folder_.read("DEMO.NFO");
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.arguments[0] + " " + refusal.arguments[1] + " " + refusal.arguments[2]);
+        Result refused = run(refusal.arguments);
+        EXPECT_EQ(refused.status, refusal.status);
+        EXPECT_EQ(refused.err.substr(0, refused.err.find('\n') + 1), refusal.message);
+    }
+    EXPECT_EQ(folder_.read("DEMO.NFO"), demoBefore);
+    EXPECT_EQ(folder_.read("SHORT.NFO"), Bytes(1000, 0));
+    std::vector<std::string> names = folder_.names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DEMO.NFO", "SHORT.NFO", "art.bin", "art.xb"}));
+}
+
+TEST_F(Commands, CreateMakesANewPageFileAndATitleFileImportsAsArt) {
+    Result created = run({"import", "DEMO.NFO", "fresh", "--create"});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(folder_.read("fresh.NFO"), Bytes(page_.begin(), page_.end()));
+
+    // The recovery file beside a page holds the page: importing it restores the page.
+    formats::Page saved = randomPage(9);
+    folder_.write("DEMO.NFO.save", Bytes(saved.begin(), saved.end()));
+    Result restored = run({"import", "DEMO.NFO.save", "DEMO.NFO"});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(pageOf("DEMO.NFO"), Bytes(saved.begin(), saved.end()));
+    EXPECT_EQ(folder_.read("DEMO.NFO").size(), 1576u);
+}
+
+TEST_F(Commands, ImportSaysWhatItMappedAndIgnored) {
+    folder_.write("wide.ans", bytesOf("\x1b[38;2;250;250;80mAB\x1b[0m" + std::string(60, 'x') + "\x1b[?33h\x1b[105mC"));
+    Result imported = run({"import", "wide.ans", "DEMO", "--from", "1,0"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out,
+              "wide.ans -> DEMO.NFO: ANSI 80 x 1 (width from the ANSI default), page from 1,0; cells outside it left "
+              "out; 1 cells in colours mapped to the nearest VGA colour\n");
+    Bytes page = pageOf("DEMO.NFO");
+    EXPECT_EQ(page[0], 'B');
+    EXPECT_EQ(page[1], 0x0E);
+    EXPECT_EQ(page[2], 'x');
+    EXPECT_EQ(page[34 * 2], 0x20) << "row 1 is not in the art";
+}
+
+TEST_F(Commands, CatGivesPlainTextOffATerminalAndColoursOnRequest) {
+    Result plain = run({"cat", "DEMO"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(std::count(plain.out.begin(), plain.out.end(), '\n'), 18);
+    EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')), "╔════════════════════════════════╗");
+
+    Result coloured = run({"cat", "DEMO", "--color", "always"});
+    ASSERT_EQ(coloured.status, 0);
+    size_t lines = 0;
+    for (size_t at = coloured.out.find('\n'); at != std::string::npos; at = coloured.out.find('\n', at + 1)) {
+        EXPECT_EQ(coloured.out.substr(at - 4, 4), "\x1b[0m") << "reset before line end " << lines;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 18u);
+}
+
+TEST_F(Commands, InfoShowsTheSauceFieldsExportWrote) {
+    Result exported = run({"export", "DEMO", "t.bin", "--title", "Old Maps", "--author", "Ana", "--group", "Pelko"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    Result info = run({"info", "t.bin"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("t.bin: BIN, 1353 bytes (1224 of data), 34 x 18 cells, width from SAUCE"), std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("SAUCE title \"Old Maps\", author \"Ana\", group \"Pelko\""), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("FileSize 1224 (the data's size)"), std::string::npos) << info.out;
+}
+
+TEST_F(Commands, AfterTheOptionsEndACommandWordIsAPageName) {
+    Result edited = run({"--", "export"});
+    EXPECT_NE(edited.err.find("must be a terminal"), std::string::npos) << edited.err;
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The web page in headless chromium: what it shows after each step of a session, pixel for
+// pixel against the display model's picture of the scripted host's frame for the same steps,
+// and the file it offers after F8, byte for byte against what the scripted host saves.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import {
+    canvasPicture,
+    idle,
+    launch,
+    openFiles,
+    openPage,
+    pictureDifference,
+    play,
+    reference,
+    samplePage,
+    scratch,
+    sessionSteps,
+} from './support.mjs';
+
+let browser;
+before(async () => {
+    browser = await launch();
+});
+after(async () => {
+    await browser.close();
+});
+
+// The sample page with a tail past the title page that a save must leave as it is.
+function databaseFile(folder, name, patch = {}) {
+    const bytes = Buffer.concat([samplePage().subarray(0, 1224), Buffer.from(Array.from({ length: 300 }, (_, i) => (i * 7 + 3) & 0xff))]);
+    for (const [offset, value] of Object.entries(patch)) bytes[Number(offset)] = value;
+    fs.writeFileSync(path.join(folder, name), bytes);
+    return bytes;
+}
+
+test('a session on the page shows and saves what the editor does on the scripted host', async () => {
+    const input = scratch('input');
+    const folder = scratch('folder');
+    const original = databaseFile(input, 'Maps.nfo');
+    databaseFile(folder, 'Maps.nfo');
+    const expected = reference('session.txt', folder, 'Maps.nfo');
+
+    const { page, errors } = await openPage(browser);
+    const downloads = [];
+    page.on('download', (download) => downloads.push(download));
+    await openFiles(page, [path.join(input, 'Maps.nfo')]);
+    let previous = null;
+    await play(page, sessionSteps('session.txt'), async (check) => {
+        const picture = await canvasPicture(page);
+        assert.equal(pictureDifference(picture, expected, check), null, `at ${check}`);
+        // Every step between two checkpoints changes the picture (a cursor, a palette, a block).
+        if (previous) assert.notDeepEqual(picture.rgba, previous, `${check} shows no change`);
+        previous = picture.rgba;
+    });
+
+    for (let tries = 0; downloads.length === 0 && tries < 50; ++tries) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(downloads.length, 1, 'one download after the save');
+    assert.equal(downloads[0].suggestedFilename(), 'Maps.nfo');
+    const saved = fs.readFileSync(await downloads[0].path());
+    assert.deepEqual(saved, fs.readFileSync(path.join(folder, 'Maps.nfo')), 'the scripted host saved other bytes');
+    assert.deepEqual(saved.subarray(1224), original.subarray(1224), 'the bytes past the title page changed');
+    assert.notDeepEqual(saved.subarray(0, 1224), original.subarray(0, 1224), 'the save wrote nothing new');
+    assert.deepEqual(errors, []);
+
+    assert.equal(await leavingAsks(page), false, 'leaving asks after a save');
+    await page.close();
+});
+
+// Whether the page's beforeunload handler asks: headless chromium shows no beforeunload dialog
+// here even for a plain page, so the event is dispatched and its cancellation read.
+async function leavingAsks(page) {
+    return page.evaluate(() => {
+        const event = new Event('beforeunload', { cancelable: true });
+        dispatchEvent(event);
+        return event.defaultPrevented;
+    });
+}
+
+test('without a file the page shows the sample page, and leaving with changes asks first', async () => {
+    const folder = scratch('sample');
+    fs.writeFileSync(path.join(folder, 'DEMO.NFO'), samplePage());
+    const expected = reference('sample.txt', folder, 'DEMO.NFO');
+    const { page, errors } = await openPage(browser);
+    assert.equal(pictureDifference(await canvasPicture(page), expected, 'sample'), null);
+    assert.equal(await leavingAsks(page), false, 'leaving an unchanged page asks');
+
+    await page.keyboard.type('x');
+    await idle(page);
+    assert.equal(await leavingAsks(page), true, 'leaving with unsaved changes does not ask');
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
+test('F7 opens a second file opened with the first, whatever the case of its name', async () => {
+    const input = scratch('input2');
+    const folder = scratch('folder2');
+    // The second file's first cell holds another glyph, so that the two pictures differ there.
+    for (const dir of [input, folder]) {
+        databaseFile(dir, 'First.NFO');
+        databaseFile(dir, 'Second.nfo', { 0: 0x58 });
+    }
+    const expected = reference('reopen.txt', folder, 'First.NFO');
+    const { page, errors } = await openPage(browser);
+    await openFiles(page, [path.join(input, 'First.NFO'), path.join(input, 'Second.nfo')]);
+    await play(page, sessionSteps('reopen.txt'), async (check) => {
+        assert.equal(pictureDifference(await canvasPicture(page), expected, check), null, `at ${check}`);
+    });
+    assert.deepEqual(errors, []);
+    await page.close();
+});

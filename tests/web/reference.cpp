@@ -1,0 +1,124 @@
+// What the web page should show and save for a session: the same steps played on the scripted
+// host, each checkpoint's frame drawn by the display model with the VGA font for every blink
+// and cursor phase, and the title file as the editor leaves it.
+//   web_reference SESSION FOLDER NAME OUTPUT
+// runs the editor on NAME in FOLDER and writes OUTPUT/CHECK-<blink><cursor>.argb (720 x 400
+// pixels, 0xAARRGGBB little-endian); the saved file stays in FOLDER.
+#include <stdio.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosts/scripted/scripted_host.h"
+#include "hosts/vgafont.h"
+#include "pc/display.h"
+#include "pc/keyboard.h"
+
+namespace {
+
+constexpr int Dots = 9;
+
+struct NamedKeyName {
+    const char* name;  // as the page's tests press it
+    pc::NamedKey key;
+};
+
+constexpr NamedKeyName keyNames[] = {
+    {"ArrowUp", pc::NamedKey::Up},     {"ArrowDown", pc::NamedKey::Down},
+    {"ArrowLeft", pc::NamedKey::Left}, {"ArrowRight", pc::NamedKey::Right},
+    {"Enter", pc::NamedKey::Enter},    {"Escape", pc::NamedKey::Esc},
+    {"F3", pc::NamedKey::F3},          {"F4", pc::NamedKey::F4},
+    {"F5", pc::NamedKey::F5},          {"F6", pc::NamedKey::F6},
+    {"F7", pc::NamedKey::F7},          {"F8", pc::NamedKey::F8},
+};
+
+bool writePictures(const pc::Frame& frame, const pc::VgaFont& font, const std::string& stem) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(pc::pixelWidth(Dots)) * pc::PixelHeight);
+    for (int blinkOn = 0; blinkOn < 2; ++blinkOn) {
+        for (int cursorOn = 0; cursorOn < 2; ++cursorOn) {
+            pc::renderFrame(frame, font, Dots, {blinkOn != 0, cursorOn != 0}, pixels.data(),
+                            pc::pixelWidth(Dots));
+            std::string path = stem + "-" + std::to_string(blinkOn) + std::to_string(cursorOn) + ".argb";
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(pixels.data()),
+                      static_cast<std::streamsize>(pixels.size() * 4));
+            if (!out) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        fprintf(stderr, "usage: web_reference SESSION FOLDER NAME OUTPUT\n");
+        return 2;
+    }
+    std::ifstream session(argv[1]);
+    if (!session) {
+        perror(argv[1]);
+        return 2;
+    }
+    pc::VgaFont font;
+    std::string error;
+    if (!hosts::loadVgaFont(hosts::vgaFontPath(Dots), &font, &error)) {
+        fprintf(stderr, "web_reference: %s\n", error.c_str());
+        return 1;
+    }
+    scripted::Options options;
+    options.directory = argv[2];
+    scripted::ScriptedHost host(options);
+    host.start({argv[3]});
+    std::string line;
+    for (int number = 1; std::getline(session, line); ++number) {
+        std::istringstream words(line);
+        std::string step;
+        if (!(words >> step) || step[0] == '#') continue;
+        std::string rest;
+        std::getline(words >> std::ws, rest);
+        int a = 0, b = 0;
+        std::istringstream(rest) >> a >> b;
+        if (step == "type") {
+            host.text(rest);
+        } else if (step == "press") {
+            const NamedKeyName* found = nullptr;
+            for (const NamedKeyName& entry : keyNames) {
+                if (rest == entry.name) found = &entry;
+            }
+            if (!found) {
+                fprintf(stderr, "%s:%d: no key %s\n", argv[1], number, rest.c_str());
+                return 2;
+            }
+            host.key(pc::namedKeyCode(found->key, {}));
+        } else if (step == "hold" || step == "let-go") {
+            scripted::Side side = rest == "ShiftRight" ? scripted::Side::Right : scripted::Side::Left;
+            if (step == "hold")
+                host.shiftDown(side);
+            else
+                host.shiftUp(side);
+        } else if (step == "point") {
+            host.moveTo(a, b);
+        } else if (step == "move") {  // whole cells: 8 mickeys across, 16 down
+            host.moveBy(a * 8, b * 16);
+        } else if (step == "button-down" || step == "button-up") {
+            if (step == "button-down")
+                host.press(pc::ButtonLeft);
+            else
+                host.release(pc::ButtonLeft);
+        } else if (step == "check") {
+            host.run();
+            if (!writePictures(host.machine().frame(), font, std::string(argv[4]) + "/" + rest)) {
+                fprintf(stderr, "web_reference: cannot write into %s\n", argv[4]);
+                return 1;
+            }
+        } else {
+            fprintf(stderr, "%s:%d: no step %s\n", argv[1], number, step.c_str());
+            return 2;
+        }
+        host.run();  // the page waits for the editor to be idle after every step too
+    }
+    return 0;
+}

@@ -1,0 +1,144 @@
+// Driving the page in Debian's chromium: the browser, the session steps, the canvas's pixels
+// and the reference pictures web_reference draws for the same steps.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const top = path.resolve(here, '../..');
+export const pageUrl = pathToFileURL(process.env.TPEDIT_WEB_PAGE || path.join(top, 'build-web/index.html')).href;
+const referenceTool = process.env.TPEDIT_WEB_REFERENCE || path.join(top, 'build/tests/web/web_reference');
+
+export const Width = 720;
+export const Height = 400;
+const CellWidth = 9;
+const CellHeight = 16;
+
+export function chromiumPath() {
+    for (const dir of (process.env.PATH || '').split(':')) {
+        const candidate = path.join(dir, 'chromium');
+        if (fs.existsSync(candidate)) return candidate;
+    }
+    throw new Error('no chromium on PATH (Debian package chromium)');
+}
+
+export async function launch() {
+    return chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox'] });
+}
+
+// A page the size of the picture at scale 1, so that a cell is 9 x 16 canvas pixels on screen.
+export async function openPage(browser) {
+    const page = await browser.newPage({ viewport: { width: 760, height: 460 } });
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(pageUrl);
+    await page.waitForFunction(() => window.tpeditPage && window.tpeditPage.frames > 0);
+    await idle(page);
+    return { page, errors };
+}
+
+// Until the editor waits for input with everything the page queued taken.
+export async function idle(page) {
+    await page.evaluate(() => window.tpeditPage.idle());
+}
+
+export async function openFiles(page, files) {
+    await page.setInputFiles('#file', files);
+    const name = path.basename(files[0]);
+    await page.waitForFunction((expected) => window.tpeditPage.file === expected, name);
+    await idle(page);
+}
+
+export function scratch(prefix) {
+    return fs.mkdtempSync(path.join(os.tmpdir(), `tpedit-web-${prefix}-`));
+}
+
+export function sessionSteps(file) {
+    return fs
+        .readFileSync(path.join(here, file), 'utf8')
+        .split('\n')
+        .map((line) => line.trim())
+        .filter((line) => line && !line.startsWith('#'))
+        .map((line) => {
+            const space = line.indexOf(' ');
+            return space < 0 ? { step: line, rest: '' } : { step: line.slice(0, space), rest: line.slice(space + 1) };
+        });
+}
+
+// The reference pictures and saved file: the same steps on the scripted host in `folder`.
+export function reference(sessionFile, folder, name) {
+    const output = scratch('reference');
+    execFileSync(referenceTool, [path.join(here, sessionFile), folder, name, output], { stdio: 'inherit' });
+    return output;
+}
+
+async function cellCentre(page, column, row) {
+    const box = await page.locator('#screen').boundingBox();
+    return { x: box.x + column * CellWidth + 4, y: box.y + row * CellHeight + 8 };
+}
+
+// Plays the steps on the page; `onCheck(name)` compares at each checkpoint.
+export async function play(page, steps, onCheck) {
+    let pointer = null;
+    for (const { step, rest } of steps) {
+        const [a, b] = rest.split(' ').map(Number);
+        if (step === 'type') await page.keyboard.type(rest);
+        else if (step === 'press') await page.keyboard.press(rest);
+        else if (step === 'hold') await page.keyboard.down(rest);
+        else if (step === 'let-go') await page.keyboard.up(rest);
+        else if (step === 'point') {
+            pointer = await cellCentre(page, a, b);
+            await page.mouse.move(pointer.x, pointer.y);
+        } else if (step === 'move') {
+            pointer = { x: pointer.x + a * CellWidth, y: pointer.y + b * CellHeight };
+            await page.mouse.move(pointer.x, pointer.y);
+        } else if (step === 'button-down') await page.mouse.down();
+        else if (step === 'button-up') await page.mouse.up();
+        else if (step === 'check') {
+            await idle(page);
+            await onCheck(rest);
+        } else throw new Error(`no step ${step}`);
+        await idle(page);
+    }
+}
+
+// The canvas as RGBA bytes with the blink and cursor phase it was drawn in, read in one go.
+export async function canvasPicture(page) {
+    const shot = await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        let text = '';
+        for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+        return { width: canvas.width, height: canvas.height, phase: window.tpeditPage.phase, rgba: btoa(text) };
+    });
+    return { ...shot, rgba: Buffer.from(shot.rgba, 'base64') };
+}
+
+// Where the canvas differs from the reference picture of the phase it shows: the number of
+// pixels and the first cell that differs; null when they are the same.
+export function pictureDifference(picture, referenceFolder, check) {
+    if (picture.width !== Width || picture.height !== Height) return `canvas ${picture.width} x ${picture.height}`;
+    const phase = `${picture.phase.blinkOn ? 1 : 0}${picture.phase.cursorOn ? 1 : 0}`;
+    const argb = fs.readFileSync(path.join(referenceFolder, `${check}-${phase}.argb`));
+    let differing = 0;
+    let first = null;
+    for (let i = 0; i < Width * Height; ++i) {
+        const same =
+            picture.rgba[i * 4] === argb[i * 4 + 2] &&
+            picture.rgba[i * 4 + 1] === argb[i * 4 + 1] &&
+            picture.rgba[i * 4 + 2] === argb[i * 4] &&
+            picture.rgba[i * 4 + 3] === argb[i * 4 + 3];
+        if (same) continue;
+        ++differing;
+        if (first === null) first = `column ${Math.floor((i % Width) / CellWidth)}, row ${Math.floor(i / Width / CellHeight)}`;
+    }
+    return differing === 0 ? null : `${differing} pixels differ, the first in the cell at ${first}`;
+}
+
+export function samplePage() {
+    return fs.readFileSync(path.join(top, 'samples/DEMO.NFO'));
+}
