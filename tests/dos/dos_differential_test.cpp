@@ -22,6 +22,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,7 +241,7 @@ public:
     }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
-    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // The exit status once it ended within `seconds`, or -1 if it is still running.
     int waitFor(double seconds) {
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -476,26 +477,30 @@ protected:
         for (const keyscript::Step& step : script_.steps) {
             if (step.kind == keyscript::Step::Mouse) actions.push_back(step.mouse);
         }
+        // A display of its own: Xvfb locks a free number for itself, or ends at once when the
+        // number is taken. The tests here start theirs one at a time. Without -noreset the server
+        // would start over when the probe that finds it ready leaves, and refuse DOSBox meanwhile.
+        int startLock = open("/tmp/tpedit-dos-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (startLock >= 0) flock(startLock, LOCK_EX);
         std::unique_ptr<Child> xvfb;
         std::string display;
-        // Servers started at the same moment can be told the same free display; one of them then
-        // fails, so a display is only taken once it answers with its server still running.
-        for (int attempt = 0; attempt < 5 && display.empty(); ++attempt) {
-            int displayPipe[2];
-            if (pipe(displayPipe) != 0) return -1;
-            xvfb = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(displayPipe[1]),
-                                                                    "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                                           std::vector<std::string>{}, folder_, displayPipe[1]);
-            close(displayPipe[1]);
-            uint8_t digit;
-            while (receive(displayPipe[0], &digit, 10) && digit != '\n') display += static_cast<char>(digit);
-            close(displayPipe[0]);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (display.empty() || xvfb->waitFor(0) != -1 ||
-                system(("DISPLAY=:" + display + " timeout 10 xdpyinfo >/dev/null 2>&1").c_str()) != 0) {
-                display.clear();
+        for (int attempt = 0; attempt < 50 && display.empty(); ++attempt) {
+            std::string number = std::to_string(100 + (getpid() + attempt * 7) % 800);
+            xvfb = std::make_unique<Child>(
+                std::vector<std::string>{"Xvfb", ":" + number, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                         "-noreset"},
+                std::vector<std::string>{}, folder_);
+            for (int wait = 0; wait < 100 && xvfb->waitFor(0.05) == -1; ++wait) {
+                std::ifstream lock("/tmp/.X" + number + "-lock");
+                pid_t owner = 0;
+                if (lock >> owner && owner == xvfb->pid() &&
+                    system(("DISPLAY=:" + number + " timeout 10 xdpyinfo >/dev/null 2>&1").c_str()) == 0) {
+                    display = number;
+                    break;
+                }
             }
         }
+        if (startLock >= 0) close(startLock);
         if (display.empty()) {
             ADD_FAILURE() << "Xvfb did not start; see " << folder_;
             return -1;
@@ -574,20 +579,39 @@ TEST_P(DosDifferential, ScreensAndFileAgree) {
     }
 }
 
-// The mouse comparison is real: handed one reading other than the one DOSBox's driver gave (the
-// click a cell further right), the emulated PC must end up with other screens.
-TEST_F(DosRun, AnotherMouseReadingShowsAtTheMarks) {
+// The mouse comparison is real: handed one reading other than the one DOSBox's driver gave, the
+// emulated PC must end up with other marks. A click a cell further right selects another glyph;
+// a move a cell further right changes only where the pointer shows.
+struct OtherReading {
+    const char* name;
+    const char* script;
+    int reading;  // which reading is moved a cell to the right
+    const char* found;
+};
+
+const OtherReading otherReadings[] = {
+    {"Click", "args DEMO\nmove 5 6\npress left\nrelease left\nmark\nkey Esc\n", 1, "row 6 column 5:"},
+    {"Move", "args DEMO\nmove 5 6\nmark\nkey Esc\n", 0, "pointer: emulated (6, 6), DOS (5, 6)"},
+};
+
+class DosReplay : public DosRun, public ::testing::WithParamInterface<OtherReading> {};
+
+TEST_P(DosReplay, AnotherReadingShowsAtTheMark) {
     const char* dosBuild = getenv("TPEDIT_DOS_BUILD");
     if (dosBuild == nullptr) GTEST_SKIP() << "TPEDIT_DOS_BUILD is not set (make dos; .ci/steps/dos.sh)";
-    load("args DEMO\nmove 5 6\npress left\nrelease left\nmark\nkey Esc\n");
+    load(GetParam().script);
     Bytes dos = playInDosBox(dosBuild);
-    size_t markBytes = MarkBytes;
-    ASSERT_EQ(dos.size(), markBytes + 3 * ReadingBytes + 2) << "the DOS run did not get through; see " << folder_;
-    std::vector<Reading> readings = readingsAt(dos, markBytes, 3);
-    EXPECT_EQ(markDifferences(replayOnLinux(readings), dos, 1), "");
-    readings[1].x = static_cast<int16_t>(readings[1].x + 8);
-    EXPECT_NE(markDifferences(replayOnLinux(readings), dos, 1), "");
+    int readings = script_.readings();
+    ASSERT_EQ(dos.size(), MarkBytes + static_cast<size_t>(readings) * ReadingBytes + 2)
+        << "the DOS run did not get through; see " << folder_;
+    std::vector<Reading> given = readingsAt(dos, MarkBytes, readings);
+    EXPECT_EQ(markDifferences(replayOnLinux(given), dos, 1), "");
+    given[static_cast<size_t>(GetParam().reading)].x += 8;
+    EXPECT_NE(markDifferences(replayOnLinux(given), dos, 1).find(GetParam().found), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Readings, DosReplay, ::testing::ValuesIn(otherReadings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Scripts, DosDifferential, ::testing::ValuesIn(scriptNames()),
                          [](const auto& info) { return info.param; });
