@@ -1,9 +1,10 @@
 # A thin layer over CMake. `make run` and `make test` first install what is missing.
 BUILD ?= build
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test clean
+.PHONY: setup build run test clean install deb
 
 setup:
 	./scripts/setup.sh
@@ -21,6 +22,14 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# bin/tpedit, the window module in lib/tpedit/, the manual page, the desktop entry, the README.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, $(BUILD)/tpedit_VERSION_ARCH.deb.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 # TPEDIT.COM, the same editor as a DOS program (a 386 or later), in build-dos/.
 .PHONY: dos

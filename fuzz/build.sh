@@ -17,6 +17,10 @@ core=()
 while read -r folder; do core+=("$root/$folder"/*.cpp); done < "$root/src/core/folders.txt"
 rest=("$root"/src/pc/machine.cpp "$root"/src/pc/dosfiles.cpp "$root"/src/pc/keyboard.cpp "$root"/src/pc/display.cpp "$root"/src/hosts/cp437.cpp
   "$root"/src/hosts/scripted/*.cpp "$root"/fuzz/fuzz_support.cpp)
+# The text-art readers and writers (not the files, the PNG or the commands, which need libpng
+# and FreeType): a target for each importer and one for SAUCE.
+formats=()
+for name in page sauce bin xbin ansi text; do formats+=("$root/src/formats/$name.cpp"); done
 # The terminal host, whose decoder has a target of its own once it exists.
 terminal=()
 for source in "$root"/src/hosts/terminal/*.cpp; do
@@ -48,7 +52,11 @@ for source in "${rest[@]}" "${terminal[@]}"; do
     *) start_compile "$source" ;;
   esac
 done
+formats_start=${#objects[@]}
+for source in "${formats[@]}"; do start_compile "$source" -fsanitize=fuzzer-no-link; done
 for pid in "${pids[@]}"; do wait "$pid"; done
+formats_objects=("${objects[@]:formats_start}")
+objects=("${objects[@]:0:formats_start}")
 
 link() {  # target objects...
   local target="$1"
@@ -65,4 +73,12 @@ link editing_fuzzer "${common[@]}"
 if [ -e "$root/src/hosts/terminal/decoder.cpp" ]; then
   link terminal_fuzzer "${objects[@]}"
 fi
+# The format targets need the CP437 table, the terminal's colour names and the palette.
+format_support=()
+for object in "${objects[@]}"; do
+  case "$object" in *src_hosts_cp437.cpp.o | *src_hosts_terminal_encoder.cpp.o | *src_pc_display.cpp.o) format_support+=("$object") ;; esac
+done
+for target in ansi bin xbin sauce; do
+  link "${target}_fuzzer" "${formats_objects[@]}" "${format_support[@]}"
+done
 echo "fuzz targets in $out"

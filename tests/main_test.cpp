@@ -27,7 +27,7 @@ Outcome runTpedit(const std::string& arguments) {
     return outcome;
 }
 
-TEST(CommandLine, OptionsAndTheirRefusals) {
+TEST(MainTest, OptionsAndTheirRefusals) {
     const std::string longName(40, 'n');
     struct Case {
         const char* arguments;
@@ -63,7 +63,7 @@ TEST(CommandLine, OptionsAndTheirRefusals) {
 }
 
 // A path of any length reaches the editor; only the file's own name is held to 39 characters.
-TEST(CommandLine, OnlyTheFilesOwnNameIsLimited) {
+TEST(MainTest, OnlyTheFilesOwnNameIsLimited) {
     const std::string folder = (std::filesystem::temp_directory_path() /
                                 ("tpedit-main-" + std::to_string(getpid()) + std::string(50, 'f')))
                                    .string();

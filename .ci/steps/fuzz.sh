@@ -7,14 +7,17 @@ cd "$(dirname "$0")/../.."
 out="${FUZZ_BUILD:-build-fuzz}"
 fuzz/build.sh "$out"
 seconds="${FUZZ_SECONDS:-60}"
-for target in editing names terminal; do
+# The format targets read small files with no state between runs: a short run covers them.
+format_seconds="${FUZZ_FORMAT_SECONDS:-25}"
+for target in editing names terminal ansi bin xbin sauce; do
   binary="$out/${target}_fuzzer"
+  case "$target" in ansi | bin | xbin | sauce) seconds_here="$format_seconds" ;; *) seconds_here="$seconds" ;; esac
   [ -x "$binary" ] || continue
   work="$out/corpus-$target"
   mkdir -p "$work"
   extra=()
   [ -e "fuzz/$target.dict" ] && extra+=("-dict=fuzz/$target.dict")
-  echo "== fuzzing $target for ${seconds}s"
-  "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=4096 -print_final_stats=1 \
+  echo "== fuzzing $target for ${seconds_here}s"
+  "$binary" -max_total_time="$seconds_here" -timeout=20 -rss_limit_mb=4096 -max_len=4096 -print_final_stats=1 \
     -artifact_prefix="$out/finding-$target-" "${extra[@]}" "$work" "fuzz/corpus/$target"
 done

@@ -15,4 +15,4 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 0
   fi
 fi
-timeout 120 build/tests/tpedit_tests --gtest_filter='KittyTest.*' --gtest_brief=1
+timeout 120 build/tests/tpedit_tests --gtest_filter='TerminalHostInKittyTest.*' --gtest_brief=1

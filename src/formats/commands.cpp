@@ -152,13 +152,6 @@ std::optional<term::ColourDepth> colourFor(const CommandLine& line, bool toTermi
     return term::colourDepthFrom(getenv("COLORTERM"), getenv("TERM"));
 }
 
-// CP437 shown as UTF-8, for SAUCE fields on the terminal.
-std::string shown(const std::string& cp437) {
-    std::string out;
-    for (unsigned char c : cp437) hosts::appendUtf8(out, hosts::cp437ToUnicode(c));
-    return out;
-}
-
 struct Input {
     std::string path;
     Format format;
@@ -199,7 +192,9 @@ struct Export {
     std::vector<Substitution> substituted;
 };
 
-Export render(const Page& page, Format format, const CommandLine& line, const WriteOptions& options) {
+// The font is rasterised once for all the pages of one export.
+Export render(const Page& page, Format format, const CommandLine& line, const WriteOptions& options,
+              std::optional<pc::VgaFont>& font) {
     Export out{format, {}, {}};
     Bytes bytes;
     switch (format) {
@@ -214,10 +209,12 @@ Export render(const Page& page, Format format, const CommandLine& line, const Wr
             png.aspect = line.has("--aspect");
             png.transparent = line.has("--transparent");
             png.ice = options.ice;
-            pc::VgaFont font;
-            std::string error;
-            if (!hosts::loadVgaFont(hosts::vgaFontPath(png.dots), &font, &error)) throw std::runtime_error(error);
-            bytes = writePng(pagePicture(page, font, png));
+            if (!font) {
+                font.emplace();
+                std::string error;
+                if (!hosts::loadVgaFont(hosts::vgaFontPath(png.dots), &*font, &error)) throw std::runtime_error(error);
+            }
+            bytes = writePng(pagePicture(page, *font, png));
             if (bytes.empty()) throw std::runtime_error("the PNG cannot be made");
             break;
         }
@@ -275,6 +272,7 @@ int exportPages(int argc, char** argv) {
     std::vector<Export> exports;
     std::set<std::string> outputs;
     std::vector<std::string> inputPaths;
+    std::optional<pc::VgaFont> font;
     for (const auto& [pageName, outName] : jobs) {
         std::optional<Format> format = batchFormat ? batchFormat : formatOfExtension(outName);
         if (!format || !exportFormat(outName.substr(outName.rfind('.') + 1))) {
@@ -290,7 +288,7 @@ int exportPages(int argc, char** argv) {
         these.author =
             line.values.count("--author") ? sauceField(line, "--author", SauceAuthorSize) : kept ? kept->author : "";
         these.group = line.values.count("--group") ? sauceField(line, "--group", SauceGroupSize) : kept ? kept->group : "";
-        exports.push_back(render(input.art.page, *format, line, these));
+        exports.push_back(render(input.art.page, *format, line, these, font));
         for (const Substitution& s : exports.back().substituted) {
             fprintf(stderr, "tpedit: %s: cell %d,%d (column,row): glyph %02Xh cannot be written in ANSI; written as %02Xh\n",
                     input.path.c_str(), s.column, s.row, s.glyph, s.writtenAs);
@@ -383,14 +381,14 @@ int info(int argc, char** argv) {
     printf(" (%zu of data), %d x %d cells, width from %s\n", split.dataLength, art.width, art.height,
            art.widthFrom.c_str());
     if (const Sauce* s = split.sauce ? &*split.sauce : nullptr) {
-        printf("SAUCE title \"%s\", author \"%s\", group \"%s\", date %s\n", shown(s->title).c_str(),
-               shown(s->author).c_str(), shown(s->group).c_str(), shown(s->date).c_str());
+        printf("SAUCE title \"%s\", author \"%s\", group \"%s\", date %s\n", shownText(s->title).c_str(),
+               shownText(s->author).c_str(), shownText(s->group).c_str(), shownText(s->date).c_str());
         printf("  data type %u, file type %u, TInfo %u %u %u %u, flags %02Xh (%s), font \"%s\"\n", s->dataType,
                s->fileType, s->tinfo[0], s->tinfo[1], s->tinfo[2], s->tinfo[3], s->flags, flagsText(s->flags).c_str(),
-               shown(s->font).c_str());
+               shownText(s->font).c_str());
         printf("  FileSize %u%s\n", s->fileSize,
                s->fileSize == split.dataLength ? " (the data's size)" : " (not the data's size; not used)");
-        for (const std::string& comment : s->comments) printf("  comment: %s\n", shown(comment).c_str());
+        for (const std::string& comment : s->comments) printf("  comment: %s\n", shownText(comment).c_str());
     } else {
         printf("no SAUCE record\n");
     }
@@ -419,7 +417,7 @@ int runCommand(int argc, char** argv) {
         if (command == "import") return importArt(argc, argv);
         return info(argc, argv);
     } catch (const UsageError& error) {
-        fprintf(stderr, "tpedit %s: %s\n%s", command.c_str(), error.what(), commandUsage);
+        fprintf(stderr, "tpedit %s: %s (try tpedit %s --help)\n", command.c_str(), error.what(), command.c_str());
         return 2;
     } catch (const std::exception& error) {
         fprintf(stderr, "tpedit: %s\n", error.what());

@@ -83,16 +83,20 @@ bool writePage(int16_t handle) {
 
 }  // namespace
 
-int16_t openTitleFile(const char* name, DosOpenMode mode) {
-    char work[80];
+bool titleFileDosName(const char* name, char (&work)[TitleFileDosNameSize]) {
     size_t length = strlen(name);
-    if (length > sizeof work - 5) return -1;
+    if (length > sizeof work - 5) return false;
     for (size_t i = 0; i <= length; ++i) {
         char ch = name[i];
         work[i] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
     }
     if (strstr(work, ".NFO") == nullptr) strcat(work, ".NFO");
-    return dosOpen(work, mode);
+    return true;
+}
+
+int16_t openTitleFile(const char* name, DosOpenMode mode) {
+    char work[TitleFileDosNameSize];
+    return titleFileDosName(name, work) ? dosOpen(work, mode) : -1;
 }
 
 void imageToScreen() {

@@ -2,7 +2,7 @@
 // leaves the cursor and the undo snapshot.
 #include <functional>
 
-#include "block/block_support.h"
+#include "support/block_support.h"
 
 namespace {
 
@@ -209,9 +209,9 @@ struct ShiftedFillCase {
 };
 void PrintTo(const ShiftedFillCase& c, std::ostream* out) { *out << c.name; }
 
-class ShiftedFillTest : public BlockTest, public ::testing::WithParamInterface<ShiftedFillCase> {};
+class BlockModeShiftedFillTest : public BlockTest, public ::testing::WithParamInterface<ShiftedFillCase> {};
 
-TEST_P(ShiftedFillTest, FillsOrRecoloursTheBlock) {
+TEST_P(BlockModeShiftedFillTest, FillsOrRecoloursTheBlock) {
     const ShiftedFillCase& p = GetParam();
     const Rect block{50, 5, 52, 7};
     startPattern();
@@ -226,7 +226,7 @@ TEST_P(ShiftedFillTest, FillsOrRecoloursTheBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ShiftedFillTest,
+    Cases, BlockModeShiftedFillTest,
     ::testing::Values(ShiftedFillCase{"LeftShiftLetter", Side::Left, 0x2D58, false, 'X'},
                       ShiftedFillCase{"RightShiftLetter", Side::Right, 0x2D58, true, 0},
                       ShiftedFillCase{"LeftShiftCtrlC", Side::Left, KeyCtrlC, false, 3},
@@ -324,9 +324,9 @@ struct FrameCase {
 };
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }
 
-class FrameTest : public BlockTest, public ::testing::WithParamInterface<FrameCase> {};
+class BlockModeFrameTest : public BlockTest, public ::testing::WithParamInterface<FrameCase> {};
 
-TEST_P(FrameTest, DrawsOnTheBlocksOwnOutermostCells) {
+TEST_P(BlockModeFrameTest, DrawsOnTheBlocksOwnOutermostCells) {
     const FrameCase& p = GetParam();
     startPattern();
     markBlock(p.block);
@@ -341,7 +341,7 @@ TEST_P(FrameTest, DrawsOnTheBlocksOwnOutermostCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FrameTest,
+    Cases, BlockModeFrameTest,
     ::testing::Values(FrameCase{"SingleOnOneRow",
                                 KeyF5,
                                 {50, 5, 53, 5},
@@ -371,9 +371,9 @@ struct EndingCase {
 };
 void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
-class EndingTest : public BlockTest, public ::testing::WithParamInterface<EndingCase> {};
+class BlockModeEndingTest : public BlockTest, public ::testing::WithParamInterface<EndingCase> {};
 
-TEST_P(EndingTest, LeavesTheCursorAndAnUndoOfTheTruePage) {
+TEST_P(BlockModeEndingTest, LeavesTheCursorAndAnUndoOfTheTruePage) {
     const EndingCase& p = GetParam();
     const Rect block{50, 5, 53, 8};
     startPattern();
@@ -402,7 +402,7 @@ TEST_P(EndingTest, LeavesTheCursorAndAnUndoOfTheTruePage) {
     EXPECT_TRUE(areaIs(original));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EndingTest,
+INSTANTIATE_TEST_SUITE_P(Cases, BlockModeEndingTest,
                          ::testing::Values(EndingCase{"CtrlC", KeyCtrlC, 0, 0, 0, false, false},
                                            EndingCase{"Fill", 0x2D78, 0, 0, 0, false, true},
                                            EndingCase{"ShiftedFill", 0x2D58, 1, 0, 0, false, true},
@@ -429,9 +429,9 @@ struct CancelCase {
 };
 void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
 
-class CancelTest : public BlockTest, public ::testing::WithParamInterface<CancelCase> {};
+class BlockModeCancelTest : public BlockTest, public ::testing::WithParamInterface<CancelCase> {};
 
-TEST_P(CancelTest, LeavesTheCursorOnTheCancelledAnchor) {
+TEST_P(BlockModeCancelTest, LeavesTheCursorOnTheCancelledAnchor) {
     const Rect kept{45, 5, 47, 6};
     startPattern();
     markBlock(kept);
@@ -444,7 +444,7 @@ TEST_P(CancelTest, LeavesTheCursorOnTheCancelledAnchor) {
     EXPECT_EQ(state.modifiedCount, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CancelTest,
+INSTANTIATE_TEST_SUITE_P(Cases, BlockModeCancelTest,
                          ::testing::Values(CancelCase{"Esc", false}, CancelCase{"CtrlB", true}),
                          [](const ::testing::TestParamInfo<CancelCase>& info) {
                              return std::string(info.param.name);
@@ -462,9 +462,9 @@ bool inside(const Rect& b, int c, int r) {
     return c >= b.left && c <= b.right && r >= b.top && r <= b.bottom;
 }
 
-class ShiftTest : public BlockTest, public ::testing::WithParamInterface<ShiftCase> {};
+class BlockModeShiftTest : public BlockTest, public ::testing::WithParamInterface<ShiftCase> {};
 
-TEST_P(ShiftTest, MovesTheRestOfThePageByTheBlocksSize) {
+TEST_P(BlockModeShiftTest, MovesTheRestOfThePageByTheBlocksSize) {
     const ShiftCase& p = GetParam();
     const Rect block{50, 5, 60, 7};
     startPattern();
@@ -478,7 +478,7 @@ TEST_P(ShiftTest, MovesTheRestOfThePageByTheBlocksSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ShiftTest,
+    Cases, BlockModeShiftTest,
     ::testing::Values(ShiftCase{"InsOpensColumns", KeyIns,
                                 [](const Grid& g, const Rect& b, int c, int r) -> Cell {
                                     if (r < b.top || r > b.bottom || c < b.left) return at(g, c, r);
@@ -518,9 +518,9 @@ struct StayCase {
 };
 void PrintTo(const StayCase& c, std::ostream* out) { *out << c.name; }
 
-class StayTest : public BlockTest, public ::testing::WithParamInterface<StayCase> {};
+class BlockModeStayTest : public BlockTest, public ::testing::WithParamInterface<StayCase> {};
 
-TEST_P(StayTest, LeavesTheBlockMarkedAndResizable) {
+TEST_P(BlockModeStayTest, LeavesTheBlockMarkedAndResizable) {
     const StayCase& p = GetParam();
     const Rect block{50, 5, 51, 6};
     startPattern();
@@ -557,7 +557,7 @@ std::function<void(scripted::ScriptedHost&)> clickAt(int column, int row, uint8_
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, StayTest,
+    Cases, BlockModeStayTest,
     ::testing::Values(
         StayCase{"Home", Held::None, key(KeyHome), 0}, StayCase{"End", Held::None, key(KeyEnd), 0},
         StayCase{"F3", Held::None, key(KeyF3), 0}, StayCase{"F7", Held::None, key(KeyF7), 0},
@@ -594,9 +594,9 @@ struct LayerShiftCase {
 };
 void PrintTo(const LayerShiftCase& c, std::ostream* out) { *out << c.name; }
 
-class LayerShiftTest : public BlockTest, public ::testing::WithParamInterface<LayerShiftCase> {};
+class BlockModeLayerShiftTest : public BlockTest, public ::testing::WithParamInterface<LayerShiftCase> {};
 
-TEST_P(LayerShiftTest, ShiftsTheLayerOfTheShiftKeys) {
+TEST_P(BlockModeLayerShiftTest, ShiftsTheLayerOfTheShiftKeys) {
     const LayerShiftCase& p = GetParam();
     const Rect block{50, 5, 52, 6};
     startPattern();
@@ -620,7 +620,7 @@ TEST_P(LayerShiftTest, ShiftsTheLayerOfTheShiftKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LayerShiftTest,
+    Cases, BlockModeLayerShiftTest,
     ::testing::Values(LayerShiftCase{"LeftShiftInsMovesGlyphs", Held::Left, KeyIns,
                                      [](const Grid& g, int c, int r) -> Cell {
                                          if (r < 5 || r > 6 || c < 53) return at(g, c, r);
@@ -650,9 +650,9 @@ struct KeyFillCase {
 };
 void PrintTo(const KeyFillCase& c, std::ostream* out) { *out << c.name; }
 
-class KeyFillTest : public BlockTest, public ::testing::WithParamInterface<KeyFillCase> {};
+class BlockModeKeyFillTest : public BlockTest, public ::testing::WithParamInterface<KeyFillCase> {};
 
-TEST_P(KeyFillTest, FillsWithTheCharacterByte) {
+TEST_P(BlockModeKeyFillTest, FillsWithTheCharacterByte) {
     const KeyFillCase& p = GetParam();
     const Rect block{50, 5, 52, 6};
     startPattern();
@@ -668,7 +668,7 @@ TEST_P(KeyFillTest, FillsWithTheCharacterByte) {
     EXPECT_EQ(state.selectedCell, glyphBefore) << "a fill is no palette move";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeyFillTest,
+INSTANTIATE_TEST_SUITE_P(Cases, BlockModeKeyFillTest,
                          ::testing::Values(KeyFillCase{"Enter", Held::None, KeyEnter, 13},
                                            KeyFillCase{"Space", Held::None, KeySpace, 0x20},
                                            KeyFillCase{"KeypadDigit", Held::None, KeyPadUp, '8'},
@@ -748,7 +748,7 @@ TEST_F(BlockModeTest, APressOnTheAttributePaletteDuringAHoldRecoloursWithThatAtt
 namespace {
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, FrameTest,
+    Lines, BlockModeFrameTest,
     ::testing::Values(FrameCase{"DoubleOnOneColumnAtTheTop",
                                 KeyF6,
                                 {43, 3, 43, 5},
@@ -801,6 +801,22 @@ TEST_F(BlockModeTest, WithoutAMouseKeysMarkFrameAndPasteABlock) {
     }
     EXPECT_TRUE(areaIs(expected));
     expectCursorAt(76, 4);
+}
+
+// A save question answered with anything but Y leaves the hardware cursor on the bottom row.
+// Block mode must not take that cell as its anchor, which lies outside the kept block's cells.
+TEST_F(BlockModeTest, AfterTheSaveQuestionAnchorsAtTheEditCursor) {
+    auto& h = startOn(testing_support::makePage('o', 0x1E, 10));
+    keys({KeyRight, KeyF8});
+    type("n");
+    ASSERT_EQ(h.cursorRow(), 24);
+    keys({KeyCtrlB, KeyRight});
+    type("x");
+    EXPECT_EQ(cell(43, 3), 0x1E6F);
+    EXPECT_EQ(cell(44, 3), 0x1E78);
+    EXPECT_EQ(cell(45, 3), 0x1E78);
+    EXPECT_EQ(cell(46, 3), 0x1E6F);
+    EXPECT_EQ(row(24, 0, 30), "File:title     Row:1  Column:2");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <set>
 #include <utility>
 
-#include "block/block_support.h"
+#include "support/block_support.h"
 
 namespace {
 
@@ -24,13 +24,13 @@ Grid partlyBlinking() {
     return grid;
 }
 
-class FlashTest : public BlockTest {
+class PaintFlashTest : public BlockTest {
 protected:
     const Grid page = partlyBlinking();
     const Rect block{50, 5, 54, 8};
 };
 
-TEST_F(FlashTest, F4TogglesTheBlinkBitOfTheBlockAndF3PutsItBack) {
+TEST_F(PaintFlashTest, F4TogglesTheBlinkBitOfTheBlockAndF3PutsItBack) {
     startOn(block_support::pageOf(page));
     markBlock(block);
     keys({KeyF4});
@@ -46,7 +46,7 @@ TEST_F(FlashTest, F4TogglesTheBlinkBitOfTheBlockAndF3PutsItBack) {
     EXPECT_TRUE(areaIs(page));
 }
 
-TEST_F(FlashTest, F4TwiceGivesTheBlockBackAndCountsTwoChanges) {
+TEST_F(PaintFlashTest, F4TwiceGivesTheBlockBackAndCountsTwoChanges) {
     startOn(block_support::pageOf(page));
     markBlock(block);
     keys({KeyF4});
@@ -56,7 +56,7 @@ TEST_F(FlashTest, F4TwiceGivesTheBlockBackAndCountsTwoChanges) {
     EXPECT_EQ(state.modifiedCount, 2);
 }
 
-TEST_F(FlashTest, CtrlPAfterF4PastesTheCellsWithoutTheToggle) {
+TEST_F(PaintFlashTest, CtrlPAfterF4PastesTheCellsWithoutTheToggle) {
     startOn(block_support::pageOf(page));
     markBlock(block);
     keys({KeyF4});

@@ -1,5 +1,5 @@
 // The one-level undo (F3) and the paste of the kept block (Ctrl+P), driven as a user does.
-#include "block/block_support.h"
+#include "support/block_support.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ struct PasteCase {
 };
 void PrintTo(const PasteCase& c, std::ostream* out) { *out << c.name; }
 
-class PasteTest : public BlockTest, public ::testing::WithParamInterface<PasteCase> {
+class UndoPasteTest : public BlockTest, public ::testing::WithParamInterface<PasteCase> {
 protected:
     void paste(Shifts shifts) {
         switch (shifts) {
@@ -77,7 +77,7 @@ protected:
     }
 };
 
-TEST_P(PasteTest, InsertsTheKeptBlockAtTheCursor) {
+TEST_P(UndoPasteTest, InsertsTheKeptBlockAtTheCursor) {
     const PasteCase& p = GetParam();
     startPattern();
     Cell frameRight[20], frameBottom[36];
@@ -114,7 +114,7 @@ TEST_P(PasteTest, InsertsTheKeptBlockAtTheCursor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PasteTest,
+    Cases, UndoPasteTest,
     ::testing::Values(PasteCase{"CopyMoveAndPaste", {45, 5, 47, 6}, false, 60, 10, Shifts::None, 1},
                       PasteCase{"CutAndPasteElsewhere", {45, 5, 47, 6}, true, 60, 10, Shifts::None, 1},
                       PasteCase{"TwiceAtTheSameCursor", {45, 5, 47, 6}, false, 60, 10, Shifts::None, 2},
@@ -241,6 +241,20 @@ TEST_F(UndoTest, AfterADeclinedSaveQuestionCtrlPPastesAtTheEditCursor) {
     EXPECT_TRUE(areaIs(pasted(original, original, block, 60, 10, LayerWhole)));
     expectCursorAt(60, 10);
     EXPECT_EQ(state.modifiedCount, 1);
+}
+
+// A save question answered with anything but Y leaves the hardware cursor on the bottom row;
+// the paste goes to the edit cursor all the same.
+TEST_F(UndoTest, APasteAfterTheSaveQuestionGoesToTheEditCursor) {
+    auto page = testing_support::makePage('o', 0x1E, 10);
+    testing_support::setPageCell(page, 43, 3, 'A', 0x4F);
+    auto& h = startOn(page);
+    keys({KeyCtrlB, KeyCtrlC, KeyDown, KeyRight, KeyF8});
+    type("n");
+    ASSERT_EQ(h.cursorRow(), 24);
+    keys({KeyCtrlP});
+    EXPECT_EQ(cell(44, 4), 0x4F41);
+    EXPECT_EQ(cell(45, 4), 0x1E6F);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "editor/pane_steps.h"
+#include "support/pane_steps.h"
 #include "support/editor_fixture.h"
 
 namespace {

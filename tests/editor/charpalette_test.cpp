@@ -2,7 +2,7 @@
 // and which events it declines so that the focus returns to the edit area.
 #include <vector>
 
-#include "editor/pane_steps.h"
+#include "support/pane_steps.h"
 #include "support/editor_fixture.h"
 
 namespace {

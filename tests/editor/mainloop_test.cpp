@@ -1,13 +1,13 @@
 // The event loop: leaving, the corner click, loading another page (F7), saving (F8) and the
-// start without a usable name.
+// start without a usable name; then the layout it draws.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "editor/layout_checks.h"
 #include "pc/dosfiles.h"
 #include "support/editor_fixture.h"
-#include "titlefile/message_log.h"
+#include "support/layout_checks.h"
+#include "support/message_log.h"
 
 namespace {
 
@@ -16,6 +16,7 @@ using testing_support::Cells;
 using testing_support::editArea;
 using testing_support::editCell;
 using testing_support::EditorTest;
+using MainLoopTest = EditorTest;
 using testing_support::expectErrorBeeps;
 using testing_support::expectStatusText;
 using testing_support::lineRow;
@@ -35,7 +36,7 @@ void expectBlankScreen(scripted::ScriptedHost& h) {
     EXPECT_FALSE(h.machine().pointerShown());
 }
 
-TEST_F(EditorTest, EscWithoutChangesEndsAtOnceWithABlankScreen) {
+TEST_F(MainLoopTest, EscWithoutChangesEndsAtOnceWithABlankScreen) {
     auto& h = startOn(makePage('x', 0x1E));
     h.clearTones();
     keys({KeyEsc});
@@ -44,7 +45,7 @@ TEST_F(EditorTest, EscWithoutChangesEndsAtOnceWithABlankScreen) {
     expectBlankScreen(h);
 }
 
-TEST_F(EditorTest, EscWithChangesAsksAndEscAtTheQuestionGoesBackToEditing) {
+TEST_F(MainLoopTest, EscWithChangesAsksAndEscAtTheQuestionGoesBackToEditing) {
     auto& h = startOn(makePage('x', 0x1E));
     editCell(h, 50, 10, 0x4F41);
     h.clearTones();
@@ -65,7 +66,7 @@ TEST_F(EditorTest, EscWithChangesAsksAndEscAtTheQuestionGoesBackToEditing) {
     EXPECT_EQ(h.cell(50, 10), 0x4F41);
 }
 
-TEST_F(EditorTest, LeavingCheckOutcomes) {
+TEST_F(MainLoopTest, LeavingCheckOutcomes) {
     struct Case {
         const char* name;
         bool failWrite;
@@ -121,7 +122,7 @@ TEST_F(EditorTest, LeavingCheckOutcomes) {
 
 // At the save question only Y, y, N, n and Esc answer; any other key is a beep, and the question
 // stays until a real answer comes, on each of the three ways to it.
-TEST_F(EditorTest, TheSaveQuestionIgnoresKeysThatAreNoAnswer) {
+TEST_F(MainLoopTest, TheSaveQuestionIgnoresKeysThatAreNoAnswer) {
     struct Case {
         const char* name;
         KeyCode key;
@@ -162,7 +163,7 @@ TEST_F(EditorTest, TheSaveQuestionIgnoresKeysThatAreNoAnswer) {
     }
 }
 
-TEST_F(EditorTest, ATypedGlyphIsShownModifiedAndSavedOnLeaving) {
+TEST_F(MainLoopTest, ATypedGlyphIsShownModifiedAndSavedOnLeaving) {
     Bytes page = makePage('x', 0x1E, 64);
     auto& h = startOn(page);
     type("a");
@@ -179,7 +180,7 @@ TEST_F(EditorTest, ATypedGlyphIsShownModifiedAndSavedOnLeaving) {
     EXPECT_EQ(file, expected);
 }
 
-TEST_F(EditorTest, F7InAPalettePutsTheCursorOnThatPalettesCursor) {
+TEST_F(MainLoopTest, F7InAPalettePutsTheCursorOnThatPalettesCursor) {
     struct Case {
         KeyCode focusKey;
         int col, row;  // the palette's cursor after the start-up
@@ -192,7 +193,7 @@ TEST_F(EditorTest, F7InAPalettePutsTheCursorOnThatPalettesCursor) {
     }
 }
 
-TEST_F(EditorTest, ALeftPressOnTheCornerCellLeavesLikeEsc) {
+TEST_F(MainLoopTest, ALeftPressOnTheCornerCellLeavesLikeEsc) {
     auto& h = startOn(makePage());
     click(1, 0);
     EXPECT_FALSE(h.ended()) << "column 1 of row 0 is no way out";
@@ -201,7 +202,7 @@ TEST_F(EditorTest, ALeftPressOnTheCornerCellLeavesLikeEsc) {
     expectBlankScreen(h);
 }
 
-TEST_F(EditorTest, TheCornerClickOverChangesAsksTheQuestion) {
+TEST_F(MainLoopTest, TheCornerClickOverChangesAsksTheQuestion) {
     auto& h = startOn(makePage());
     editCell(h, 43, 3, 0x4F41);
     click(0, 0);
@@ -212,7 +213,7 @@ TEST_F(EditorTest, TheCornerClickOverChangesAsksTheQuestion) {
     EXPECT_EQ(readFile("title.nfo"), makePage());
 }
 
-TEST_F(EditorTest, F8AnsweredNKeepsTheEditorRunningAndSavesNothing) {
+TEST_F(MainLoopTest, F8AnsweredNKeepsTheEditorRunningAndSavesNothing) {
     Bytes page = makePage('x', 0x1E, 50);
     auto& h = startOn(page);
     editCell(h, 43, 3, 0x4F41);
@@ -227,7 +228,7 @@ TEST_F(EditorTest, F8AnsweredNKeepsTheEditorRunningAndSavesNothing) {
     EXPECT_EQ(h.cursorRow(), 24);
 }
 
-TEST_F(EditorTest, F8AnsweredYWritesTheEditArea) {
+TEST_F(MainLoopTest, F8AnsweredYWritesTheEditArea) {
     Bytes page = makePage('x', 0x1E, 50);
     auto& h = startOn(page);
     editCell(h, 76, 20, 0x4F41);
@@ -246,7 +247,7 @@ TEST_F(EditorTest, F8AnsweredYWritesTheEditArea) {
     EXPECT_FALSE(h.ended());
 }
 
-TEST_F(EditorTest, GlobalKeysNeverMoveTheFocus) {
+TEST_F(MainLoopTest, GlobalKeysNeverMoveTheFocus) {
     for (Pane pane : {PaneAttributes, PaneCharacters}) {
         SCOPED_TRACE(testing::Message() << "pane " << pane);
         auto& h = startOn(makePage());
@@ -262,7 +263,7 @@ TEST_F(EditorTest, GlobalKeysNeverMoveTheFocus) {
     }
 }
 
-TEST_F(EditorTest, F7ThenEscKeepsNamePageAndCursors) {
+TEST_F(MainLoopTest, F7ThenEscKeepsNamePageAndCursors) {
     Bytes page = makePage('x', 0x1E);
     auto& h = startOn(page);
     writeFile("other.nfo", makePage('o', 0x2F));
@@ -294,7 +295,7 @@ TEST_F(EditorTest, F7ThenEscKeepsNamePageAndCursors) {
     EXPECT_FALSE(h.ended());
 }
 
-TEST_F(EditorTest, F7WithANewNameLoadsThatPage) {
+TEST_F(MainLoopTest, F7WithANewNameLoadsThatPage) {
     auto& h = startOn(makePage('x', 0x1E));
     Bytes other = makePage('o', 0x2F, 10);
     writeFile("other.nfo", other);
@@ -312,7 +313,7 @@ TEST_F(EditorTest, F7WithANewNameLoadsThatPage) {
     EXPECT_EQ(readFile("other.nfo")[0], 'A');
 }
 
-TEST_F(EditorTest, F7PlacesTheHardwareCursorOnTheFocusedPanesCursor) {
+TEST_F(MainLoopTest, F7PlacesTheHardwareCursorOnTheFocusedPanesCursor) {
     for (Pane pane : {PaneEdit, PaneAttributes, PaneCharacters}) {
         for (bool load : {false, true}) {
             SCOPED_TRACE(testing::Message() << "pane " << pane << (load ? " loading" : " Esc"));
@@ -345,7 +346,7 @@ TEST_F(EditorTest, F7PlacesTheHardwareCursorOnTheFocusedPanesCursor) {
 }
 
 // F7 over unsaved changes first offers to save them.
-TEST_F(EditorTest, F7OverChangesAnsweredWithAnotherKeyLoadsWithoutSaving) {
+TEST_F(MainLoopTest, F7OverChangesAnsweredWithAnotherKeyLoadsWithoutSaving) {
     Bytes page = makePage('x', 0x1E);
     auto& h = startOn(page);
     Bytes other = makePage('o', 0x2F);
@@ -364,7 +365,7 @@ TEST_F(EditorTest, F7OverChangesAnsweredWithAnotherKeyLoadsWithoutSaving) {
     EXPECT_TRUE(h.ended()) << "nothing left to save";
 }
 
-TEST_F(EditorTest, F7OverChangesThenEscAtThePromptKeepsPageNameAndChanges) {
+TEST_F(MainLoopTest, F7OverChangesThenEscAtThePromptKeepsPageNameAndChanges) {
     Bytes page = makePage('x', 0x1E);
     auto& h = startOn(page);
     writeFile("other.nfo", makePage('o', 0x2F));
@@ -380,7 +381,7 @@ TEST_F(EditorTest, F7OverChangesThenEscAtThePromptKeepsPageNameAndChanges) {
     EXPECT_EQ(readFile("title.nfo"), page);
 }
 
-TEST_F(EditorTest, F7OverChangesWithEscAtTheQuestionCancels) {
+TEST_F(MainLoopTest, F7OverChangesWithEscAtTheQuestionCancels) {
     Bytes page = makePage('x', 0x1E);
     auto& h = startOn(page);
     editCell(h, 43, 3, 0x4F41);
@@ -397,7 +398,7 @@ TEST_F(EditorTest, F7OverChangesWithEscAtTheQuestionCancels) {
     EXPECT_EQ(rowCells(h, 24), question);
 }
 
-TEST_F(EditorTest, F7OverChangesAnsweredYSavesThenLoads) {
+TEST_F(MainLoopTest, F7OverChangesAnsweredYSavesThenLoads) {
     Bytes page = makePage('x', 0x1E, 40);
     auto& h = startOn(page);
     Bytes other = makePage('o', 0x2F);
@@ -415,7 +416,7 @@ TEST_F(EditorTest, F7OverChangesAnsweredYSavesThenLoads) {
     EXPECT_EQ(state.modifiedCount, 0);
 }
 
-TEST_F(EditorTest, F7OverChangesWithAFailedSaveEndsThereAndKeepsThePage) {
+TEST_F(MainLoopTest, F7OverChangesWithAFailedSaveEndsThereAndKeepsThePage) {
     Bytes page = makePage('x', 0x1E);
     auto& h = startOn(page);
     writeFile("other.nfo", makePage('o', 0x2F));
@@ -435,7 +436,7 @@ TEST_F(EditorTest, F7OverChangesWithAFailedSaveEndsThereAndKeepsThePage) {
     expectErrorBeeps(h.tones(), 1);  // after the question's own beep
 }
 
-TEST_F(EditorTest, StartedWithoutANameAsksOverTheDrawnLayoutAndEscEnds) {
+TEST_F(MainLoopTest, StartedWithoutANameAsksOverTheDrawnLayoutAndEscEnds) {
     auto& h = start({});
     EXPECT_EQ(rowCells(h, 24), namePrompt);
     EXPECT_EQ(h.cursorColumn(), 20);
@@ -450,7 +451,7 @@ TEST_F(EditorTest, StartedWithoutANameAsksOverTheDrawnLayoutAndEscEnds) {
     expectBlankScreen(h);
 }
 
-TEST_F(EditorTest, CommandLineNames) {
+TEST_F(MainLoopTest, CommandLineNames) {
     std::string base(35, 'a');
     writeFile(base + ".nfo", makePage('c', 0x1E));
     writeFile(base + ".nfoX", makePage('X', 0x1E));  // a name that does not fit opens nothing
@@ -491,3 +492,317 @@ TEST_F(EditorTest, CommandLineNames) {
 }
 
 }  // namespace
+
+// The start-up screen, the status line, the pointer tests and the focus frames.
+namespace layout {
+
+namespace {
+
+using testing_support::Cells;
+using testing_support::EditorTest;
+using MainLoopTest = EditorTest;
+using testing_support::expectFrame;
+using testing_support::expectStatusText;
+using testing_support::lineRow;
+using testing_support::makePage;
+using testing_support::putCells;
+using testing_support::rowCells;
+using testing_support::statusRow;
+
+const char* const legendLines[6] = {"F3: Undo Block", "F4: Flash     ", "F5: Single box",
+                                    "F6: Double box", "F7: File      ", "F8: Save      "};
+
+// The cells no part of the layout draws keep the attribute-7 blanks of the start-up.
+void expectUndrawnBlank(const scripted::ScriptedHost& h) {
+    auto blank = [&](int c, int r) { EXPECT_EQ(h.cell(c, r), 0x0720) << "(" << c << ", " << r << ")"; };
+    for (int c = 0; c < 80; ++c) blank(c, 22);
+    for (int r = 2; r <= 22; ++r) {
+        for (int c : {18, 19, 20, 39, 40, 41, 78, 79}) blank(c, r);
+    }
+    for (int r = 13; r <= 18; ++r) {
+        blank(22, r);
+        blank(37, r);
+    }
+}
+
+void expectLayout(const scripted::ScriptedHost& h, bool mouse) {
+    Cells title(80, 0x0720);
+    putCells(title, 0,
+             mouse ? std::string("\xFE ") + "Pelko Title Page Editor  v2.0"
+                   : std::string("Pelko Title Page Editor  v2.0"),
+             2);
+    EXPECT_EQ(rowCells(h, 0), title);
+    EXPECT_EQ(rowCells(h, 1), Cells(80, 0x07C4));
+    EXPECT_EQ(rowCells(h, 23), Cells(80, 0x07C4));
+    expectFrame(h, 0, 2, 17, 19, 2);
+    expectFrame(h, 21, 2, 38, 11, 2);
+    expectFrame(h, 42, 2, 77, 21, 7);
+    expectFrame(h, 21, 12, 38, 19, 2);
+    for (int i = 0; i < 6; ++i) {
+        Cells expected, shown;
+        for (unsigned char ch : std::string(legendLines[i])) expected.push_back(ch | 2 << 8);
+        for (int c = 23; c < 37; ++c) shown.push_back(h.cell(c, 13 + i));
+        EXPECT_EQ(shown, expected) << "legend row " << 13 + i;
+    }
+    EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, false));
+    expectUndrawnBlank(h);
+}
+
+TEST_F(MainLoopTest, StartUpDrawsTheLayoutWithAMouseDriver) {
+    auto& h = startOn(makePage('x', 0x1E));
+    expectLayout(h, true);
+    EXPECT_EQ(h.cursorColumn(), 43);
+    EXPECT_EQ(h.cursorRow(), 3);
+    EXPECT_EQ(state.editCol, 43);
+    EXPECT_EQ(state.editRow, 3);
+    EXPECT_EQ(state.mousePresent, 1);
+    EXPECT_EQ(state.mouseCol, 43);
+    EXPECT_EQ(state.mouseRow, 3);
+    EXPECT_EQ(h.machine().pointerX(), 43 * 8);
+    EXPECT_EQ(h.machine().pointerY(), 3 * 8);
+    EXPECT_EQ(focusPane, PaneEdit);
+    EXPECT_EQ(state.videoCells.segment, ColourBufferSegment);
+    EXPECT_EQ(state.modifiedCount, 0);
+}
+
+TEST_F(MainLoopTest, StartUpWithoutAMouseDriverShowsTheBannerAloneAndNoPointerTestMatches) {
+    scripted::Options options;
+    options.mouse = false;
+    auto& h = startOn(makePage('x', 0x1E), options);
+    expectLayout(h, false);
+    EXPECT_EQ(state.mousePresent, 0);
+    EXPECT_EQ(state.mouseCol, -1);
+    EXPECT_EQ(state.mouseRow, -1);
+    EXPECT_EQ(legendKey(KeyLeftPress), KeyLeftPress);
+    EXPECT_FALSE(EditArea.contains(state.mouseCol, state.mouseRow));
+}
+
+TEST_F(MainLoopTest, StartUpInMonochromeModeDrawsIntoTheMonochromeBuffer) {
+    scripted::Options options;
+    options.monochrome = true;
+    auto& h = startOn(makePage('x', 0x1E), options);
+    EXPECT_EQ(state.videoCells.segment, MonoBufferSegment);
+    expectLayout(h, true);
+    EXPECT_EQ(h.cell(43, 3), 0x1E78);
+}
+
+TEST_F(MainLoopTest, StatusLineShowsRowColumnAndModified) {
+    struct Case {
+        int16_t col, row;
+        uint16_t modified;
+        int shownRow, shownColumn;
+    };
+    const Case cases[] = {{43, 3, 0, 1, 1}, {76, 20, 5, 18, 34}, {50, 10, 1, 8, 8}, {43, 3, 0, 1, 1}};
+    auto& h = startOn(makePage());
+    for (const Case& c : cases) {
+        state.editCol = c.col;
+        state.editRow = c.row;
+        state.modifiedCount = c.modified;
+        // Answering the save question with N saves nothing and rewrites the status line over it.
+        keys({KeyF8});
+        type("n");
+        EXPECT_EQ(rowCells(h, 24), statusRow("title", c.shownRow, c.shownColumn, c.modified != 0)) << c.row;
+    }
+}
+
+TEST_F(MainLoopTest, StatusLineIsRewrittenAfterAnEventForTheEditAreaAndWipesLongerValues) {
+    auto& h = startOn(makePage());
+    state.editCol = 76;
+    state.editRow = 20;
+    state.modifiedCount = 5;
+    keys({KeyF8});
+    type("n");
+    state.editCol = 43;
+    state.editRow = 3;
+    state.modifiedCount = 0;
+    click(79, 22);  // a click outside every target goes to the edit area
+    expectStatusText(h, "title", 1, 1, false);
+}
+
+TEST_F(MainLoopTest, StatusLineOfALongNameIsOverwrittenFromColumn50) {
+    std::string name(35, 'n');
+    name += ".nfo";  // 39 characters, the most a name holds
+    writeFile(name, makePage());
+    auto& h = start({name});
+    std::string first = "File:" + name + "     Row:1  Column:1      ";
+    EXPECT_EQ(h.rowText(24, 0, 50), first.substr(0, 50));
+    EXPECT_EQ(h.rowText(24, 50, 16), std::string(16, ' '));
+    EXPECT_EQ(h.rowText(24, 66, static_cast<int>(first.size()) - 66), first.substr(66));
+    for (int col = 50; col < 66; ++col) EXPECT_EQ(h.attribute(col, 24), 4);
+    for (int col = 66; col < static_cast<int>(first.size()); ++col) EXPECT_EQ(h.attribute(col, 24), 2);
+}
+
+TEST(MainLoopLegendKey, ALeftPressOnALegendLineBecomesItsKey) {
+    const KeyCode keysByRow[6] = {KeyF3, KeyF4, KeyF5, KeyF6, KeyF7, KeyF8};
+    for (int16_t row = 13; row <= 18; ++row) {
+        for (int16_t col : {22, 23, 30, 36, 37}) {
+            state.mouseCol = col;
+            state.mouseRow = row;
+            EXPECT_EQ(legendKey(KeyLeftPress), keysByRow[row - 13]) << col << ", " << row;
+        }
+    }
+}
+
+TEST(MainLoopLegendKey, EverythingElseIsReturnedUnchanged) {
+    struct Point {
+        int16_t col, row;
+    };
+    for (Point p : {Point{21, 15}, Point{38, 15}, Point{30, 12}, Point{30, 19}, Point{-1, -1}, Point{0, 0}}) {
+        state.mouseCol = p.col;
+        state.mouseRow = p.row;
+        EXPECT_EQ(legendKey(KeyLeftPress), KeyLeftPress) << p.col << ", " << p.row;
+    }
+    state.mouseCol = 30;
+    state.mouseRow = 15;
+    const KeyCode others[] = {KeyRightPress, KeyLeftRelease, KeyRightRelease, 0xFFF3, KeyEnter, KeyF5, 0x1E61};
+    for (KeyCode other : others) {
+        EXPECT_EQ(legendKey(other), other) << std::hex << other;
+    }
+}
+
+TEST_F(MainLoopTest, ClicksOnTheLegendActAsItsKeys) {
+    auto& h = startOn(makePage());
+    for (int col : {22, 37}) {
+        click(col, 18);  // F8: the save question
+        EXPECT_EQ(rowCells(h, 24), lineRow("save changes? <Y/N>:", 7)) << col;
+        keys({KeyEsc});
+        click(col, 17);  // F7: the name prompt
+        EXPECT_EQ(rowCells(h, 24), lineRow("Enter Corvanet name:", 7)) << col;
+        keys({KeyEsc});
+        EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, false));
+    }
+    EXPECT_FALSE(h.ended());
+}
+
+TEST_F(MainLoopTest, ClicksBesideTheLegendLinesAreNoFunctionKeys) {
+    auto& h = startOn(makePage());
+    for (auto [col, row] : {std::pair{21, 18}, std::pair{38, 17}, std::pair{30, 19}, std::pair{30, 12}}) {
+        click(col, row);
+        EXPECT_EQ(h.rowText(24, 0, 11), "File:title ") << col << ", " << row;
+    }
+    EXPECT_FALSE(h.ended());
+}
+
+// The frames of the three panes, the focused one in attribute 7.
+void expectFocusFrames(const scripted::ScriptedHost& h, Pane focused) {
+    expectFrame(h, 0, 2, 17, 19, focused == PaneCharacters ? 7 : 2);
+    expectFrame(h, 21, 2, 38, 11, focused == PaneAttributes ? 7 : 2);
+    expectFrame(h, 42, 2, 77, 21, focused == PaneEdit ? 7 : 2);
+    expectFrame(h, 21, 12, 38, 19, 2);
+}
+
+TEST_F(MainLoopTest, FocusKeysMoveOnePaneOverAndWrapAround) {
+    struct Move {
+        KeyCode key;
+        bool left;
+    };
+    const Move moves[] = {
+        {KeyGreyMinus, true}, {KeyCtrlLeft, true}, {KeyGreyPlus, false}, {KeyCtrlRight, false}};
+    // From left to right on the screen: character palette, attribute palette, edit area.
+    auto leftOf = [](Pane p) {
+        return p == PaneEdit ? PaneAttributes : p == PaneAttributes ? PaneCharacters : PaneEdit;
+    };
+    auto rightOf = [](Pane p) {
+        return p == PaneCharacters ? PaneAttributes : p == PaneAttributes ? PaneEdit : PaneCharacters;
+    };
+    for (Pane from : {PaneEdit, PaneAttributes, PaneCharacters}) {
+        for (const Move& move : moves) {
+            SCOPED_TRACE(testing::Message() << "from pane " << from << " key " << std::hex << move.key);
+            auto& h = startOn(makePage());
+            if (from == PaneAttributes) keys({KeyGreyMinus});
+            if (from == PaneCharacters) keys({KeyGreyPlus});
+            ASSERT_EQ(focusPane, from);
+            // Leaves the hardware cursor at (20, 24), to see which changes of focus move it.
+            keys({KeyF8});
+            type("n");
+            ASSERT_EQ(h.cursorRow(), 24);
+            keys({move.key});
+            Pane to = move.left ? leftOf(from) : rightOf(from);
+            EXPECT_EQ(focusPane, to);
+            expectFocusFrames(h, to);
+            if (from == PaneEdit && to == PaneAttributes) {
+                EXPECT_EQ(h.cursorColumn(), 20);
+                EXPECT_EQ(h.cursorRow(), 24);
+            } else {
+                EXPECT_EQ(h.cursorColumn(), 43);
+                EXPECT_EQ(h.cursorRow(), 3);
+            }
+            // And back with the opposite key.
+            KeyCode back = move.left ? (move.key == KeyGreyMinus ? KeyGreyPlus : KeyCtrlRight)
+                                     : (move.key == KeyGreyPlus ? KeyGreyMinus : KeyCtrlLeft);
+            keys({back});
+            EXPECT_EQ(focusPane, from);
+            expectFocusFrames(h, from);
+            EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, false)) << "focus changes leave row 24";
+        }
+    }
+}
+
+// The frame of a pane, as switchPane draws it.
+void expectPaneFrame(const scripted::ScriptedHost& h, Pane pane, uint8_t attribute) {
+    switch (pane) {
+        case PaneEdit: expectFrame(h, 42, 2, 77, 21, attribute); break;
+        case PaneAttributes: expectFrame(h, 21, 2, 38, 11, attribute); break;
+        case PaneCharacters: expectFrame(h, 0, 2, 17, 19, attribute); break;
+    }
+}
+
+TEST_F(MainLoopTest, GreyMinusThreeTimesVisitsEveryPaneAndReturns) {
+    auto& h = startOn(makePage());
+    Pane before = PaneEdit;
+    for (Pane expected : {PaneAttributes, PaneCharacters, PaneEdit}) {
+        keys({KeyGreyMinus});
+        EXPECT_EQ(focusPane, expected);
+        expectPaneFrame(h, expected, 7);
+        expectPaneFrame(h, before, 2);
+        before = expected;
+    }
+    expectFocusFrames(h, PaneEdit);
+}
+
+TEST_F(MainLoopTest, ALetterDeclinedByTheCharacterPaletteReturnsTheFocusAndIsDropped) {
+    auto& h = startOn(makePage('x', 0x1E));
+    keys({KeyGreyPlus});
+    ASSERT_EQ(focusPane, PaneCharacters);
+    type("a");
+    EXPECT_EQ(focusPane, PaneEdit);
+    expectFrame(h, 0, 2, 17, 19, 2);
+    expectFrame(h, 42, 2, 77, 21, 7);
+    EXPECT_EQ(h.cell(43, 3), 0x1E78);
+    EXPECT_EQ(state.modifiedCount, 0);
+    type("b");
+    EXPECT_EQ(h.glyph(43, 3), 'b') << "the next letter is typed into the page";
+    EXPECT_NE(state.modifiedCount, 0);
+    expectStatusText(h, "title", 1, 2, true);
+}
+
+}  // namespace
+
+}  // namespace layout
+
+// The whole run at its simplest.
+namespace smoke {
+
+namespace {
+
+using testing_support::EditorTest;
+using MainLoopTest = EditorTest;
+using testing_support::makePage;
+
+TEST_F(MainLoopTest, LoadsThePageAndEndsOnEsc) {
+    auto page = makePage('x', 0x1E, 100);
+    auto& h = startOn(page);
+    EXPECT_EQ(h.rowText(0, 0, 31), "■ Pelko Title Page Editor  v2.0");
+    EXPECT_EQ(h.cell(43, 3), 0x1E78);
+    EXPECT_EQ(h.cell(76, 20), 0x1E78);
+    EXPECT_EQ(h.cursorColumn(), 43);
+    EXPECT_EQ(h.cursorRow(), 3);
+    EXPECT_FALSE(h.ended());
+    keys({KeyEsc});
+    EXPECT_TRUE(h.ended());
+    EXPECT_EQ(h.cell(43, 3), 0x0720);
+}
+
+}  // namespace
+
+}  // namespace smoke

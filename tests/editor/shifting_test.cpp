@@ -2,7 +2,7 @@
 // gap for each Shift-key layer, and that every cell outside the operation stays as it was.
 #include <functional>
 
-#include "editor/pane_steps.h"
+#include "support/pane_steps.h"
 #include "support/editor_fixture.h"
 
 namespace {

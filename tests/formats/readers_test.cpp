@@ -18,7 +18,7 @@ Bytes operator+(Bytes a, const Bytes& b) {
 }
 
 Bytes sauceRecord(uint8_t dataType, uint8_t fileType, uint16_t width, uint8_t flags, uint32_t fileSize,
-                  uint8_t comments = 0, const std::string& title = "") {
+                  uint8_t comments = 0, const std::string& title = "", const std::string& font = "") {
     Bytes record = bytesOf("SAUCE00");
     std::string t = title;
     t.resize(35, ' ');
@@ -31,6 +31,7 @@ Bytes sauceRecord(uint8_t dataType, uint8_t fileType, uint16_t width, uint8_t fl
     record.resize(104, 0);
     record.push_back(comments);
     record.push_back(flags);
+    record = record + bytesOf(font);
     record.resize(128, 0);
     return record;
 }
@@ -109,6 +110,13 @@ std::vector<Case> cases() {
          bytesOf("\x1b[5;44mI") + sub + sauceRecord(SauceCharacter, 1, 34, SauceNonBlink, 8), {}, {{0, 0, 'I', 0x97}}, "",
          true},
         {"iCE ANSI by ?33h", Format::Ansi, bytesOf("\x1b[?33h\x1b[105mJ"), {}, {{0, 0, 'J', 0xD7}}, "", true},
+        {"iCE XBin whose palette makes a bright background dark", Format::XBin,
+         xbinHeader(1, 1, 16, 9) + [] {
+             Bytes palette(48, 0);
+             palette[9 * 3 + 2] = 40;  // entry 9 is nearly VGA blue
+             return palette;
+         }() + Bytes{'D', 0x90},
+         {}, {{0, 0, 'D', 0x10}}, "", true, 1, "palette"},
         {"iCE XBin", Format::XBin, xbinHeader(1, 1, 16, 8) + Bytes{'K', 0x9F}, {}, {{0, 0, 'K', 0x9F}}, "", true},
         {"ANSI controls: CR ignored, TAB, lone ESC, SUB ends", Format::Ansi, bytesOf("A\tB\nC\rD\x1b" "E\x1a" "F"), {},
          {{0, 0, 'A', 7}, {9, 0, 'B', 7}, {0, 1, 'C', 7}, {1, 1, 'D', 7}, {2, 1, 'E', 7}, {3, 1, 0x20, 7}}},
@@ -140,6 +148,11 @@ std::vector<Case> cases() {
         {"file shorter than a SAUCE record", Format::Ansi, bytesOf("SAUCE"), {}, {{4, 0, 'E', 7}}},
         {"BIN odd byte at the end", Format::Bin, Bytes{'a', 7, 'b'}, {}, {{0, 0, 'a', 7}, {1, 0, 0x20, 7}}, "", false, 0,
          "odd byte"},
+        {"BIN SAUCE naming another font", Format::Bin,
+         pageBytes('f', 7) + sub + sauceRecord(SauceBinaryText, 17, 0, 0, 1224, 0, "", "Amiga Topaz 2+"), {},
+         {{0, 0, 'f', 7}}, "", false, 0, "the font Amiga Topaz 2+"},
+        {"ANSI SAUCE naming the VGA font", Format::Ansi,
+         bytesOf("v") + sub + sauceRecord(SauceCharacter, 1, 34, 0, 1, 0, "", "IBM VGA"), {}, {{0, 0, 'v', 7}}},
         {"title file too short", Format::TitlePage, Bytes(1000, 0), {}, {}, "not a title file: 1000 bytes, needs at least 1224"},
     };
 }

@@ -89,7 +89,7 @@ TEST_F(MessageTest, WaitSecondsCountsChangesOfTheClocksSeconds) {
     }
 }
 
-class FlashMessageTest : public MessageTest {
+class MessageFlashTest : public MessageTest {
 protected:
     void SetUp() override {
         makeHost();
@@ -113,7 +113,7 @@ protected:
     std::vector<int> cursorsShown;
 };
 
-TEST_F(FlashMessageTest, ShowsTheTextInRedThenPutsRowAndCursorBackExactly) {
+TEST_F(MessageFlashTest, ShowsTheTextInRedThenPutsRowAndCursorBackExactly) {
     struct Case {
         const char* text;
         int16_t cursorColumn, cursorRow;

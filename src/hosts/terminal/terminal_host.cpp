@@ -19,6 +19,7 @@
 #include "editor/editor.h"
 #include "hosts/cp437.h"
 #include "hosts/frontend.h"
+#include "hosts/recovery.h"
 #include "hosts/terminal/decoder.h"
 #include "hosts/terminal/encoder.h"
 #include "hosts/terminal/keytest.h"
@@ -75,6 +76,7 @@ struct Restore {
     volatile sig_atomic_t active = 0;
 } restore;
 int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t hostRunning = 0;  // the main loop takes the signals in signalPipe
 
 void writeAll(int fd, const char* data, size_t length) {
     while (length > 0) {
@@ -110,18 +112,30 @@ void onFatalSignal(int sig) {
     raiseDefault(sig);
 }
 
-void onStop(int sig) {
-    restoreTerminal();
-    raiseDefault(sig);
-    // Continued: the main loop sets the terminal up again when it sees SIGCONT.
-    signal(sig, onStop);
-}
-
 void onNotice(int sig) {
     int saved = errno;
     char byte = static_cast<char>(sig);
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &byte, 1);
     errno = saved;
+}
+
+// The signal is written to the pipe, for the main loop to act on.
+void noticeSignal(int sig) {
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = onNotice;
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
+}
+
+// A hang-up or SIGTERM: the main loop first saves what is unsaved (async-signal safety keeps
+// that out of here), then ends by the signal.
+void onEndRequest(int sig) {
+    if (!hostRunning) {
+        onFatalSignal(sig);
+        return;
+    }
+    onNotice(sig);
 }
 
 uint64_t monotonicMicros() {
@@ -154,16 +168,12 @@ public:
         for (int fd : signalPipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
         updateRestoreBytes();
         enterTerminal();
-        struct sigaction action = {};
-        sigemptyset(&action.sa_mask);
-        action.sa_handler = onNotice;
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGWINCH, &action, nullptr);
-        sigaction(SIGCONT, &action, nullptr);
-        signal(SIGTSTP, onStop);
-        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
-            signal(sig, onFatalSignal);
-        }
+        // Stopping, too, is left to the main loop, between frames: stopped from inside one, the
+        // rest of it, or a blink due meanwhile, would land on the shell's screen.
+        for (int sig : {SIGWINCH, SIGCONT, SIGTSTP}) noticeSignal(sig);
+        for (int sig : {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, onFatalSignal);
+        hostRunning = 1;
+        for (int sig : {SIGTERM, SIGHUP}) signal(sig, onEndRequest);
         signal(SIGPIPE, SIG_IGN);
         // Ask for the kitty protocol, then DA1: an answer to DA1 with none to the first means
         // there is none. Ask whether pixel mouse reports are known, and the cell size.
@@ -173,14 +183,19 @@ public:
     }
 
     void finish() {
+        hostRunning = 0;
+        giveTerminalBack();
+    }
+
+    std::string protocolName() const { return protocol_; }
+
+    void giveTerminalBack() {
         sigset_t all, old;
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &old);
         restoreTerminal();
         sigprocmask(SIG_SETMASK, &old, nullptr);
     }
-
-    std::string protocolName() const { return protocol_; }
 
     uint64_t nowMicros() override { return monotonicMicros() - origin_; }
     uint8_t startSecond() override { return startSecond_; }
@@ -341,12 +356,24 @@ private:
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) readInput();
     }
 
+    // Gives the terminal back and stops, as SIGTSTP's default action would; continued, it sets
+    // the terminal up again before anything is drawn.
+    void stop() {
+        giveTerminalBack();
+        signal(SIGTSTP, SIG_DFL);
+        raise(SIGTSTP);
+        noticeSignal(SIGTSTP);
+        enterTerminal();
+    }
+
     void takeSignals() {
         char sigs[32];
         ssize_t n;
         bool resized = false;
         while ((n = read(signalPipe[0], sigs, sizeof sigs)) > 0) {
             for (ssize_t i = 0; i < n; ++i) {
+                if (sigs[i] == SIGTSTP) stop();
+                if (sigs[i] == SIGTERM || sigs[i] == SIGHUP) endFromOutside(sigs[i]);
                 if (sigs[i] == SIGCONT && !restore.active) enterTerminal();
                 resized = true;  // either way the screen is drawn again in full
             }
@@ -357,15 +384,23 @@ private:
     void readInput() {
         char buffer[65536];
         ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-            // The terminal went away: there is no one left to edit for.
-            finish();
-            _exit(129);
-        }
+        // The terminal went away: there is no one left to edit for.
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) endFromOutside(0);
         if (n < 0) return;
         decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), held_);
         if (decoder_.pending()) escDeadline_ = nowMicros() + EscWaitMicros;
         takeReplies();
+    }
+
+    // Ended by `sig`, or by the terminal's going away (0): the page is saved beside its file
+    // when it has unsaved changes, and the user is told where once the terminal is back.
+    [[noreturn]] void endFromOutside(int sig) {
+        Recovery recovery = saveUnsavedPage();
+        finish();
+        writeAll(STDERR_FILENO, recovery.message.data(), recovery.message.size());
+        if (recovery.failed) _exit(1);
+        if (sig != 0) raiseDefault(sig);
+        _exit(129);
     }
 
     void takeReplies() {

@@ -2,15 +2,30 @@
 // buffers so that a tone is one clean square wave for as long as the gate is on.
 #include "hosts/window/speaker.h"
 
+#include <dlfcn.h>
+
 namespace window {
 
 namespace {
 
 constexpr int16_t Amplitude = 6000;
 
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card ALSA's library writes its failed lookups to standard error, line after
+// line; the speaker is simply silent then, so they are not shown.
+void quietenAlsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(ignoreAlsaError);
+}
+
 }  // namespace
 
 Speaker::Speaker() {
+    quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{}, have{};
     want.freq = 44100;

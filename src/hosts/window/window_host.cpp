@@ -2,6 +2,7 @@
 // blocks in SDL's event wait at every idle point, waking for input or the next blink.
 #include "hosts/window/window_host.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +12,7 @@
 
 #include "editor/editor.h"
 #include "hosts/cp437.h"
+#include "hosts/recovery.h"
 #include "hosts/timeofday.h"
 #include "hosts/vgafont.h"
 #include "pc/machine.h"
@@ -21,6 +23,11 @@ namespace {
 
 constexpr int VirtualWidth = 640, VirtualHeight = 200;
 constexpr uint16_t EscKey = 0x011B;
+
+// SDL turns SIGINT and SIGTERM into SDL_QUIT; a hang-up of the terminal tpedit was started from
+// is noticed here, and taken at the next idle point.
+volatile sig_atomic_t hungUp = 0;
+void onHangUp(int) { hungUp = 1; }
 
 // A display to open a window on: SDL would otherwise fall back to an invisible one.
 bool haveDisplay(std::string* error) {
@@ -70,6 +77,8 @@ bool WindowHost::open(std::string* error) {
         return false;
     }
     videoStarted_ = true;
+    hungUp = 0;
+    signal(SIGHUP, onHangUp);
     int width = pc::pixelWidth(options_.dots);
     int height = options_.aspect ? width * 3 / 4 : pc::PixelHeight;
     int scale = 1;
@@ -227,21 +236,27 @@ void WindowHost::handle(const SDL_Event& event, pc::InputQueue& input) {
                 case SDL_WINDOWEVENT_FOCUS_LOST: keys_.releaseAll(input); break;
                 case SDL_WINDOWEVENT_CLOSE:
                     // The editor's own way out first, so that it can offer to save; a second close insists.
-                    if (closeAsked_) throw ProgramEnded{0};
+                    if (closeAsked_) endFromOutside(0);
                     closeAsked_ = true;
                     input.push_back(pc::InputEvent::key(EscKey));
                     break;
                 default: break;
             }
             break;
-        case SDL_QUIT:  // SIGINT or SIGTERM
-            throw ProgramEnded{1};
+        case SDL_QUIT: endFromOutside(128 + SIGTERM);  // SIGINT or SIGTERM
         default: break;
     }
 }
 
+void WindowHost::endFromOutside(int status) {
+    hosts::Recovery recovery = hosts::saveUnsavedPage();
+    fputs(recovery.message.c_str(), stderr);
+    throw ProgramEnded{recovery.failed ? 1 : status};
+}
+
 void WindowHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
     for (;;) {
+        if (hungUp) endFromOutside(128 + SIGHUP);
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event, input);
         uint64_t now = nowMicros();

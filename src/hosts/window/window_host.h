@@ -68,6 +68,9 @@ public:
 private:
     void pointerMotion(const SDL_MouseMotionEvent& motion, pc::InputQueue& input);
     void draw(bool show);
+    // Ended from outside: unsaved changes go beside the title file, then the program ends with
+    // `status` (1 when they could not be written).
+    [[noreturn]] void endFromOutside(int status);
     void outputScale(double* x, double* y) const;
 
     WindowOptions options_;

@@ -1,8 +1,10 @@
 // The terminal decoder on recorded byte sequences: what each gives the PC, event by event.
 #include "hosts/terminal/decoder.h"
 
+#include <ctype.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +38,29 @@ struct Case {
     std::vector<std::string> reads;  // one string a read
     const char* events;
 };
+
+// A case's name in test lists: its description in CamelCase, letters and digits only.
+std::string caseName(const char* what) {
+    std::string name;
+    bool capital = true;
+    for (const char* p = what; *p != '\0'; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (!isalnum(c)) {
+            capital = true;
+            continue;
+        }
+        name += static_cast<char>(capital ? toupper(c) : c);
+        capital = false;
+    }
+    return name;
+}
+
+template <typename C>
+std::string nameOf(const ::testing::TestParamInfo<C>& info) {
+    return caseName(info.param.what);
+}
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 std::string decode(const std::vector<std::string>& reads, bool kitty) {
     term::Decoder decoder;
@@ -116,7 +141,7 @@ TEST_P(LegacyDecoder, GivesTheseEvents) {
     EXPECT_EQ(decode(GetParam().reads, false), GetParam().events) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Recorded, LegacyDecoder, ::testing::ValuesIn(legacyCases));
+INSTANTIATE_TEST_SUITE_P(Recorded, LegacyDecoder, ::testing::ValuesIn(legacyCases), nameOf<Case>);
 
 // Under the kitty protocol the flag byte (mask 7F: held keys and locks) follows the keys.
 const Case kittyCases[] = {
@@ -160,7 +185,7 @@ TEST_P(KittyDecoder, GivesTheseEvents) {
     EXPECT_EQ(decode(GetParam().reads, true), GetParam().events) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Recorded, KittyDecoder, ::testing::ValuesIn(kittyCases));
+INSTANTIATE_TEST_SUITE_P(Recorded, KittyDecoder, ::testing::ValuesIn(kittyCases), nameOf<Case>);
 
 TEST(KittyDecoder, AModifierKeyReportTurnsTrackingOn) {
     term::Decoder decoder;
@@ -189,6 +214,8 @@ struct MouseCase {
     std::vector<std::string> reads;
     const char* events;
 };
+
+void PrintTo(const MouseCase& c, std::ostream* out) { *out << c.what; }
 
 const MouseCase mouseCases[] = {
     {"motion without a button", 0, 0, 0, 0, {"\x1b[<35;11;3M", "\x1b[<35;12;3M"}, "P80,16,0,0 P88,16,10,0"},
@@ -237,7 +264,7 @@ TEST_P(MouseDecoder, GivesTheseEvents) {
     EXPECT_EQ(describe(out), c.events) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Recorded, MouseDecoder, ::testing::ValuesIn(mouseCases));
+INSTANTIATE_TEST_SUITE_P(Recorded, MouseDecoder, ::testing::ValuesIn(mouseCases), nameOf<MouseCase>);
 
 // One row short, the terminal's rows from the one left out on are one screen row further down.
 TEST(MouseDecoderRowLeftOut, RowsBelowItAreOneFurtherDown) {
@@ -340,3 +367,36 @@ TEST(DecoderHostileInput, RandomBytesThenAKeyStillGiveTheKey) {
 }
 
 }  // namespace
+
+// Sequences that never end must not swallow what follows.
+namespace overlong {
+
+namespace {
+
+bool typed(const pc::InputQueue& events, char ch) {
+    for (const pc::InputEvent& e : events) {
+        if (e.kind == pc::InputEvent::Key && (e.code & 0xFF) == static_cast<uint8_t>(ch)) return true;
+    }
+    return false;
+}
+
+// A sequence too long to be one the decoder knows is skipped up to its final byte; when that
+// byte never comes, the pause that ends waiting must end the skipping too, or the next key
+// typed would be taken for the final byte.
+TEST(DecoderHostileInput, AKeyAfterAnOverlongSequenceThatNeverEndedIsTyped) {
+    for (bool kitty : {false, true}) {
+        SCOPED_TRACE(kitty ? "kitty keys" : "legacy keys");
+        term::Decoder decoder;
+        decoder.setKittyKeys(kitty);
+        pc::InputQueue events;
+        decoder.feed("\x1b[" + std::string(100, ':'), events);
+        decoder.flush(events);
+        events.clear();
+        decoder.feed("q", events);
+        EXPECT_TRUE(typed(events, 'q'));
+    }
+}
+
+}  // namespace
+
+}  // namespace overlong

@@ -9,7 +9,7 @@
 
 #include "support/expected_picture.h"
 #include "hosts/window/window_host.h"
-#include "window_support.h"
+#include "support/window_support.h"
 #include "xsession.h"
 
 namespace {
@@ -30,7 +30,7 @@ const Step steps[] = {
     {"left Shift + Up", XKey::LeftShift, XKey::Up, 0, -1},
 };
 
-TEST(WindowOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
+TEST(WindowHostOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     unsetenv("SDL_VIDEODRIVER");
     windowtest::SampleFolder folder;

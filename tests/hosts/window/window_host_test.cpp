@@ -1,20 +1,28 @@
 // The window host on SDL's dummy video driver: what it shows, read back from the renderer, and
 // how it turns the mouse into the program's pointer.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "support/expected_picture.h"
+#include "core/state.h"
 #include "hosts/window/window_host.h"
-#include "window_support.h"
+#include "support/expected_picture.h"
+#include "support/window_support.h"
 
 namespace {
 
 using windowtest::mismatchedCells;
 
-class WindowTest : public ::testing::Test {
+class WindowHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -54,7 +62,7 @@ protected:
     windowtest::SampleFolder folder;
 };
 
-TEST_F(WindowTest, StartUpScreenShowsEachCellInFontAndPalette) {
+TEST_F(WindowHostTest, StartUpScreenShowsEachCellInFontAndPalette) {
     for (int dots : {9, 8}) {
         window::WindowHost host({dots, false});
         std::string error;
@@ -81,7 +89,7 @@ TEST_F(WindowTest, StartUpScreenShowsEachCellInFontAndPalette) {
     }
 }
 
-TEST_F(WindowTest, MovingTheMouseShowsThePointerInvertedOverItsCell) {
+TEST_F(WindowHostTest, MovingTheMouseShowsThePointerInvertedOverItsCell) {
     window::WindowHost host;
     std::string error;
     ASSERT_TRUE(host.open(&error)) << error;
@@ -109,7 +117,7 @@ TEST_F(WindowTest, MovingTheMouseShowsThePointerInvertedOverItsCell) {
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong cells, the first " << wrong.front();
 }
 
-TEST_F(WindowTest, ResizedWindowKeepsAWholeScaleCentredAndMapsTheMouseOntoIt) {
+TEST_F(WindowHostTest, ResizedWindowKeepsAWholeScaleCentredAndMapsTheMouseOntoIt) {
     window::WindowHost host;
     std::string error;
     ASSERT_TRUE(host.open(&error)) << error;
@@ -148,7 +156,7 @@ TEST_F(WindowTest, ResizedWindowKeepsAWholeScaleCentredAndMapsTheMouseOntoIt) {
     EXPECT_EQ(input[2].dx, -4);
 }
 
-TEST_F(WindowTest, AspectStretchesTheScreenToFourByThree) {
+TEST_F(WindowHostTest, AspectStretchesTheScreenToFourByThree) {
     for (int dots : {9, 8}) {
         window::WindowHost host({dots, true});
         std::string error;
@@ -159,7 +167,7 @@ TEST_F(WindowTest, AspectStretchesTheScreenToFourByThree) {
     }
 }
 
-TEST_F(WindowTest, ACopiedBlockGoesToTheClipboardAsText) {
+TEST_F(WindowHostTest, ACopiedBlockGoesToTheClipboardAsText) {
     window::WindowHost host;
     std::string error;
     ASSERT_TRUE(host.open(&error)) << error;
@@ -170,7 +178,7 @@ TEST_F(WindowTest, ACopiedBlockGoesToTheClipboardAsText) {
     SDL_free(text);
 }
 
-TEST_F(WindowTest, ButtonsAreReportedAsTheDriverBits) {
+TEST_F(WindowHostTest, ButtonsAreReportedAsTheDriverBits) {
     window::WindowHost host;
     std::string error;
     ASSERT_TRUE(host.open(&error)) << error;
@@ -190,7 +198,7 @@ TEST_F(WindowTest, ButtonsAreReportedAsTheDriverBits) {
     EXPECT_EQ(input[2].value, pc::ButtonRight);
 }
 
-TEST_F(WindowTest, ClosingTheWindowAsksTheEditorToEndFirst) {
+TEST_F(WindowHostTest, ClosingTheWindowAsksTheEditorToEndFirst) {
     window::WindowHost host;
     std::string error;
     ASSERT_TRUE(host.open(&error)) << error;
@@ -204,7 +212,86 @@ TEST_F(WindowTest, ClosingTheWindowAsksTheEditorToEndFirst) {
     EXPECT_THROW(host.handle(event, input), window::ProgramEnded);
 }
 
-TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
+std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* file = fopen(path.c_str(), "rb")) {
+        int c;
+        while ((c = fgetc(file)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
+        fclose(file);
+    }
+    return bytes;
+}
+
+// Ended from outside, the window leaves unsaved changes beside the title file as DEMO.NFO.save,
+// exactly the page on screen, and the title file as it was.
+TEST_F(WindowHostTest, EndedFromOutsideItLeavesUnsavedChangesBesideTheFile) {
+    struct Case {
+        const char* name;
+        bool typed;
+        std::function<void()> end;  // run once the page shows
+        int status;
+    };
+    auto pushWindowClose = [] {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&event);
+        SDL_PushEvent(&event);
+    };
+    const Case cases[] = {
+        {"closed while the save question shows", true, pushWindowClose, 0},
+        {"SIGTERM or SIGINT (SDL_QUIT)", true,
+         [] {
+             SDL_Event event{};
+             event.type = SDL_QUIT;
+             SDL_PushEvent(&event);
+         },
+         128 + SIGTERM},
+        {"SIGHUP", true, [] { raise(SIGHUP); }, 128 + SIGHUP},
+        {"closed twice without changes", false, pushWindowClose, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowtest::SampleFolder here;
+        std::vector<uint8_t> original = fileBytes(here.path("DEMO.NFO"));
+        window::WindowHost host;
+        std::string error;
+        ASSERT_TRUE(host.open(&error)) << error;
+        std::vector<uint8_t> page;
+        int idles = 0;
+        host.onIdle([&] {
+            pc::Machine& machine = pc::Machine::current();
+            if (idles++ == 0 && c.typed) {
+                for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                    SDL_Event event{};
+                    event.type = type;
+                    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                    event.key.keysym.scancode = SDL_SCANCODE_Z;
+                    SDL_PushEvent(&event);
+                }
+                return;
+            }
+            if (!page.empty()) throw window::ProgramEnded{-1};  // the end did not end it
+            if (c.typed && (machine.cell(43, 3) & 0xFF) != 'z') throw window::ProgramEnded{-2};
+            for (int r = 3; r <= 20; ++r) {
+                for (int col = 43; col <= 76; ++col) {
+                    page.push_back(static_cast<uint8_t>(machine.cell(col, r)));
+                    page.push_back(static_cast<uint8_t>(machine.cell(col, r) >> 8));
+                }
+            }
+            c.end();
+        });
+        EXPECT_EQ(windowtest::runOnDemo(host), c.status);
+        if (c.typed) {
+            EXPECT_EQ(fileBytes(here.path("DEMO.NFO.save")), page);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(here.path("DEMO.NFO.save")));
+        }
+        EXPECT_EQ(fileBytes(here.path("DEMO.NFO")), original);
+    }
+}
+
+TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
     std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
                           TPEDIT_BINARY_DIR + "/tpedit --window 2>&1; echo status $?";
     FILE* pipe = popen(command.c_str(), "r");
@@ -216,3 +303,77 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
 }
 
 }  // namespace
+
+// The exported PNG is the window's picture of the same page, pixel for pixel: tpedit export
+// beside the window host showing the page in its edit area, on SDL's dummy video driver.
+namespace png_export {
+
+namespace {
+
+// The PNG's pixels as 0xAARRGGBB; empty when it cannot be read.
+std::vector<uint32_t> readPng(const std::string& path, int* width, int* height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint32_t> pixels;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
+    image.format = PNG_FORMAT_BGRA;
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    pixels.resize(static_cast<size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) pixels.clear();
+    return pixels;
+}
+
+TEST(WindowHostPngExport, EqualsTheWindowPictureOfThePage) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (int dots : {9, 8}) {
+        SCOPED_TRACE(std::to_string(dots) + " dots");
+        windowtest::SampleFolder folder;
+        std::string command = std::string(TPEDIT_BINARY_DIR) + "/tpedit export DEMO page.png --dots " +
+                              std::to_string(dots);
+        ASSERT_EQ(system(command.c_str()), 0);
+        int pngWidth = 0, pngHeight = 0;
+        std::vector<uint32_t> png = readPng(folder.path("page.png"), &pngWidth, &pngHeight);
+        ASSERT_EQ(pngWidth, 34 * dots);
+        ASSERT_EQ(pngHeight, 18 * 16);
+        ASSERT_EQ(png.size(), static_cast<size_t>(pngWidth * pngHeight));
+
+        window::WindowHost host({dots, false});
+        std::string error;
+        ASSERT_TRUE(host.open(&error)) << error;
+        std::vector<uint32_t> shown;
+        int width = 0, height = 0;
+        host.onIdle([&] {
+            pc::Frame frame = pc::Machine::current().frame();
+            frame.cursorRow = pc::ScreenRows;  // the cursor stands on the page's first cell
+            host.present(frame);
+            // The export shows blinking cells in their visible phase.
+            do {
+                shown = host.readPixels(&width, &height);
+            } while (!host.shownPhase().blinkOn && (SDL_Delay(10), true));
+            throw window::ProgramEnded{0};
+        });
+        windowtest::runOnDemo(host);
+        SDL_Rect rect = host.picture();
+        int scale = rect.w / pc::pixelWidth(dots);
+        ASSERT_GE(scale, 1);
+        int wrong = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < pngHeight; ++y) {
+            for (int x = 0; x < pngWidth; ++x) {
+                int wx = rect.x + (EditArea.left * dots + x) * scale, wy = rect.y + (EditArea.top * pc::GlyphRows + y) * scale;
+                if ((shown[static_cast<size_t>(wy * width + wx)] | 0xFF000000) != png[static_cast<size_t>(y * pngWidth + x)]) {
+                    if (wrong++ == 0) {
+                        firstX = x;
+                        firstY = y;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first at " << firstX << "," << firstY;
+    }
+}
+
+}  // namespace
+
+}  // namespace png_export

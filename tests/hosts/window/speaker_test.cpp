@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <string>
 #include <vector>
 
+#include "hosts/window/speaker.h"
 #include "hosts/window/window_host.h"
 #include "pc/machine.h"
 #include "screen/screen.h"
-#include "window_support.h"
+#include "support/window_support.h"
 
 namespace {
 
@@ -58,6 +61,35 @@ TEST(Speaker, BeepSoundsTheTimerFrequencyForItsTicks) {
     constexpr double tick = 65536.0 / 1193182;
     EXPECT_GE(seconds, tick - 0.025);
     EXPECT_LE(seconds, 2 * tick + 0.025);
+}
+
+}  // namespace
+
+namespace {
+
+// On a machine without a sound card (as where the tests run) the real audio drivers are tried
+// and fail; the speaker then stays silent without a word on standard error.
+TEST(Speaker, WithoutASoundCardItSaysNothing) {
+    const char* before = getenv("SDL_AUDIODRIVER");
+    std::string kept = before ? before : "";
+    unsetenv("SDL_AUDIODRIVER");
+    fflush(stderr);
+    FILE* capture = tmpfile();
+    ASSERT_NE(capture, nullptr);
+    int savedError = dup(STDERR_FILENO);
+    dup2(fileno(capture), STDERR_FILENO);
+    { window::Speaker speaker; }
+    fflush(stderr);
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    if (before) setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+    std::string said;
+    rewind(capture);
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, capture)) > 0) said.append(buffer, n);
+    fclose(capture);
+    EXPECT_EQ(said, "");
 }
 
 }  // namespace

@@ -34,14 +34,15 @@ private:
     std::filesystem::path folder_, previous_;
 };
 
-// Runs the editor on DEMO until the idle hook throws ProgramEnded.
-inline void runOnDemo(window::WindowHost& host) {
+// Runs the editor on DEMO until the idle hook throws ProgramEnded; the exit status.
+inline int runOnDemo(window::WindowHost& host) {
     resetEditorState();
     pc::Machine machine(host);
     const char* argv[] = {"tpedit", "DEMO"};
     try {
-        runEditor(2, argv);
-    } catch (const window::ProgramEnded&) {
+        return runEditor(2, argv);
+    } catch (const window::ProgramEnded& ended) {
+        return ended.status;
     }
 }
 

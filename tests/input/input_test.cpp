@@ -22,7 +22,7 @@ struct ScriptCase {
     Codes expected;
 };
 
-class ReadEventTest : public HostTest {
+class InputTest : public HostTest {
 protected:
     // A host with a mouse driver found by mouseInit, reading events with `mask`.
     ScriptedHost& startReading(uint16_t mask, scripted::Options options = {}) {
@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(ReadEventTest, ShiftStateChanges) {
+TEST_F(InputTest, ShiftStateChanges) {
     expectCases(EventShiftState,
                 {
                     {"left Shift down", [](ScriptedHost& h) { h.shiftDown(Side::Left); }, {0xFF02}},
@@ -103,7 +103,7 @@ TEST_F(ReadEventTest, ShiftStateChanges) {
                 });
 }
 
-TEST_F(ReadEventTest, AShiftHeldBeforeTheCallGivesNoEventUntilItIsReleased) {
+TEST_F(InputTest, AShiftHeldBeforeTheCallGivesNoEventUntilItIsReleased) {
     for (Side side : {Side::Left, Side::Right}) {
         makeHost();
         setShiftFlags(side == Side::Left ? FlagLeftShift : FlagRightShift);
@@ -114,7 +114,7 @@ TEST_F(ReadEventTest, AShiftHeldBeforeTheCallGivesNoEventUntilItIsReleased) {
     }
 }
 
-TEST_F(ReadEventTest, ButtonChanges) {
+TEST_F(InputTest, ButtonChanges) {
     using pc::ButtonLeft, pc::ButtonMiddle, pc::ButtonRight;
     expectCases(EventMouse, {
                                 {"left press and release",
@@ -152,7 +152,7 @@ TEST_F(ReadEventTest, ButtonChanges) {
                             });
 }
 
-TEST_F(ReadEventTest, DragArrowsFireAtFiveMickeysDownAndTenAcross) {
+TEST_F(InputTest, DragArrowsFireAtFiveMickeysDownAndTenAcross) {
     struct Motion {
         int dx, dy;
         Codes expected;
@@ -178,7 +178,7 @@ TEST_F(ReadEventTest, DragArrowsFireAtFiveMickeysDownAndTenAcross) {
     }
 }
 
-TEST_F(ReadEventTest, AVerticalArrowComesFirstAndTheOtherAxisKeepsItsSum) {
+TEST_F(InputTest, AVerticalArrowComesFirstAndTheOtherAxisKeepsItsSum) {
     ScriptedHost& h = startReading(EventMouse);
     h.press(pc::ButtonLeft);
     h.moveBy(20, 6);
@@ -189,7 +189,7 @@ TEST_F(ReadEventTest, AVerticalArrowComesFirstAndTheOtherAxisKeepsItsSum) {
     EXPECT_EQ(seen[2].motionX, 0);
 }
 
-TEST_F(ReadEventTest, ARemainderBelowTheThresholdCarriesIntoTheNextDrag) {
+TEST_F(InputTest, ARemainderBelowTheThresholdCarriesIntoTheNextDrag) {
     ScriptedHost& h = startReading(EventMouse);
     h.press(pc::ButtonLeft);
     h.moveBy(0, 6);
@@ -205,7 +205,7 @@ TEST_F(ReadEventTest, ARemainderBelowTheThresholdCarriesIntoTheNextDrag) {
     EXPECT_EQ(hex(run()), hex({KeyLeftPress, KeyDown, KeyLeftRelease, KeyLeftPress, KeyDown, KeyRight}));
 }
 
-TEST_F(ReadEventTest, MotionWithoutAButtonMakesNoArrows) {
+TEST_F(InputTest, MotionWithoutAButtonMakesNoArrows) {
     ScriptedHost& h = startReading(EventMouse);
     h.moveBy(40, 40);
     h.key(0x1E61);
@@ -214,7 +214,7 @@ TEST_F(ReadEventTest, MotionWithoutAButtonMakesNoArrows) {
     EXPECT_EQ(state.motionY, 0);
 }
 
-TEST_F(ReadEventTest, AKeyDuringADragLatchesTheArrowsUntilAllButtonsAreUp) {
+TEST_F(InputTest, AKeyDuringADragLatchesTheArrowsUntilAllButtonsAreUp) {
     ScriptedHost& h = startReading(EventKeyboard | EventMouse);
     h.press(pc::ButtonLeft);
     h.moveBy(0, 6);
@@ -235,7 +235,7 @@ TEST_F(ReadEventTest, AKeyDuringADragLatchesTheArrowsUntilAllButtonsAreUp) {
     EXPECT_EQ(seen[5].buttonLatch, 0);
 }
 
-TEST_F(ReadEventTest, AKeyTakenWithNoButtonDownClearsTheLatch) {
+TEST_F(InputTest, AKeyTakenWithNoButtonDownClearsTheLatch) {
     ScriptedHost& h = startReading(EventKeyboard | EventMouse);
     state.buttonLatch = pc::ButtonLeft;
     h.key(0x1E61);
@@ -246,7 +246,7 @@ TEST_F(ReadEventTest, AKeyTakenWithNoButtonDownClearsTheLatch) {
 
 // The PC hands the program one change at a time and holds the rest back until it polls again,
 // so a button change right behind a key is reported by the next call, as a quick PC sees it.
-TEST_F(ReadEventTest, AKeyAndAButtonChangeInOneBurstAreBothReportedInOrder) {
+TEST_F(InputTest, AKeyAndAButtonChangeInOneBurstAreBothReportedInOrder) {
     ScriptedHost& h = startReading(EventKeyboard | EventMouse);
     h.key(0x1E61);
     h.press(pc::ButtonLeft);
@@ -255,7 +255,7 @@ TEST_F(ReadEventTest, AKeyAndAButtonChangeInOneBurstAreBothReportedInOrder) {
     EXPECT_EQ(hex(run()), hex({0x1E61, KeyLeftPress, 0x3062, KeyLeftRelease}));
 }
 
-TEST_F(ReadEventTest, AShiftChangeAndAButtonChangeInOneBurstAreBothReportedInOrder) {
+TEST_F(InputTest, AShiftChangeAndAButtonChangeInOneBurstAreBothReportedInOrder) {
     ScriptedHost& h = startReading(EventKeyboard | EventShiftState | EventMouse);
     h.shiftDown(Side::Right);
     h.press(pc::ButtonRight);
@@ -264,7 +264,7 @@ TEST_F(ReadEventTest, AShiftChangeAndAButtonChangeInOneBurstAreBothReportedInOrd
     EXPECT_EQ(hex(run()), hex({0xFF01, KeyRightPress, KeyRightRelease, 0x0001}));
 }
 
-TEST_F(ReadEventTest, AShiftReleasedRightAfterAKeyIsStillHeldWhileTheKeyIsHandled) {
+TEST_F(InputTest, AShiftReleasedRightAfterAKeyIsStillHeldWhileTheKeyIsHandled) {
     ScriptedHost& h = startReading(EventKeyboard | EventMouse);
     h.shiftDown(Side::Left);
     h.key(KeyUp);
@@ -276,7 +276,7 @@ TEST_F(ReadEventTest, AShiftReleasedRightAfterAKeyIsStillHeldWhileTheKeyIsHandle
     EXPECT_EQ(seen[1].shiftFlags, 0);
 }
 
-TEST_F(ReadEventTest, AButtonPressedWhileTheProgramIsBusyIsNotReportedAsAPress) {
+TEST_F(InputTest, AButtonPressedWhileTheProgramIsBusyIsNotReportedAsAPress) {
     makeHost();
     mouseInit(43, 3);
     // The handler of the first key reads a key of its own, as the file dialogs do; the button
@@ -292,7 +292,7 @@ TEST_F(ReadEventTest, AButtonPressedWhileTheProgramIsBusyIsNotReportedAsAPress) 
     EXPECT_EQ(hex(run()), hex({0x1E61, KeyDown, KeyLeftRelease}));
 }
 
-TEST_F(ReadEventTest, MotionMadeBetweenTwoCallsIsDiscarded) {
+TEST_F(InputTest, MotionMadeBetweenTwoCallsIsDiscarded) {
     makeHost();
     mouseInit(43, 3);
     readEvents(EventKeyboard | EventMouse, [](KeyCode code) {
@@ -307,7 +307,7 @@ TEST_F(ReadEventTest, MotionMadeBetweenTwoCallsIsDiscarded) {
     EXPECT_EQ(state.motionY, 0);
 }
 
-TEST_F(ReadEventTest, ThePointerIsHiddenByKeysAndButtonsAndShownAgainByMotion) {
+TEST_F(InputTest, ThePointerIsHiddenByKeysAndButtonsAndShownAgainByMotion) {
     ScriptedHost& h = startReading(EventKeyboard | EventShiftState | EventMouse);
     pc::Machine& m = h.machine();
     EXPECT_FALSE(m.pointerShown());  // the reset leaves it hidden
@@ -340,7 +340,7 @@ TEST_F(ReadEventTest, ThePointerIsHiddenByKeysAndButtonsAndShownAgainByMotion) {
     EXPECT_TRUE(m.pointerShown());
 }
 
-TEST_F(ReadEventTest, ThePointersCellIsPublishedWithEveryEvent) {
+TEST_F(InputTest, ThePointersCellIsPublishedWithEveryEvent) {
     ScriptedHost& h = startReading(EventKeyboard | EventMouse);
     h.moveTo(10, 5);
     h.key(0x1E61);
@@ -354,7 +354,7 @@ TEST_F(ReadEventTest, ThePointersCellIsPublishedWithEveryEvent) {
     EXPECT_EQ(seen[1].mouseRow, 24);
 }
 
-TEST_F(ReadEventTest, MotionAfterPlaceMouseStartsFromTheCursorsCell) {
+TEST_F(InputTest, MotionAfterPlaceMouseStartsFromTheCursorsCell) {
     ScriptedHost& h = makeHost();
     mouseInit(43, 3);
     setCursor(50, 7);
@@ -373,7 +373,7 @@ TEST_F(ReadEventTest, MotionAfterPlaceMouseStartsFromTheCursorsCell) {
     EXPECT_EQ(seen[0].mouseRow, 8);
 }
 
-TEST_F(ReadEventTest, WithoutAMouseDriverOnlyTheKeyboardAndTheFlagsCount) {
+TEST_F(InputTest, WithoutAMouseDriverOnlyTheKeyboardAndTheFlagsCount) {
     scripted::Options noMouse;
     noMouse.mouse = false;
     ScriptedHost& h = makeHost(noMouse);
@@ -395,7 +395,7 @@ TEST_F(ReadEventTest, WithoutAMouseDriverOnlyTheKeyboardAndTheFlagsCount) {
     EXPECT_EQ(state.buttonLatch, 0);
 }
 
-TEST_F(ReadEventTest, MouseInitTakesTheGivenCellOnlyWhenADriverAnswers) {
+TEST_F(InputTest, MouseInitTakesTheGivenCellOnlyWhenADriverAnswers) {
     makeHost();
     mouseInit(43, 3);
     EXPECT_EQ(state.mousePresent, 1);
@@ -407,7 +407,7 @@ TEST_F(ReadEventTest, MouseInitTakesTheGivenCellOnlyWhenADriverAnswers) {
     EXPECT_FALSE(host().machine().pointerShown());
 }
 
-TEST_F(ReadEventTest, AMaskWithNoSourceReturnsAtOnce) {
+TEST_F(InputTest, AMaskWithNoSourceReturnsAtOnce) {
     makeHost();
     EXPECT_EQ(readEvent(0), 0);
 }
