@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 make dos
 make build CMAKE_FLAGS="-DTPEDIT_WERROR=ON"
-TPEDIT_DOS_BUILD="$PWD/build-dos" timeout 600 ctest --test-dir build -R '^Scripts/DosDifferential\.' \
+TPEDIT_DOS_BUILD="$PWD/build-dos" timeout 600 ctest --test-dir build -R '^(Scripts/DosDifferential|Readings/DosReplay)\.' \
   --output-on-failure --no-tests=error -j "$(nproc)"
