@@ -326,8 +326,7 @@ Art readAnsi(const Bytes& file, const Placement& placement) {
     }
     if (art.sauce && art.sauce->dataType == SauceCharacter) {
         art.ice = art.sauce->flags & SauceNonBlink;
-        if (!art.sauce->font.empty() && art.sauce->font.rfind("IBM VGA", 0) != 0)
-            art.ignored.push_back("the font " + art.sauce->font);
+        if (!namesVgaFont(art.sauce->font)) art.ignored.push_back("the font " + shownText(art.sauce->font));
     }
     AnsiReader reader(art, placement, width);
     reader.read(file.data(), split.dataLength);

@@ -56,8 +56,7 @@ Art readBin(const Bytes& file, const Placement& placement) {
     if (length % 2 != 0) art.ignored.push_back("an odd byte at the end of the data");
     if (art.sauce) {
         art.ice = art.sauce->flags & SauceNonBlink;
-        if (!art.sauce->font.empty() && art.sauce->font.rfind("IBM VGA", 0) != 0)
-            art.ignored.push_back("the font " + art.sauce->font);
+        if (!namesVgaFont(art.sauce->font)) art.ignored.push_back("the font " + shownText(art.sauce->font));
     }
     Canvas canvas(art, placement);
     // The data may hold 1Ah as a glyph or an attribute: it ends only where SAUCE says.

@@ -152,13 +152,6 @@ std::optional<term::ColourDepth> colourFor(const CommandLine& line, bool toTermi
     return term::colourDepthFrom(getenv("COLORTERM"), getenv("TERM"));
 }
 
-// CP437 shown as UTF-8, for SAUCE fields on the terminal.
-std::string shown(const std::string& cp437) {
-    std::string out;
-    for (unsigned char c : cp437) hosts::appendUtf8(out, hosts::cp437ToUnicode(c));
-    return out;
-}
-
 struct Input {
     std::string path;
     Format format;
@@ -388,14 +381,14 @@ int info(int argc, char** argv) {
     printf(" (%zu of data), %d x %d cells, width from %s\n", split.dataLength, art.width, art.height,
            art.widthFrom.c_str());
     if (const Sauce* s = split.sauce ? &*split.sauce : nullptr) {
-        printf("SAUCE title \"%s\", author \"%s\", group \"%s\", date %s\n", shown(s->title).c_str(),
-               shown(s->author).c_str(), shown(s->group).c_str(), shown(s->date).c_str());
+        printf("SAUCE title \"%s\", author \"%s\", group \"%s\", date %s\n", shownText(s->title).c_str(),
+               shownText(s->author).c_str(), shownText(s->group).c_str(), shownText(s->date).c_str());
         printf("  data type %u, file type %u, TInfo %u %u %u %u, flags %02Xh (%s), font \"%s\"\n", s->dataType,
                s->fileType, s->tinfo[0], s->tinfo[1], s->tinfo[2], s->tinfo[3], s->flags, flagsText(s->flags).c_str(),
-               shown(s->font).c_str());
+               shownText(s->font).c_str());
         printf("  FileSize %u%s\n", s->fileSize,
                s->fileSize == split.dataLength ? " (the data's size)" : " (not the data's size; not used)");
-        for (const std::string& comment : s->comments) printf("  comment: %s\n", shown(comment).c_str());
+        for (const std::string& comment : s->comments) printf("  comment: %s\n", shownText(comment).c_str());
     } else {
         printf("no SAUCE record\n");
     }
@@ -424,7 +417,7 @@ int runCommand(int argc, char** argv) {
         if (command == "import") return importArt(argc, argv);
         return info(argc, argv);
     } catch (const UsageError& error) {
-        fprintf(stderr, "tpedit %s: %s\n%s", command.c_str(), error.what(), commandUsage);
+        fprintf(stderr, "tpedit %s: %s (try tpedit %s --help)\n", command.c_str(), error.what(), command.c_str());
         return 2;
     } catch (const std::exception& error) {
         fprintf(stderr, "tpedit: %s\n", error.what());

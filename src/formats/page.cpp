@@ -5,6 +5,7 @@
 
 #include "formats/formats.h"
 
+#include "hosts/cp437.h"
 #include "pc/display.h"
 
 namespace formats {
@@ -16,6 +17,12 @@ Page blankPage() {
         page[i + 1] = BlankAttribute;
     }
     return page;
+}
+
+std::string shownText(const std::string& cp437) {
+    std::string out;
+    for (unsigned char c : cp437) hosts::appendUtf8(out, hosts::cp437ToUnicode(c));
+    return out;
 }
 
 void Canvas::put(int column, int row, uint8_t glyph, uint8_t attribute, bool mappedColour) {

@@ -27,6 +27,9 @@ struct BadInput : std::runtime_error {
 
 Page blankPage();
 
+// CP437 text (a SAUCE field) as UTF-8 graphics: no byte of it can act on a terminal.
+std::string shownText(const std::string& cp437);
+
 // The part of a larger picture that becomes the page, and a width the user imposes (0: none).
 struct Placement {
     int column = 0, row = 0;

@@ -71,6 +71,8 @@ SauceSplit splitSauce(const uint8_t* file, size_t size) {
     return split;
 }
 
+bool namesVgaFont(const std::string& font) { return font.empty() || font == "IBM VGA" || font == "IBM VGA 437"; }
+
 void appendSauce(std::vector<uint8_t>& data, const Sauce& sauce) {
     uint32_t fileSize = static_cast<uint32_t>(data.size());
     data.push_back(EndOfFile);

@@ -43,6 +43,9 @@ SauceSplit splitSauce(const uint8_t* file, size_t size);
 // than the record holds are cut; the command line refuses them first.
 void appendSauce(std::vector<uint8_t>& data, const Sauce& sauce);
 
+// Whether a record's font name is the one a title page is drawn in (none named counts as it).
+bool namesVgaFont(const std::string& font);
+
 constexpr size_t SauceTitleSize = 35, SauceAuthorSize = 20, SauceGroupSize = 20;
 
 }  // namespace formats

@@ -96,9 +96,10 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
          1},
         {{"export", "art.bin", "art.bin"}, "tpedit: art.bin: is an input; not overwritten\n", 1},
         {{"export", "nothing", "out.bin"}, "tpedit: nothing: no such file\n", 1},
-        {{"export", "DEMO", "out.bin", "--title", std::string(36, 't')}, "tpedit export: --title is 36 characters; SAUCE holds 35\n",
+        {{"export", "DEMO", "out.bin", "--title", std::string(36, 't')}, "tpedit export: --title is 36 characters; SAUCE holds 35 (try tpedit export --help)\n",
          2},
-        {{"export", "DEMO", "out.gif"}, "tpedit export: out.gif: the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt)\n",
+        {{"export", "DEMO", "out.gif"}, "tpedit export: out.gif: the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt) "
+         "(try tpedit export --help)\n",
          2},
         {{"export", "DEMO", "nofolder/out.bin"}, "tpedit: nofolder/out.bin: cannot create a file beside it: No such file or directory\n", 1},
     };
@@ -170,6 +171,16 @@ TEST_F(Commands, InfoShowsTheSauceFieldsExportWrote) {
         << info.out;
     EXPECT_NE(info.out.find("SAUCE title \"Old Maps\", author \"Ana\", group \"Pelko\""), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("FileSize 1224 (the data's size)"), std::string::npos) << info.out;
+
+    // Fields come out as CP437 graphics: an escape in a title cannot act on the terminal.
+    Bytes file = folder_.read("t.bin");
+    const char title[] = "\x1b[2J";
+    std::copy(title, title + 4, file.end() - 128 + 7);
+    folder_.write("escape.bin", file);
+    Result shown = run({"info", "escape.bin"});
+    ASSERT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(shown.out.find("SAUCE title \"←[2JMaps\""), std::string::npos) << shown.out;
 }
 
 TEST_F(Commands, AfterTheOptionsEndACommandWordIsAPageName) {

@@ -18,7 +18,7 @@ Bytes operator+(Bytes a, const Bytes& b) {
 }
 
 Bytes sauceRecord(uint8_t dataType, uint8_t fileType, uint16_t width, uint8_t flags, uint32_t fileSize,
-                  uint8_t comments = 0, const std::string& title = "") {
+                  uint8_t comments = 0, const std::string& title = "", const std::string& font = "") {
     Bytes record = bytesOf("SAUCE00");
     std::string t = title;
     t.resize(35, ' ');
@@ -31,6 +31,7 @@ Bytes sauceRecord(uint8_t dataType, uint8_t fileType, uint16_t width, uint8_t fl
     record.resize(104, 0);
     record.push_back(comments);
     record.push_back(flags);
+    record = record + bytesOf(font);
     record.resize(128, 0);
     return record;
 }
@@ -140,6 +141,11 @@ std::vector<Case> cases() {
         {"file shorter than a SAUCE record", Format::Ansi, bytesOf("SAUCE"), {}, {{4, 0, 'E', 7}}},
         {"BIN odd byte at the end", Format::Bin, Bytes{'a', 7, 'b'}, {}, {{0, 0, 'a', 7}, {1, 0, 0x20, 7}}, "", false, 0,
          "odd byte"},
+        {"BIN SAUCE naming another font", Format::Bin,
+         pageBytes('f', 7) + sub + sauceRecord(SauceBinaryText, 17, 0, 0, 1224, 0, "", "Amiga Topaz 2+"), {},
+         {{0, 0, 'f', 7}}, "", false, 0, "the font Amiga Topaz 2+"},
+        {"ANSI SAUCE naming the VGA font", Format::Ansi,
+         bytesOf("v") + sub + sauceRecord(SauceCharacter, 1, 34, 0, 1, 0, "", "IBM VGA"), {}, {{0, 0, 'v', 7}}},
         {"title file too short", Format::TitlePage, Bytes(1000, 0), {}, {}, "not a title file: 1000 bytes, needs at least 1224"},
     };
 }

@@ -491,6 +491,22 @@ TEST_F(TerminalHostTest, F3TakesBackAWholeTerminalPaste) {
     }));
 }
 
+TEST_F(TerminalHostTest, CtrlCInBlockModeCopiesTheBlockToTheClipboard) {
+    std::ofstream(folder_ / "tmux.conf", std::ios::app) << "set -s set-clipboard on\n";
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    ASSERT_NO_FATAL_FAILURE(play({{"it starts", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"}}));
+    // A block of three cells by two from the edit cursor, kept with Ctrl+C: OSC 52 sets tmux's
+    // buffer to its glyphs.
+    tmux_->keys("C-b Right Right Down C-c");
+    const std::string expected = samplePage(43, 3, 3) + "\n" + samplePage(43, 4, 3);
+    std::string buffer;
+    for (int tries = 0; tries < 250 && buffer != expected; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        buffer = tmux_->run("show-buffer");
+    }
+    EXPECT_EQ(buffer, expected);
+}
+
 }  // namespace
 
 namespace {
