@@ -159,7 +159,9 @@ Art readXBin(const Bytes& file, const Placement& placement) {
         if (!art.ice) bg &= 7;
         int newFg = foreground[fg], newBg = background[bg];
         bool mapped = !exactForeground[fg] || !exactBackground[bg];
-        uint8_t shown = static_cast<uint8_t>(newFg | (newBg & 7) << 4 | ((attribute & 0x80) || newBg >= 8 ? 0x80 : 0));
+        // With iCE colours bit 7 is part of the background, which may have become a dark one.
+        bool bit7 = art.ice ? newBg >= 8 : (attribute & 0x80) != 0;
+        uint8_t shown = static_cast<uint8_t>(newFg | (newBg & 7) << 4 | (bit7 ? 0x80 : 0));
         canvas.put(static_cast<int>(done % static_cast<size_t>(width)), static_cast<int>(done / static_cast<size_t>(width)), glyph,
                    shown, mapped);
         ++done;

@@ -145,6 +145,38 @@ TEST_F(Commands, ImportSaysWhatItMappedAndIgnored) {
     EXPECT_EQ(page[34 * 2], 0x20) << "row 1 is not in the art";
 }
 
+TEST_F(Commands, ImportOfAnICEXBinSaysWhatItDroppedAndThatBrightBackgroundsWillBlink) {
+    Bytes file = bytesOf("XBIN\x1a");
+    file.insert(file.end(), {2, 0, 1, 0, 1, 0x0B});  // 2 x 1, 1-line font, palette + font + iCE
+    // The VGA palette in 6 bits, but for a greener green.
+    for (int i = 0; i < 16; ++i) {
+        pc::Rgb c = pc::vgaPalette[i];
+        file.insert(file.end(), {static_cast<uint8_t>(c.r >> 2), static_cast<uint8_t>(c.g >> 2), static_cast<uint8_t>(c.b >> 2)});
+    }
+    file[11 + 2 * 3 + 1] = 50;
+    file.insert(file.end(), 256, 0xFF);
+    file.insert(file.end(), {'a', 0x9F, 'b', 0x02});
+    folder_.write("ice.xb", file);
+    Result imported = run({"import", "ice.xb", "DEMO"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(pageOf("DEMO.NFO")[1], 0x9F) << "white on bright blue kept";
+    EXPECT_EQ(pageOf("DEMO.NFO")[3], 0x02) << "the greener green is green";
+    EXPECT_EQ(imported.out,
+              "ice.xb -> DEMO.NFO: XBin 2 x 1 (width from the XBin header), page from 0,0; 1 cells in colours "
+              "mapped to the nearest VGA colour; 1 cells with a bright background (iCE colours) blink in the "
+              "editor; ignored: a palette, a font\n");
+}
+
+TEST_F(Commands, APageFromAnArtFileKeepsItsSauceNames) {
+    Result first = run({"export", "DEMO", "named.ans", "--title", "Old Maps", "--group", "Pelko"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    Result again = run({"export", "named.ans", "named.xb", "--author", "Ana"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    Result info = run({"info", "named.xb"});
+    EXPECT_NE(info.out.find("SAUCE title \"Old Maps\", author \"Ana\", group \"Pelko\""), std::string::npos)
+        << info.out;
+}
+
 TEST_F(Commands, CatGivesPlainTextOffATerminalAndColoursOnRequest) {
     Result plain = run({"cat", "DEMO"});
     ASSERT_EQ(plain.status, 0) << plain.err;

@@ -110,6 +110,13 @@ std::vector<Case> cases() {
          bytesOf("\x1b[5;44mI") + sub + sauceRecord(SauceCharacter, 1, 34, SauceNonBlink, 8), {}, {{0, 0, 'I', 0x97}}, "",
          true},
         {"iCE ANSI by ?33h", Format::Ansi, bytesOf("\x1b[?33h\x1b[105mJ"), {}, {{0, 0, 'J', 0xD7}}, "", true},
+        {"iCE XBin whose palette makes a bright background dark", Format::XBin,
+         xbinHeader(1, 1, 16, 9) + [] {
+             Bytes palette(48, 0);
+             palette[9 * 3 + 2] = 40;  // entry 9 is nearly VGA blue
+             return palette;
+         }() + Bytes{'D', 0x90},
+         {}, {{0, 0, 'D', 0x10}}, "", true, 1, "palette"},
         {"iCE XBin", Format::XBin, xbinHeader(1, 1, 16, 8) + Bytes{'K', 0x9F}, {}, {{0, 0, 'K', 0x9F}}, "", true},
         {"ANSI controls: CR ignored, TAB, lone ESC, SUB ends", Format::Ansi, bytesOf("A\tB\nC\rD\x1b" "E\x1a" "F"), {},
          {{0, 0, 'A', 7}, {9, 0, 'B', 7}, {0, 1, 'C', 7}, {1, 1, 'D', 7}, {2, 1, 'E', 7}, {3, 1, 0x20, 7}}},

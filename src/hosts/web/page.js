@@ -61,14 +61,26 @@
             canvas.height = height;
             fit();
         }
-        if (!image || image.width !== width || image.height !== height) image = context.createImageData(width, height);
-        // 0xAARRGGBB words to the canvas's R, G, B, A bytes.
+        let fresh = false;
+        if (!image || image.width !== width || image.height !== height) {
+            image = context.createImageData(width, height);
+            fresh = true;
+        }
+        // 0xAARRGGBB words to the canvas's R, G, B, A bytes; only the rows that changed go to
+        // the canvas, so that a blinking cursor costs the browser one row of cells.
         const out = new Uint32Array(image.data.buffer);
+        let top = fresh ? 0 : height;
+        let bottom = fresh ? height - 1 : -1;
         for (let i = 0; i < out.length; ++i) {
             const p = pixels[i];
-            out[i] = (p & 0xff00ff00) | ((p >>> 16) & 0xff) | ((p & 0xff) << 16);
+            const rgba = ((p & 0xff00ff00) | ((p >>> 16) & 0xff) | ((p & 0xff) << 16)) >>> 0;
+            if (out[i] === rgba) continue;
+            out[i] = rgba;
+            const row = (i / width) | 0;
+            if (row < top) top = row;
+            if (row > bottom) bottom = row;
         }
-        context.putImageData(image, 0, 0);
+        if (bottom >= top) context.putImageData(image, 0, 0, 0, top, width, bottom - top + 1);
         page.frames += 1;
         page.phase = { blinkOn, cursorOn };
         if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
