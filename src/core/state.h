@@ -16,7 +16,7 @@ constexpr uint16_t ColourBufferSegment = 0xB800;
 constexpr uint16_t MonoBufferSegment = 0xB000;
 
 // The text screen.
-constexpr int16_t TextColumns = 80, TextRows = 25;
+constexpr int16_t TextColumns = 80;
 constexpr int16_t TitleRow = 0, TopRuleRow = 1, BottomRuleRow = 23;
 constexpr int16_t StatusRow = 24;  // the status line, the prompts and the messages
 constexpr int16_t ModifiedColumn = 50;

@@ -10,8 +10,8 @@ namespace term {
 
 // The modifiers a terminal sends with a key (one less than its `mods` parameter).
 constexpr int ModShift = 1, ModAlt = 2, ModCtrl = 4, ModCapsLock = 64, ModNumLock = 128;
-// Kitty's event types.
-constexpr int EventPress = 1, EventRepeat = 2, EventRelease = 3;
+// Kitty's event types; a repeat (2) types its key again but toggles no lock.
+constexpr int EventPress = 1, EventRelease = 3;
 
 // The kitty keyboard protocol's key codes (`CSI code u`) that are not characters.
 namespace kitty {

@@ -54,33 +54,22 @@
 
     // The editor's side of the page (web_host.cpp).
 
-    function paint(self, pixels, width, height, blinkOn, cursorOn) {
+    function paint(self, rgba, width, height, top, bottom, blinkOn, cursorOn) {
         if (self !== run) return;
         if (canvas.width !== width || canvas.height !== height) {
             canvas.width = width;
             canvas.height = height;
             fit();
         }
-        let fresh = false;
         if (!image || image.width !== width || image.height !== height) {
             image = context.createImageData(width, height);
-            fresh = true;
+            top = 0;
+            bottom = height - 1;
         }
-        // 0xAARRGGBB words to the canvas's R, G, B, A bytes; only the rows that changed go to
-        // the canvas, so that a blinking cursor costs the browser one row of cells.
-        const out = new Uint32Array(image.data.buffer);
-        let top = fresh ? 0 : height;
-        let bottom = fresh ? height - 1 : -1;
-        for (let i = 0; i < out.length; ++i) {
-            const p = pixels[i];
-            const rgba = ((p & 0xff00ff00) | ((p >>> 16) & 0xff) | ((p & 0xff) << 16)) >>> 0;
-            if (out[i] === rgba) continue;
-            out[i] = rgba;
-            const row = (i / width) | 0;
-            if (row < top) top = row;
-            if (row > bottom) bottom = row;
+        if (bottom >= top) {
+            image.data.set(rgba.subarray(top * width * 4, (bottom + 1) * width * 4), top * width * 4);
+            context.putImageData(image, 0, 0, 0, top, width, bottom - top + 1);
         }
-        if (bottom >= top) context.putImageData(image, 0, 0, 0, top, width, bottom - top + 1);
         page.frames += 1;
         page.phase = { blinkOn, cursorOn };
         if (page.firstFrameAt === null) page.firstFrameAt = performance.now();
@@ -140,7 +129,8 @@
             print: () => {},
             printErr: (text) => console.warn(text),
             tpeditNextEvent: () => self.events.shift(),
-            tpeditPaint: (pixels, width, height, blinkOn, cursorOn) => paint(self, pixels, width, height, blinkOn, cursorOn),
+            tpeditPaint: (rgba, width, height, top, bottom, blinkOn, cursorOn) =>
+                paint(self, rgba, width, height, top, bottom, blinkOn, cursorOn),
             tpeditTone: (hertz) => self === run && tone(hertz),
             tpeditSleep: (milliseconds, forInput, modified) => sleep(self, milliseconds, forInput, modified),
             tpeditEnded: (status) => ended(self, status),

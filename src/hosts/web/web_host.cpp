@@ -32,10 +32,13 @@ EM_JS(int, webNextEvent, (int32_t * fields, char* code, int codeSize), {
     return event.kind;
 });
 
-EM_JS(void, webPaint, (const uint32_t* pixels, int width, int height, int blinkOn, int cursorOn), {
-    Module.tpeditPaint(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height), width, height,
-                       blinkOn != 0, cursorOn != 0);
-});
+// The canvas's rows `top` to `bottom` (inclusive) from `rgba`, R, G, B, A bytes of the whole
+// picture.
+EM_JS(void, webPaint,
+      (const uint8_t* rgba, int width, int height, int top, int bottom, int blinkOn, int cursorOn), {
+          Module.tpeditPaint(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, top, bottom,
+                             blinkOn != 0, cursorOn != 0);
+      });
 
 EM_JS(void, webTone, (uint32_t hertz), { Module.tpeditTone(hertz); });
 
@@ -55,6 +58,7 @@ constexpr int Dots = 9;
 
 WebHost::WebHost() : startMillis_(emscripten_get_now()), startSecond_(hosts::timeOfDayNow().second) {
     pixels_.resize(static_cast<size_t>(pc::pixelWidth(Dots)) * pc::PixelHeight);
+    rgba_.resize(pixels_.size() * 4);
 }
 
 uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now() - startMillis_) * 1000); }
@@ -62,8 +66,30 @@ uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now
 void WebHost::draw() {
     shownAt_ = nowMicros();
     pc::BlinkPhase phase = pc::blinkPhaseAt(shownAt_);
-    pc::renderFrame(frame_, vgaFont, Dots, phase, pixels_.data(), pc::pixelWidth(Dots));
-    webPaint(pixels_.data(), pc::pixelWidth(Dots), pc::PixelHeight, phase.blinkOn, phase.cursorOn);
+    const int width = pc::pixelWidth(Dots);
+    pc::renderFrame(frame_, vgaFont, Dots, phase, pixels_.data(), width);
+    // Only the rows that changed go to the canvas: a blinking cursor then costs one row of cells.
+    int top = pc::PixelHeight, bottom = -1;
+    for (int y = 0; y < pc::PixelHeight; ++y) {
+        bool changed = !painted_;
+        for (int x = 0; x < width; ++x) {
+            uint32_t argb = pixels_[static_cast<size_t>(y) * width + x];
+            uint8_t* out = &rgba_[(static_cast<size_t>(y) * width + x) * 4];
+            uint8_t r = static_cast<uint8_t>(argb >> 16), g = static_cast<uint8_t>(argb >> 8),
+                    b = static_cast<uint8_t>(argb), a = static_cast<uint8_t>(argb >> 24);
+            if (out[0] == r && out[1] == g && out[2] == b && out[3] == a) continue;
+            out[0] = r;
+            out[1] = g;
+            out[2] = b;
+            out[3] = a;
+            changed = true;
+        }
+        if (!changed) continue;
+        top = std::min(top, y);
+        bottom = y;
+    }
+    painted_ = true;
+    webPaint(rgba_.data(), width, pc::PixelHeight, top, bottom, phase.blinkOn, phase.cursorOn);
 }
 
 void WebHost::present(const pc::Frame& frame) {

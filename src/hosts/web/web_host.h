@@ -30,7 +30,9 @@ private:
     double startMillis_;
     uint8_t startSecond_;
     hosts::PcKeyboard keyboard_;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> pixels_;  // the picture as the display model draws it
+    std::vector<uint8_t> rgba_;     // as the canvas holds it
+    bool painted_ = false;
     pc::Frame frame_{};
     bool haveFrame_ = false;
     uint64_t shownAt_ = 0;
