@@ -12,9 +12,11 @@ import {
     launch,
     openFiles,
     openPage,
+    pageTones,
     pictureDifference,
     play,
     reference,
+    referenceTones,
     samplePage,
     scratch,
     sessionSteps,
@@ -64,6 +66,17 @@ test('a session on the page shows and saves what the editor does on the scripted
     assert.deepEqual(saved.subarray(1224), original.subarray(1224), 'the bytes past the title page changed');
     assert.notDeepEqual(saved.subarray(0, 1224), original.subarray(0, 1224), 'the save wrote nothing new');
     assert.deepEqual(errors, []);
+
+    // The save question's beep: the same tones, each lasting its ticks (54.9 ms each) in real time.
+    const expectedTones = referenceTones(expected);
+    const tones = await pageTones(page);
+    assert.ok(expectedTones.length > 0);
+    assert.deepEqual(tones.map((t) => t.hertz), expectedTones.map((t) => t.hertz));
+    tones.forEach((t, i) => {
+        const tick = 65536000 / 1193182;
+        assert.ok(t.milliseconds >= (expectedTones[i].ticks - 1) * tick, `tone ${i} lasted ${t.milliseconds} ms`);
+        assert.ok(t.milliseconds <= (expectedTones[i].ticks + 2) * tick, `tone ${i} lasted ${t.milliseconds} ms`);
+    });
 
     assert.equal(await leavingAsks(page), false, 'leaving asks after a save');
     await page.close();

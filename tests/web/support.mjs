@@ -53,8 +53,14 @@ export async function openFiles(page, files) {
     await idle(page);
 }
 
+const scratchFolders = [];
+process.on('exit', () => scratchFolders.forEach((folder) => fs.rmSync(folder, { recursive: true, force: true })));
+
+// A folder of its own, removed when the run ends.
 export function scratch(prefix) {
-    return fs.mkdtempSync(path.join(os.tmpdir(), `tpedit-web-${prefix}-`));
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), `tpedit-web-${prefix}-`));
+    scratchFolders.push(folder);
+    return folder;
 }
 
 export function sessionSteps(file) {
@@ -96,6 +102,10 @@ export async function play(page, steps, onCheck) {
         } else if (step === 'move') {
             pointer = { x: pointer.x + a * CellWidth, y: pointer.y + b * CellHeight };
             await page.mouse.move(pointer.x, pointer.y);
+        } else if (step === 'alt-code') {
+            await page.keyboard.down('AltLeft');
+            for (const digit of rest) await page.keyboard.press(`Numpad${digit}`);
+            await page.keyboard.up('AltLeft');
         } else if (step === 'button-down') await page.mouse.down();
         else if (step === 'button-up') await page.mouse.up();
         else if (step === 'check') {
@@ -137,6 +147,27 @@ export function pictureDifference(picture, referenceFolder, check) {
         if (first === null) first = `column ${Math.floor((i % Width) / CellWidth)}, row ${Math.floor(i / Width / CellHeight)}`;
     }
     return differing === 0 ? null : `${differing} pixels differ, the first in the cell at ${first}`;
+}
+
+// The tones the page sounded, as hertz and milliseconds, from what it told the speaker.
+export async function pageTones(page) {
+    const calls = await page.evaluate(() => window.tpeditPage.tones);
+    const tones = [];
+    for (let i = 0; i < calls.length; ++i) {
+        if (calls[i].hertz === 0) continue;
+        const end = i + 1 < calls.length ? calls[i + 1].at : null;
+        tones.push({ hertz: calls[i].hertz, milliseconds: end === null ? null : end - calls[i].at });
+    }
+    return tones;
+}
+
+export function referenceTones(referenceFolder) {
+    return fs
+        .readFileSync(path.join(referenceFolder, 'tones.txt'), 'utf8')
+        .split('\n')
+        .filter(Boolean)
+        .map((line) => line.split(' ').map(Number))
+        .map(([hertz, ticks]) => ({ hertz, ticks }));
 }
 
 export function samplePage() {

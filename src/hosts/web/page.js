@@ -24,6 +24,7 @@
         phase: null,
         firstFrameAt: null,
         keyToFrame: [],  // milliseconds from a key event to the frame painted for it
+        tones: [],  // what the speaker was told: { hertz (0: silence), at (milliseconds) }
         ended: null,
         get modified() {
             return Boolean(run && run.modified);
@@ -131,7 +132,11 @@
             tpeditNextEvent: () => self.events.shift(),
             tpeditPaint: (rgba, width, height, top, bottom, blinkOn, cursorOn) =>
                 paint(self, rgba, width, height, top, bottom, blinkOn, cursorOn),
-            tpeditTone: (hertz) => self === run && tone(hertz),
+            tpeditTone: (hertz) => {
+                if (self !== run) return;
+                page.tones.push({ hertz, at: performance.now() });
+                tone(hertz);
+            },
             tpeditSleep: (milliseconds, forInput, modified) => sleep(self, milliseconds, forInput, modified),
             tpeditEnded: (status) => ended(self, status),
         });
