@@ -75,6 +75,10 @@ public:
     // appending what arrived to `input`. The program is waiting for input only when
     // `forInput` is set; otherwise it waits for the clock and input just waits in the queue.
     virtual void wait(uint64_t deadlineMicros, bool forInput, InputQueue& input) = 0;
+    // The program asked for input where a recorded session hands out its next step: the key
+    // buffer, empty, or the mouse position after a motion read that found nothing (the start of
+    // a polling pass). A host replaying one appends it to `handed`; the machine applies it at once.
+    virtual void handOut(InputQueue& /*handed*/) {}
     // The program asked DOS to end it (Ctrl+C at console input); must not return.
     [[noreturn]] virtual void breakProgram() = 0;
 };

@@ -142,7 +142,10 @@ void Machine::scrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t le
 uint16_t Machine::videoMode() const { return ScreenColumns << 8 | (monochrome_ ? 7 : 3); }
 
 uint16_t Machine::readKey() {
-    while (keyBuffer_.empty()) waitForInput();
+    motionReadEmpty_ = false;
+    while (keyBuffer_.empty()) {
+        if (!handOut()) waitForInput();
+    }
     uint16_t key = keyBuffer_.front();
     keyBuffer_.pop_front();
     keyBeganPaste_ = keysBeforePaste_ == 0;
@@ -170,11 +173,17 @@ void Machine::mouseHide() {
 
 bool Machine::keyWaiting() {
     tickPolled_ = rtcPolled_ = false;
+    motionReadEmpty_ = false;
+    handOut();
     return !keyBuffer_.empty();
 }
 
 uint16_t Machine::mouseState(int16_t* x, int16_t* y) {
     tickPolled_ = rtcPolled_ = false;
+    if (motionReadEmpty_) {
+        motionReadEmpty_ = false;
+        handOut();
+    }
     *x = pointerX_;
     *y = pointerY_;
     return mouseInstalled_ ? buttons_ : 0;
@@ -189,6 +198,7 @@ void Machine::mouseSetPosition(int16_t x, int16_t y) {
 void Machine::mouseMotion(int16_t* dx, int16_t* dy) {
     *dx = motionX_;
     *dy = motionY_;
+    motionReadEmpty_ = motionX_ == 0 && motionY_ == 0;
     motionX_ = motionY_ = 0;
 }
 
@@ -253,7 +263,13 @@ uint8_t Machine::readCharEcho() {
             host_.breakProgram();
         }
     }
-    teletype(ch);
+    if (ch == '\t') {
+        // DOS's character output expands a Tab to blanks up to the next multiple of 8 columns.
+        do teletype(' ');
+        while (cursorColumn_ % 8 != 0);
+    } else {
+        teletype(ch);
+    }
     return ch;
 }
 
@@ -333,6 +349,15 @@ void Machine::apply(const InputEvent& event) {
         case InputEvent::Buttons: buttons_ = event.value & 7; break;
         case InputEvent::PasteBegins: keysBeforePaste_ = static_cast<int>(keyBuffer_.size()); break;
     }
+}
+
+// True if the host handed out anything; only with the key buffer empty, as a feeder would.
+bool Machine::handOut() {
+    if (!keyBuffer_.empty()) return false;
+    InputQueue handed;
+    host_.handOut(handed);
+    for (const InputEvent& event : handed) apply(event);
+    return !handed.empty();
 }
 
 void Machine::waitForClock(uint64_t deadline) {

@@ -73,6 +73,7 @@ public:
 private:
     uint8_t* memoryAt(uint16_t segment, uint16_t offset);
     void apply(const InputEvent& event);
+    bool handOut();
     void presentIfChanged();
     void waitForClock(uint64_t deadline);
     void waitForInput();
@@ -99,6 +100,7 @@ private:
     int16_t pointerX_ = 0, pointerY_ = 0;
     uint8_t buttons_ = 0;
     int16_t motionX_ = 0, motionY_ = 0;
+    bool motionReadEmpty_ = false;  // the last motion read found none: the next position read asks
 
     uint8_t timerLatchLow_ = 0;
     bool timerExpectHigh_ = false;

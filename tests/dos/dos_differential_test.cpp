@@ -1,21 +1,42 @@
 // The DOS program under DOSBox against the emulated PC: each key script in tests/dos/scripts
-// runs on both, and at every mark the two screens must be equal cell for cell, and the title
-// files equal byte for byte at the end. TPEDIT_DOS_BUILD names the folder of TPEDIT.COM and
-// KEYFEED.COM (`make dos`); without it the DOS side is not there to compare and the tests skip.
+// runs on both, and at every mark the two screens must be equal cell for cell, the mouse pointer
+// on the same cell or hidden on both, and the title files equal byte for byte at the end.
+// TPEDIT_DOS_BUILD names the folder of TPEDIT.COM and KEYFEED.COM (`make dos`); without it the
+// DOS side is not there to compare and the tests skip.
+//
+// A script without mouse steps runs DOSBox with no display, and the emulated PC takes its steps
+// as a user's input. A script with mouse steps runs DOSBox in a window on an X server of its
+// own: at each mouse step the feeder asks on COM1 (a TCP socket here), the runner moves or
+// clicks DOSBox's mouse through XTEST and answers, and the feeder hands the program the reading
+// the driver then gives. The emulated PC is then handed the same steps and the same readings at
+// the same polls, so both run on identical input whatever DOSBox made of the X pointer's motion.
+//
 // A failed run keeps its folder in /tmp, and so does every run with TPEDIT_DOS_KEEP set.
 // The scripts are listed when ctest discovers the tests, that is when this binary is linked.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/keyscript.h"
@@ -30,7 +51,9 @@ using Bytes = std::vector<uint8_t>;
 const fs::path scriptFolder = fs::path(TPEDIT_SOURCE_DIR) / "tests/dos/scripts";
 const fs::path sampleFolder = fs::path(TPEDIT_SOURCE_DIR) / "samples";
 constexpr int ScreenBytes = pc::ScreenColumns * pc::ScreenRows * 2;
-constexpr int MarkBytes = ScreenBytes + 2;  // the cells, then the cursor's column and row
+constexpr int MarkBytes = ScreenBytes + 4;  // the cells, the cursor's column and row, the pointer's cell
+constexpr int ReadingBytes = 10;
+constexpr uint16_t NoPointer = 0xFFFF;
 
 Bytes readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,22 +65,58 @@ void writeBytes(const fs::path& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+uint16_t wordAt(const Bytes& bytes, size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+
+void appendWord(Bytes& bytes, uint16_t word) {
+    bytes.push_back(static_cast<uint8_t>(word));
+    bytes.push_back(static_cast<uint8_t>(word >> 8));
+}
+
 // One mark's screen as the feeder stores it.
 struct Screen {
     uint16_t cells[pc::ScreenRows][pc::ScreenColumns];
     int cursorColumn, cursorRow;
+    uint16_t pointerCell;  // row * 80 + column, or NoPointer when hidden
 };
+
+// The emulated PC's screen in the feeder's layout; the pointer is an overlay there, so the
+// cells are those beneath it, as the feeder copies them with the driver's pointer off.
+void appendMark(Bytes& marks, const pc::Frame& frame) {
+    for (uint16_t cell : frame.cells) appendWord(marks, cell);
+    marks.push_back(frame.cursorColumn);
+    marks.push_back(frame.cursorRow);
+    appendWord(marks, frame.pointerVisible
+                          ? static_cast<uint16_t>(frame.pointerRow * pc::ScreenColumns + frame.pointerColumn)
+                          : NoPointer);
+}
+
+// What DOSBox's driver gave at a mouse step.
+struct Reading {
+    uint16_t buttons;
+    int16_t x, y, dx, dy;
+};
+
+std::vector<Reading> readingsAt(const Bytes& bytes, size_t at, int count) {
+    std::vector<Reading> readings;
+    for (int i = 0; i < count; ++i, at += ReadingBytes) {
+        readings.push_back({wordAt(bytes, at), static_cast<int16_t>(wordAt(bytes, at + 2)),
+                            static_cast<int16_t>(wordAt(bytes, at + 4)), static_cast<int16_t>(wordAt(bytes, at + 6)),
+                            static_cast<int16_t>(wordAt(bytes, at + 8))});
+    }
+    return readings;
+}
 
 Screen screenAt(const Bytes& bytes, size_t at) {
     Screen s;
     for (int r = 0; r < pc::ScreenRows; ++r) {
         for (int c = 0; c < pc::ScreenColumns; ++c) {
             size_t i = at + static_cast<size_t>((r * pc::ScreenColumns + c) * 2);
-            s.cells[r][c] = static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8);
+            s.cells[r][c] = wordAt(bytes, i);
         }
     }
     s.cursorColumn = bytes[at + ScreenBytes];
     s.cursorRow = bytes[at + ScreenBytes + 1];
+    s.pointerCell = wordAt(bytes, at + ScreenBytes + 2);
     return s;
 }
 
@@ -85,8 +144,196 @@ std::string differences(const Screen& linux, const Screen& dos) {
         out << "cursor: emulated (" << linux.cursorColumn << ", " << linux.cursorRow << "), DOS ("
             << dos.cursorColumn << ", " << dos.cursorRow << ")\n";
     }
+    auto pointer = [](uint16_t cell) {
+        if (cell == NoPointer) return std::string("hidden");
+        return "(" + std::to_string(cell % pc::ScreenColumns) + ", " + std::to_string(cell / pc::ScreenColumns) + ")";
+    };
+    if (linux.pointerCell != dos.pointerCell) {
+        out << "pointer: emulated " << pointer(linux.pointerCell) << ", DOS " << pointer(dos.pointerCell) << "\n";
+    }
     return out.str();
 }
+
+// The differences at every mark, each headed by its number.
+std::string markDifferences(const Bytes& linux, const Bytes& dos, int marks) {
+    std::string out;
+    for (int m = 0; m < marks; ++m) {
+        std::string found = differences(screenAt(linux, static_cast<size_t>(m) * MarkBytes),
+                                        screenAt(dos, static_cast<size_t>(m) * MarkBytes));
+        if (!found.empty()) out += "at mark " + std::to_string(m + 1) + ":\n" + found;
+    }
+    return out;
+}
+
+// The emulated PC handed a script's steps as the feeder hands them out in DOSBox, each mouse
+// step as the reading DOSBox's driver gave there, with the marks taken as the feeder takes them.
+class ReplayHost : public scripted::ScriptedHost {
+public:
+    ReplayHost(scripted::Options options, const std::vector<keyscript::Step>& steps, std::vector<Reading> readings)
+        : ScriptedHost(std::move(options)), steps_(steps), readings_(std::move(readings)) {}
+
+    void handOut(pc::InputQueue& handed) override {
+        while (next_ < steps_.size() && steps_[next_].kind == keyscript::Step::Mark) {
+            appendMark(marks_, machine().frame());
+            ++next_;
+        }
+        if (next_ == steps_.size()) return;
+        const keyscript::Step& step = steps_[next_];
+        switch (step.kind) {
+            case keyscript::Step::Key: handed.push_back(pc::InputEvent::key(step.code)); break;
+            case keyscript::Step::Flags: handed.push_back(pc::InputEvent::flags(step.mask, step.value)); break;
+            case keyscript::Step::Mouse: {
+                if (reading_ == readings_.size()) return;  // the DOS run stopped short
+                const Reading& r = readings_[reading_++];
+                handed.push_back(pc::InputEvent::pointer(r.x, r.y, r.dx, r.dy));
+                handed.push_back(pc::InputEvent::buttons(static_cast<uint8_t>(r.buttons)));
+                break;
+            }
+            case keyscript::Step::Mark: break;
+        }
+        ++next_;
+        idlePasses_ = 0;
+    }
+    // While steps remain the program is not left waiting: it polls again and is handed the next,
+    // unless it keeps passing by without asking, as a program stuck would.
+    void wait(uint64_t deadline, bool forInput, pc::InputQueue& input) override {
+        if (forInput && !finished() && ++idlePasses_ < 1000) return;
+        ScriptedHost::wait(deadline, forInput, input);
+    }
+    bool finished() const { return next_ == steps_.size(); }
+    const Bytes& marks() const { return marks_; }
+
+private:
+    const std::vector<keyscript::Step>& steps_;
+    std::vector<Reading> readings_;
+    size_t next_ = 0, reading_ = 0;
+    int idlePasses_ = 0;
+    Bytes marks_;
+};
+
+// A child process run in `directory` with its output in NAME.log there, ended and reaped when
+// this goes.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& environment, const fs::path& directory,
+          int keepOpen = -1) {
+        pid_ = fork();
+        if (pid_ != 0) return;
+        if (chdir(directory.c_str()) != 0) _exit(127);
+        int out = open((argv[0] + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        for (int fd = 3; fd < 1024; ++fd) {
+            if (fd != keepOpen) close(fd);
+        }
+        for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
+        std::vector<char*> args;
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    ~Child() {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    pid_t pid() const { return pid_; }
+    // The exit status once it ended within `seconds`, or -1 if it is still running.
+    int waitFor(double seconds) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            int status;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                reaped_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (std::chrono::steady_clock::now() >= until) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+};
+
+// Bytes from `fd` within `seconds`: false on a timeout or the end.
+bool receive(int fd, uint8_t* byte, int seconds) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, seconds * 1000) != 1) return false;
+    return read(fd, byte, 1) == 1;
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// Drives DOSBox's mouse on its own X display through xdotool (XTEST).
+class WindowMouse {
+public:
+    // DOSBox maps its window onto the driver's units by the text mode's own size: the colour
+    // mode's 720 dots by 200 rows of eight, the monochrome mode's 640 by 400 x 8 / 14.
+    WindowMouse(int display, bool monochrome)
+        : xdotool_("DISPLAY=:" + std::to_string(display) + " timeout 20 xdotool "),
+          unitsAcross_(monochrome ? 640.0 : 720.0),
+          unitsDown_(monochrome ? 400.0 * 8 / 14 : 200.0) {}
+
+    // The window, once DOSBox shows it; false if it never does.
+    bool find() {
+        std::string window = commandOutput(xdotool_ + "search --sync --onlyvisible --name DOSBox");
+        window_ = window.substr(0, window.find('\n'));
+        if (window_.empty()) return false;
+        std::istringstream geometry(commandOutput(xdotool_ + "getwindowgeometry --shell " + window_));
+        for (std::string line; std::getline(geometry, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) width_ = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0) height_ = std::stoi(line.substr(7));
+        }
+        return width_ > 1 && height_ > 1;
+    }
+
+    bool play(const keyscript::MouseAction& action) {
+        std::string command;
+        switch (action.kind) {
+            case keyscript::MouseAction::MoveTo: {
+                // The middle of the cell.
+                long x = std::lround((action.x * 8 + 4) * (width_ - 1) / unitsAcross_);
+                long y = std::lround((action.y * 8 + 4) * (height_ - 1) / unitsDown_);
+                command = "mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y);
+                break;
+            }
+            case keyscript::MouseAction::MoveBy:
+                command = "mousemove_relative -- " + std::to_string(action.x) + " " + std::to_string(action.y);
+                break;
+            case keyscript::MouseAction::Press:
+            case keyscript::MouseAction::Release: {
+                const char* verb = action.kind == keyscript::MouseAction::Press ? "mousedown " : "mouseup ";
+                const std::pair<uint8_t, const char*> xButtons[] = {
+                    {pc::ButtonLeft, "1"}, {pc::ButtonMiddle, "2"}, {pc::ButtonRight, "3"}};
+                for (const auto& [bit, number] : xButtons) {
+                    if (action.buttons & bit) command += std::string(verb) + number + " ";
+                }
+                break;
+            }
+        }
+        return system((xdotool_ + command).c_str()) == 0;
+    }
+
+private:
+    std::string xdotool_;
+    std::string window_;
+    double unitsAcross_, unitsDown_;
+    int width_ = 0, height_ = 0;
+};
 
 std::vector<std::string> scriptNames() {
     std::vector<std::string> names;
@@ -97,12 +344,27 @@ std::vector<std::string> scriptNames() {
     return names;
 }
 
-class DosDifferential : public ::testing::TestWithParam<std::string> {
+// A listening socket on the loopback for the feeder's COM1, its port in `port`.
+int listenOnLoopback(int* port) {
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listener >= 0) close(listener);
+        return -1;
+    }
+    *port = ntohs(address.sin_port);
+    return listener;
+}
+
+// One script played on both sides, in a folder of its own.
+class DosRun : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void load(const std::string& text) {
         std::string error;
-        std::ifstream in(scriptFolder / (GetParam() + ".keys"));
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ASSERT_TRUE(keyscript::parse(text, &script_, &error)) << error;
         char name[] = "/tmp/tpedit-dos-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
@@ -124,12 +386,16 @@ protected:
             fs::remove_all(folder_);
     }
 
-    // The emulated PC's screens at the marks, in the feeder's layout.
-    Bytes playOnLinux() {
+    scripted::Options options() const {
         scripted::Options options;
         options.directory = (folder_ / "linux").string();
         options.monochrome = script_.monochrome;
-        scripted::ScriptedHost host(options);
+        return options;
+    }
+
+    // The emulated PC's screens at the marks, its steps taken as a user's input.
+    Bytes playOnLinux() {
+        scripted::ScriptedHost host(options());
         host.start(script_.arguments);
         Bytes marks;
         for (const keyscript::Step& step : script_.steps) {
@@ -138,15 +404,9 @@ protected:
                 case keyscript::Step::Flags: host.setFlags(step.mask, step.value); break;
                 case keyscript::Step::Mark:
                     host.run();
-                    for (int r = 0; r < pc::ScreenRows; ++r) {
-                        for (int c = 0; c < pc::ScreenColumns; ++c) {
-                            marks.push_back(static_cast<uint8_t>(host.cell(c, r)));
-                            marks.push_back(static_cast<uint8_t>(host.cell(c, r) >> 8));
-                        }
-                    }
-                    marks.push_back(static_cast<uint8_t>(host.cursorColumn()));
-                    marks.push_back(static_cast<uint8_t>(host.cursorRow()));
+                    appendMark(marks, host.machine().frame());
                     break;
+                case keyscript::Step::Mouse: ADD_FAILURE() << "a mouse step needs DOSBox's readings"; break;
             }
         }
         host.run();
@@ -154,7 +414,15 @@ protected:
         return marks;
     }
 
-    // The DOS program's screens at the marks, then a word: the script words never played.
+    // The emulated PC's screens at the marks, handed the steps and readings as the feeder hands them.
+    Bytes replayOnLinux(std::vector<Reading> readings) {
+        ReplayHost host(options(), script_.steps, std::move(readings));
+        host.start(script_.arguments);
+        EXPECT_TRUE(host.ended()) << "the script must end the editor\n" << host.dump();
+        return host.marks();
+    }
+
+    // The DOS program's marks, then its mouse readings, then a word: the script words never played.
     Bytes playInDosBox(const fs::path& dosBuild) {
         fs::path dos = folder_ / "dos";
         fs::copy_file(dosBuild / "TPEDIT.COM", dos / "TPEDIT.COM");
@@ -164,32 +432,109 @@ protected:
         EXPECT_LE(feed.size(), 16384u) << "the script is too long for the feeder";
         EXPECT_LE(script_.marks(), 100) << "too many marks for the feeder's memory";
         writeBytes(dos / "KEYS.BIN", feed);
+        bool windowed = script_.readings() > 0;
+        int port = 0, listener = windowed ? listenOnLoopback(&port) : -1;
+        EXPECT_FALSE(windowed && listener < 0) << "no socket for the feeder's COM1";
         std::string commandLine = "TPEDIT.COM";
         for (const std::string& word : script_.arguments) commandLine += " " + word;
         std::ofstream conf(folder_ / "dosbox.conf");
-        conf << "[sdl]\nautolock=false\n"
+        conf << "[sdl]\nautolock=false\noutput=surface\n"
                 "[dosbox]\nmachine="
              << (script_.monochrome ? "hercules" : "svga_s3")
              << "\n"
                 "[cpu]\ncore=normal\ncycles=fixed 20000\n"
                 "[mixer]\nnosound=true\n"
-                "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\n"
-                "[autoexec]\n"
+                "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\n";
+        if (windowed) conf << "[serial]\nserial1=nullmodem server:127.0.0.1 port:" << port << " transparent:1\n";
+        conf << "[autoexec]\n"
              << "mount c \"" << dos.string() << "\"\nc:\n"
              << "KEYFEED.COM KEYS.BIN\n"
              << commandLine << "\n"
              << "KEYFEED.COM /D SCREENS.BIN\n"
              << "exit\n";
         conf.close();
-        std::string command = "cd '" + folder_.string() +
-                              "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf "
-                              "dosbox.conf -exit >dosbox.log 2>&1";
         auto started = std::chrono::steady_clock::now();
-        int status = system(command.c_str());
+        int status;
+        if (windowed) {
+            status = runInWindow(listener);
+            close(listener);
+        } else {
+            std::string command = "cd '" + folder_.string() +
+                                  "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox -conf "
+                                  "dosbox.conf -exit >dosbox.log 2>&1";
+            status = system(command.c_str());
+        }
         auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        EXPECT_EQ(status, 0) << "dosbox ended badly (124: timed out); see " << folder_;
-        printf("DOSBox run of %s: %.2f s\n", GetParam().c_str(), took);
+        EXPECT_EQ(status, 0) << "dosbox ended badly (124 or -1: timed out); see " << folder_;
+        printf("DOSBox run of %s: %.2f s\n", script_.file.c_str(), took);
         return readBytes(dos / "SCREENS.BIN");
+    }
+
+    // DOSBox in a window on an X server of its own, the mouse steps played as the feeder asks
+    // for them; DOSBox's exit status, or -1.
+    int runInWindow(int listener) {
+        std::vector<keyscript::MouseAction> actions;
+        for (const keyscript::Step& step : script_.steps) {
+            if (step.kind == keyscript::Step::Mouse) actions.push_back(step.mouse);
+        }
+        // A display of its own: Xvfb locks a free number for itself, or ends at once when the
+        // number is taken. The tests here start theirs one at a time. Without -noreset the server
+        // would start over when the probe that finds it ready leaves, and refuse DOSBox meanwhile.
+        int startLock = open("/tmp/tpedit-dos-xvfb.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (startLock >= 0) flock(startLock, LOCK_EX);
+        std::unique_ptr<Child> xvfb;
+        std::string display;
+        for (int attempt = 0; attempt < 50 && display.empty(); ++attempt) {
+            std::string number = std::to_string(100 + (getpid() + attempt * 7) % 800);
+            xvfb = std::make_unique<Child>(
+                std::vector<std::string>{"Xvfb", ":" + number, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                         "-noreset"},
+                std::vector<std::string>{}, folder_);
+            for (int wait = 0; wait < 100 && xvfb->waitFor(0.05) == -1; ++wait) {
+                std::ifstream lock("/tmp/.X" + number + "-lock");
+                pid_t owner = 0;
+                if (lock >> owner && owner == xvfb->pid() &&
+                    system(("DISPLAY=:" + number + " timeout 10 xdpyinfo >/dev/null 2>&1").c_str()) == 0) {
+                    display = number;
+                    break;
+                }
+            }
+        }
+        if (startLock >= 0) close(startLock);
+        if (display.empty()) {
+            ADD_FAILURE() << "Xvfb did not start; see " << folder_;
+            return -1;
+        }
+        Child dosbox({"dosbox", "-conf", "dosbox.conf", "-exit"}, {"DISPLAY=:" + display, "SDL_AUDIODRIVER=dummy"},
+                     folder_);
+        pollfd waiting{listener, POLLIN, 0};
+        if (poll(&waiting, 1, 20000) != 1) {
+            ADD_FAILURE() << "DOSBox never opened COM1; see " << folder_;
+            return -1;
+        }
+        int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        WindowMouse mouse(std::stoi(display), script_.monochrome);
+        size_t next = 0;
+        uint8_t byte;
+        // Each ask carries the reading's number; the answer says the mouse has moved.
+        while (receive(connection, &byte, 20)) {
+            if (next == actions.size() || byte != (next & 0xFF)) {
+                ADD_FAILURE() << "the feeder asked for reading " << int{byte} << " at " << next;
+                break;
+            }
+            if (next == 0 && !mouse.find()) {
+                ADD_FAILURE() << "no DOSBox window";
+                break;
+            }
+            EXPECT_TRUE(mouse.play(actions[next])) << "xdotool failed at mouse step " << next + 1;
+            ++next;
+            // Time for DOSBox to take the X events in before its driver is read.
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            if (write(connection, "D", 1) != 1) break;
+        }
+        close(connection);
+        EXPECT_EQ(next, actions.size()) << "mouse steps the feeder never asked for";
+        return dosbox.waitFor(30);
     }
 
     keyscript::Script script_;
@@ -197,13 +542,24 @@ protected:
     Bytes original_;
 };
 
+class DosDifferential : public DosRun, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        std::ifstream in(scriptFolder / (GetParam() + ".keys"));
+        load(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+};
+
 TEST_P(DosDifferential, ScreensAndFileAgree) {
     const char* dosBuild = getenv("TPEDIT_DOS_BUILD");
     if (dosBuild == nullptr) GTEST_SKIP() << "TPEDIT_DOS_BUILD is not set (make dos; .ci/steps/dos.sh)";
-    Bytes linux = playOnLinux();
     Bytes dos = playInDosBox(dosBuild);
-    size_t marks = static_cast<size_t>(script_.marks());
-    ASSERT_EQ(dos.size(), marks * MarkBytes + 2) << "the DOS run did not get through; see " << folder_;
+    int marks = script_.marks(), readings = script_.readings();
+    size_t markBytes = static_cast<size_t>(marks) * MarkBytes;
+    ASSERT_EQ(dos.size(), markBytes + static_cast<size_t>(readings) * ReadingBytes + 2)
+        << "the DOS run did not get through; see " << folder_;
+    Bytes linux = readings > 0 ? replayOnLinux(readingsAt(dos, markBytes, readings)) : playOnLinux();
+    ASSERT_EQ(linux.size(), markBytes) << "the emulated run did not get through";
     // Flag changes after the key that ends the editor (the Shift released after a capital Y)
     // never reach it, as no key can after that.
     int lateFlagWords = 0;
@@ -211,13 +567,8 @@ TEST_P(DosDifferential, ScreensAndFileAgree) {
          step != script_.steps.rend() && step->kind == keyscript::Step::Flags; ++step) {
         lateFlagWords += 2;
     }
-    EXPECT_LE(dos[dos.size() - 2] | dos[dos.size() - 1] << 8, lateFlagWords)
-        << "script words the DOS program never asked for";
-    for (size_t m = 0; m < marks; ++m) {
-        Screen a = screenAt(linux, m * MarkBytes);
-        Screen b = screenAt(dos, m * MarkBytes);
-        EXPECT_EQ(differences(a, b), "") << "at mark " << m + 1;
-    }
+    EXPECT_LE(wordAt(dos, dos.size() - 2), lateFlagWords) << "script words the DOS program never asked for";
+    EXPECT_EQ(markDifferences(linux, dos, marks), "");
     for (const auto& entry : fs::directory_iterator(folder_ / "linux")) {
         std::string name = entry.path().filename().string();
         EXPECT_EQ(readBytes(entry.path()), readBytes(folder_ / "dos" / name)) << name << " differs";
@@ -227,6 +578,40 @@ TEST_P(DosDifferential, ScreensAndFileAgree) {
             << "the script saves, but the file is unchanged";
     }
 }
+
+// The mouse comparison is real: handed one reading other than the one DOSBox's driver gave, the
+// emulated PC must end up with other marks. A click a cell further right selects another glyph;
+// a move a cell further right changes only where the pointer shows.
+struct OtherReading {
+    const char* name;
+    const char* script;
+    int reading;  // which reading is moved a cell to the right
+    const char* found;
+};
+
+const OtherReading otherReadings[] = {
+    {"Click", "args DEMO\nmove 5 6\npress left\nrelease left\nmark\nkey Esc\n", 1, "row 6 column 5:"},
+    {"Move", "args DEMO\nmove 5 6\nmark\nkey Esc\n", 0, "pointer: emulated (6, 6), DOS (5, 6)"},
+};
+
+class DosReplay : public DosRun, public ::testing::WithParamInterface<OtherReading> {};
+
+TEST_P(DosReplay, AnotherReadingShowsAtTheMark) {
+    const char* dosBuild = getenv("TPEDIT_DOS_BUILD");
+    if (dosBuild == nullptr) GTEST_SKIP() << "TPEDIT_DOS_BUILD is not set (make dos; .ci/steps/dos.sh)";
+    load(GetParam().script);
+    Bytes dos = playInDosBox(dosBuild);
+    int readings = script_.readings();
+    ASSERT_EQ(dos.size(), MarkBytes + static_cast<size_t>(readings) * ReadingBytes + 2)
+        << "the DOS run did not get through; see " << folder_;
+    std::vector<Reading> given = readingsAt(dos, MarkBytes, readings);
+    EXPECT_EQ(markDifferences(replayOnLinux(given), dos, 1), "");
+    given[static_cast<size_t>(GetParam().reading)].x += 8;
+    EXPECT_NE(markDifferences(replayOnLinux(given), dos, 1).find(GetParam().found), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, DosReplay, ::testing::ValuesIn(otherReadings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Scripts, DosDifferential, ::testing::ValuesIn(scriptNames()),
                          [](const auto& info) { return info.param; });

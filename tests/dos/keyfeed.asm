@@ -1,25 +1,40 @@
-; The key feeder of the DOS tests: a resident program that plays a key script into the BIOS
-; keyboard buffer and copies the screen at the script's marks.
+; The feeder of the DOS tests: a resident program that plays a script of keys and mouse
+; readings into the program and copies the screen at the script's marks.
 ;
-;   KEYFEED script      loads the script and stays resident on INT 16h
-;   KEYFEED /D file     writes the copied screens to file (4000 bytes of cells and the cursor
-;                       word each), then a word: how many script words were never played
+;   KEYFEED script      loads the script and stays resident on INT 16h and INT 33h
+;   KEYFEED /D file     writes what it saw to file: each mark (4000 bytes of cells with the
+;                       mouse pointer taken off, the cursor word, then the cell the driver drew
+;                       the pointer on or FFFFh), each mouse reading (buttons, x, y, motion x,
+;                       motion y), then a word: how many script words were never played
 ;
-; The script: a word giving the number of marks, then items of words:
+; The script: a word giving the number of marks, a word giving the number of mouse readings,
+; then items of words:
 ;   FF00h               mark: copy the screen and the cursor
 ;   FE00h, mask:value   the keyboard flag byte := (byte & ~mask) | (value & mask)
+;   FD00h               a mouse reading: send its number on COM1, wait there for any byte (the
+;                       runner has moved the mouse), then take the driver's buttons, position
+;                       and motion
 ;   anything else       a key code (scan << 8 | character)
 ;
-; Items are handed out only when the program asks INT 16h for a key and the buffer is empty,
-; one key or flag change per ask, so that the program meets them one at a time, each after
-; it has dealt with the one before, just as a user's typing would reach it between polls.
-; Marks cost no ask: a mark copies the screen as the program sees it when it asks next.
+; Items are handed out only at an ask with the key buffer empty, one key, flag change or mouse
+; reading per ask, so that the program meets them one at a time, each after it has dealt with
+; the one before, just as a user's actions would reach it between polls. An ask is the program
+; asking INT 16h for a key, or reading the mouse position (33h function 3) after a motion read
+; (function 0Bh) that found nothing: that position read begins the next pass of a polling loop,
+; never the start of a wait, which would take the reading for its baseline. Marks cost no ask:
+; a mark copies the screen as the program sees it when it asks next.
+;
+; The program sees the mouse only as the readings leave it: the buttons and position of the
+; last reading (or where it put the pointer itself) and the motion of the readings since its
+; last motion read. Showing, hiding and placing the pointer go to the driver, which draws it.
 
         org 100h
         cpu 386
 
-ScreenParas     equ 251             ; 4000 cells bytes + 2 cursor bytes, in paragraphs
+ScreenParas     equ 251             ; 4000 cell bytes + cursor word + pointer word, in paragraphs
 ScriptMax       equ 16384
+ReadingBytes    equ 10
+ComPort         equ 3F8h
 
 start:  jmp install
 
@@ -30,6 +45,16 @@ itemsEnd:       dw 0
 marksTaken:     dw 0
 marksMax:       dw 0
 marksSegment:   dw 0
+oldInt33:       dd 0
+readingsTaken:  dw 0
+readingsMax:    dw 0
+readingsSegment: dw 0
+lastMotionEmpty: db 0
+mouseButtons:   dw 0
+mouseX:         dw 0
+mouseY:         dw 0
+motionX:        dw 0
+motionY:        dw 0
 
 hook16:
         cmp ah, 01h
@@ -42,9 +67,11 @@ hook16:
         je .read
         jmp far [cs:oldInt16]
 .ask:
+        mov byte [cs:lastMotionEmpty], 0
         call feed
         jmp far [cs:oldInt16]
 .read:                              ; a blocking read: feed until a key is there
+        mov byte [cs:lastMotionEmpty], 0
         call feed
         push ax
         mov ax, [cs:nextItem]
@@ -55,6 +82,133 @@ hook16:
         je .read
 .chain:
         jmp far [cs:oldInt16]
+
+hook33:
+        cmp ax, 03h
+        je .position
+        cmp ax, 0Bh
+        je .motion
+        cmp ax, 00h
+        je .reset
+        cmp ax, 04h
+        je .place
+        jmp far [cs:oldInt33]
+.position:
+        cmp byte [cs:lastMotionEmpty], 0
+        je .state
+        mov byte [cs:lastMotionEmpty], 0
+        call feed
+.state:
+        mov bx, [cs:mouseButtons]
+        mov cx, [cs:mouseX]
+        mov dx, [cs:mouseY]
+        iret
+.motion:
+        xor cx, cx
+        xor dx, dx
+        xchg cx, [cs:motionX]
+        xchg dx, [cs:motionY]
+        push ax
+        mov ax, cx
+        or ax, dx
+        setz byte [cs:lastMotionEmpty]
+        pop ax
+        iret
+.reset:
+        pushf
+        call far [cs:oldInt33]
+        mov word [cs:motionX], 0
+        mov word [cs:motionY], 0
+        call takePosition
+        iret
+.place:
+        pushf
+        call far [cs:oldInt33]
+        call takePosition
+        iret
+
+; Calls the mouse driver's function AX for its effect only.
+driver:
+        push bx
+        push cx
+        push dx
+        push si
+        push di
+        push es
+        pushf
+        call far [cs:oldInt33]
+        pop es
+        pop di
+        pop si
+        pop dx
+        pop cx
+        pop bx
+        ret
+
+; The position as the driver has it, after a reset or the program placing the pointer.
+takePosition:
+        push ax
+        push bx
+        push cx
+        push dx
+        mov ax, 03h
+        pushf
+        call far [cs:oldInt33]
+        mov [cs:mouseX], cx
+        mov [cs:mouseY], dx
+        pop dx
+        pop cx
+        pop bx
+        pop ax
+        ret
+
+; Asks the runner for the next mouse action and takes the reading it leaves (feed's registers).
+takeReading:
+        sti
+        mov dx, ComPort + 5
+.send:
+        in al, dx
+        test al, 20h
+        jz .send
+        mov dx, ComPort
+        mov al, [cs:readingsTaken]
+        out dx, al
+        mov dx, ComPort + 5
+.wait:
+        in al, dx
+        test al, 01h
+        jz .wait
+        mov dx, ComPort
+        in al, dx
+        mov ax, 03h
+        pushf
+        call far [cs:oldInt33]
+        mov [cs:mouseButtons], bx
+        mov [cs:mouseX], cx
+        mov [cs:mouseY], dx
+        mov ax, 0Bh
+        pushf
+        call far [cs:oldInt33]
+        add [cs:motionX], cx
+        add [cs:motionY], dx
+        mov ax, [cs:readingsTaken]
+        cmp ax, [cs:readingsMax]
+        jae .full
+        inc word [cs:readingsTaken]
+        imul di, ax, ReadingBytes
+        mov es, [cs:readingsSegment]
+        mov ax, [cs:mouseButtons]
+        stosw
+        mov ax, [cs:mouseX]
+        stosw
+        mov ax, [cs:mouseY]
+        stosw
+        mov ax, cx
+        stosw
+        mov ax, dx
+        stosw
+.full:
+        ret
 
 ; ZF set when the BIOS key buffer is empty.
 bufferEmpty:
@@ -96,6 +250,8 @@ feed:
         je .mark
         cmp ax, 0FE00h
         je .flags
+        cmp ax, 0FD00h
+        je .reading
         mov bx, [1Ch]               ; a key: at the buffer's tail, offsets within 40h
         mov [bx], ax
         add bx, 2
@@ -114,6 +270,9 @@ feed:
         and [17h], ah
         or [17h], al
         jmp .done
+.reading:
+        call takeReading
+        jmp .done
 .mark:
         call copyScreen
         jmp .next
@@ -129,7 +288,8 @@ feed:
         popf
         ret
 
-; Copies the text screen and the cursor word into the next mark's slot (DS = 40h).
+; Copies the text screen and the cursor word into the next mark's slot (DS = 40h), with the
+; driver's pointer hidden for the copy; then the first cell the shown pointer changes, if any.
 copyScreen:
         mov ax, [cs:marksTaken]
         cmp ax, [cs:marksMax]
@@ -139,21 +299,37 @@ copyScreen:
         mul bx
         add ax, [cs:marksSegment]
         mov es, ax
-        xor di, di
-        mov dx, [50h]               ; page 0's cursor: column low, row high
-        mov ax, 0B800h
+        mov bx, 0B800h
         cmp byte [49h], 7
         jne .colour
-        mov ax, 0B000h
+        mov bx, 0B000h
 .colour:
+        mov ax, 02h
+        call driver
         push ds
-        mov ds, ax
+        mov ds, bx
         xor si, si
+        xor di, di
         mov cx, 2000
         rep movsw
         pop ds
-        mov ax, dx
+        mov ax, [50h]               ; page 0's cursor: column low, row high
         stosw
+        mov ax, 01h
+        call driver
+        push ds
+        mov ds, bx
+        xor si, si
+        xor di, di
+        mov cx, 2000
+        repe cmpsw
+        pop ds
+        mov ax, 0FFFFh
+        je .pointer
+        mov ax, 1999
+        sub ax, cx
+.pointer:
+        mov [es:4002], ax
 .full:
         ret
 
@@ -217,11 +393,13 @@ install:
         mov di, ax
         mov ah, 3Eh
         int 21h
-        cmp di, 2
+        cmp di, 4
         jb fail
         mov ax, [script]
         mov [marksMax], ax
-        mov word [nextItem], script + 2
+        mov ax, [script + 2]
+        mov [readingsMax], ax
+        mov word [nextItem], script + 4
         lea ax, [script + di]
         mov [itemsEnd], ax
         add ax, 15                  ; the screens go in paragraphs after the script
@@ -233,8 +411,36 @@ install:
         mov ax, [marksMax]
         mov bx, ScreenParas
         mul bx
-        add ax, cx
-        mov si, ax                  ; paragraphs to keep
+        add ax, cx                  ; then the readings
+        mov bx, cs
+        add bx, ax
+        mov [readingsSegment], bx
+        mov si, ax
+        imul ax, [readingsMax], ReadingBytes
+        add ax, 15
+        shr ax, 4
+        add si, ax                  ; paragraphs to keep
+        mov dx, ComPort + 3         ; COM1 at 9600 bits a second, 8 bits, no parity, DTR and RTS on
+        mov al, 80h
+        out dx, al
+        mov dx, ComPort
+        mov al, 12
+        out dx, al
+        inc dx
+        xor al, al
+        out dx, al
+        mov dx, ComPort + 3
+        mov al, 03h
+        out dx, al
+        mov dx, ComPort + 4
+        out dx, al
+        mov ax, 3533h
+        int 21h
+        mov [oldInt33], bx
+        mov [oldInt33 + 2], es
+        mov ax, 2533h
+        mov dx, hook33
+        int 21h
         mov ax, 40h                 ; every script starts with no shift keys down
         mov es, ax
         mov byte [es:17h], 0
@@ -265,13 +471,13 @@ dump:
         mov cx, [es:marksTaken]
         mov dx, [es:marksSegment]
 .write:
-        jcxz .trailer
+        jcxz .readings
         push cx
         push ds
         mov ds, dx
         push dx
         mov ah, 40h
-        mov cx, 4002
+        mov cx, 4004
         xor dx, dx
         int 21h
         pop dx
@@ -281,7 +487,15 @@ dump:
         add dx, ScreenParas
         dec cx
         jmp .write
-.trailer:
+.readings:
+        push ds
+        imul cx, [es:readingsTaken], ReadingBytes
+        mov ds, [es:readingsSegment]
+        mov ah, 40h
+        xor dx, dx
+        int 21h
+        pop ds
+        jc fail
         mov ax, [es:itemsEnd]
         sub ax, [es:nextItem]
         shr ax, 1

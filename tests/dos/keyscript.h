@@ -1,5 +1,7 @@
 // Key scripts that both the scripted host and the DOS program under DOSBox play: the same
-// steps (key codes, flag-byte changes, screen marks) reach both, in the same order.
+// steps (key codes, flag-byte changes, mouse readings, screen marks) reach both, in the same
+// order. A mouse step is an action on DOSBox's mouse; the reading the driver gives after it is
+// what both sides are handed.
 #pragma once
 #include <stdint.h>
 #include <stdlib.h>
@@ -15,12 +17,22 @@
 
 namespace keyscript {
 
+// What the runner does to DOSBox's mouse before the reading is taken.
+struct MouseAction {
+    enum Kind : uint8_t { MoveTo, MoveBy, Press, Release };
+    Kind kind = MoveTo;
+    int x = 0, y = 0;     // MoveTo: a cell's column and row; MoveBy: window pixels (mickeys)
+    uint8_t buttons = 0;  // Press, Release: pc::ButtonBit mask
+    bool operator==(const MouseAction&) const = default;
+};
+
 struct Step {
-    enum Kind : uint8_t { Key, Flags, Mark };
+    enum Kind : uint8_t { Key, Flags, Mark, Mouse };
     Kind kind;
     uint16_t code = 0;  // Key
     uint8_t mask = 0;   // Flags: byte := (byte & ~mask) | (value & mask)
     uint8_t value = 0;
+    MouseAction mouse{};  // Mouse
     bool operator==(const Step&) const = default;
 };
 
@@ -31,11 +43,13 @@ struct Script {
     bool monochrome = false;                                 // on a monochrome adapter (text mode 7)
     std::vector<std::pair<std::string, size_t>> extraFiles;  // named, with the sample's first bytes
     std::vector<Step> steps;
-    int marks() const {
+    int count(Step::Kind kind) const {
         int count = 0;
-        for (const Step& step : steps) count += step.kind == Step::Mark;
+        for (const Step& step : steps) count += step.kind == kind;
         return count;
     }
+    int marks() const { return count(Step::Mark); }
+    int readings() const { return count(Step::Mouse); }
 };
 
 namespace detail {
@@ -116,6 +130,44 @@ inline bool modifier(std::istringstream& words, uint8_t mask, std::vector<Step>&
     return true;
 }
 
+inline Step mouse(MouseAction::Kind kind, int x, int y, uint8_t buttons = 0) {
+    Step step{Step::Mouse};
+    step.mouse = {kind, x, y, buttons};
+    return step;
+}
+
+// Buttons by name (left, right, middle), pressed or released together.
+inline bool buttons(std::istringstream& words, MouseAction::Kind kind, std::vector<Step>& steps) {
+    uint8_t mask = 0;
+    std::string name;
+    while (words >> name) {
+        if (name == "left") {
+            mask |= pc::ButtonLeft;
+        } else if (name == "right") {
+            mask |= pc::ButtonRight;
+        } else if (name == "middle") {
+            mask |= pc::ButtonMiddle;
+        } else {
+            return false;
+        }
+    }
+    if (mask == 0) return false;
+    steps.push_back(mouse(kind, 0, 0, mask));
+    return true;
+}
+
+// Cells as column and row pairs, one move each; at least one.
+inline bool moves(std::istringstream& words, std::vector<Step>& steps) {
+    int column, row, count = 0;
+    while (words >> column) {
+        if (!(words >> row) || column < 0 || column >= pc::ScreenColumns || row < 0 || row >= pc::ScreenRows)
+            return false;
+        steps.push_back(mouse(MouseAction::MoveTo, column, row));
+        ++count;
+    }
+    return count > 0 && words.eof();
+}
+
 }  // namespace detail
 
 // Reads a script; on a line it cannot read, returns false with the line in `error`.
@@ -127,6 +179,12 @@ inline bool modifier(std::istringstream& words, uint8_t mask, std::vector<Step>&
 //   saves                        the file must have changed at the end
 //   monochrome                   the PC has a monochrome adapter
 //   extra NAME BYTES             one more file in the folder: the sample's first BYTES bytes
+//   move COLUMN ROW...           the pointer to each cell in turn, one reading each
+//   nudge DX DY                  the pointer by DX, DY window pixels (one mickey each), one reading
+//   press BUTTON...              left, right, middle: pressed together, one reading
+//   release BUTTON...            released together, one reading
+//   drag BUTTON COLUMN ROW...    press, move to each cell, release
+// Each reading is handed out at an ask of its own: the program has dealt with the one before.
 inline bool parse(const std::string& text, Script* script, std::string* error) {
     std::istringstream lines(text);
     std::string line;
@@ -169,6 +227,25 @@ inline bool parse(const std::string& text, Script* script, std::string* error) {
             if (good) script->extraFiles.emplace_back(word, bytes);
         } else if (command == "monochrome") {
             script->monochrome = true;
+        } else if (command == "move") {
+            good = detail::moves(words, script->steps);
+        } else if (command == "nudge") {
+            int dx, dy;
+            good = static_cast<bool>(words >> dx >> dy);
+            if (good) script->steps.push_back(detail::mouse(MouseAction::MoveBy, dx, dy));
+        } else if (command == "press" || command == "release") {
+            good = detail::buttons(words, command == "press" ? MouseAction::Press : MouseAction::Release,
+                                   script->steps);
+        } else if (command == "drag") {
+            std::string button;
+            words >> button;
+            std::istringstream buttonWord(button);
+            good = detail::buttons(buttonWord, MouseAction::Press, script->steps) &&
+                   detail::moves(words, script->steps);
+            if (good) {
+                std::istringstream again(button);
+                detail::buttons(again, MouseAction::Release, script->steps);
+            }
         } else {
             good = false;
         }
@@ -180,14 +257,16 @@ inline bool parse(const std::string& text, Script* script, std::string* error) {
     return true;
 }
 
-// The feeder's file: the number of marks, then the steps as words (FF00h a mark, FE00h and
-// mask:value a flag change, anything else a key code).
+// The feeder's file: the number of marks and of mouse readings, then the steps as words (FF00h
+// a mark, FE00h and mask:value a flag change, FD00h a mouse reading, anything else a key code).
 inline std::vector<uint8_t> feederBytes(const Script& script) {
-    std::vector<uint16_t> words = {static_cast<uint16_t>(script.marks())};
+    std::vector<uint16_t> words = {static_cast<uint16_t>(script.marks()),
+                                   static_cast<uint16_t>(script.readings())};
     for (const Step& step : script.steps) {
         switch (step.kind) {
             case Step::Key: words.push_back(step.code); break;
             case Step::Mark: words.push_back(0xFF00); break;
+            case Step::Mouse: words.push_back(0xFD00); break;
             case Step::Flags:
                 words.push_back(0xFE00);
                 words.push_back(static_cast<uint16_t>(step.mask << 8 | step.value));

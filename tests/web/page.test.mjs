@@ -12,11 +12,14 @@ import {
     launch,
     openFiles,
     openPage,
+    pageTones,
     pictureDifference,
     play,
     reference,
+    referenceTones,
     samplePage,
     scratch,
+    servePage,
     sessionSteps,
 } from './support.mjs';
 
@@ -65,6 +68,17 @@ test('a session on the page shows and saves what the editor does on the scripted
     assert.notDeepEqual(saved.subarray(0, 1224), original.subarray(0, 1224), 'the save wrote nothing new');
     assert.deepEqual(errors, []);
 
+    // The save question's beep: the same tones, each lasting its ticks (54.9 ms each) in real time.
+    const expectedTones = referenceTones(expected);
+    const tones = await pageTones(page);
+    assert.ok(expectedTones.length > 0);
+    assert.deepEqual(tones.map((t) => t.hertz), expectedTones.map((t) => t.hertz));
+    tones.forEach((t, i) => {
+        const tick = 65536000 / 1193182;
+        assert.ok(t.milliseconds >= (expectedTones[i].ticks - 1) * tick, `tone ${i} lasted ${t.milliseconds} ms`);
+        assert.ok(t.milliseconds <= (expectedTones[i].ticks + 2) * tick, `tone ${i} lasted ${t.milliseconds} ms`);
+    });
+
     assert.equal(await leavingAsks(page), false, 'leaving asks after a save');
     await page.close();
 });
@@ -108,6 +122,66 @@ test('F7 opens a second file opened with the first, whatever the case of its nam
     await play(page, sessionSteps('reopen.txt'), async (check) => {
         assert.equal(pictureDifference(await canvasPicture(page), expected, check), null, `at ${check}`);
     });
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
+test('served from a web server, a file opened with write access is saved back into it', async () => {
+    const server = await servePage();
+    const folder = scratch('writeback');
+    const original = databaseFile(folder, 'Atlas.nfo');
+    const expected = reference('writeback.txt', folder, 'Atlas.nfo');
+    // The picker hands over a file of the page's origin-private file system: a handle of the
+    // same kind as the one a user picks, which the page may write to.
+    const { page, errors } = await openPage(browser, server.url, (page) =>
+        page.addInitScript(() => {
+            window.showOpenFilePicker = async () => [await (await navigator.storage.getDirectory()).getFileHandle('Atlas.nfo')];
+        }),
+    );
+    await page.evaluate(async (bytes) => {
+        const handle = await (await navigator.storage.getDirectory()).getFileHandle('Atlas.nfo', { create: true });
+        const writable = await handle.createWritable();
+        await writable.write(new Uint8Array(bytes));
+        await writable.close();
+    }, Array.from(original));
+    const downloads = [];
+    page.on('download', (download) => downloads.push(download));
+    await page.click('#open');
+    await page.waitForFunction(() => window.tpeditPage.file === 'Atlas.nfo');
+    await idle(page);
+    await play(page, sessionSteps('writeback.txt'), async (check) => {
+        assert.equal(pictureDifference(await canvasPicture(page), expected, check), null, `at ${check}`);
+    });
+    const onDisk = async () =>
+        page.evaluate(async () => {
+            const file = await (await (await navigator.storage.getDirectory()).getFileHandle('Atlas.nfo')).getFile();
+            return Array.from(new Uint8Array(await file.arrayBuffer()));
+        });
+    let saved = Buffer.from(await onDisk());
+    for (let tries = 0; saved.equals(original) && tries < 50; ++tries) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        saved = Buffer.from(await onDisk());
+    }
+    assert.deepEqual(saved, fs.readFileSync(path.join(folder, 'Atlas.nfo')), 'the file on disk is not what the scripted host saved');
+    assert.equal(downloads.length, 0, 'a file written back is not offered for download too');
+    assert.deepEqual(errors, []);
+    await page.close();
+    server.close();
+});
+
+test('Ctrl+C at the name prompt ends the editor, and the page says so without an error', async () => {
+    const { page, errors } = await openPage(browser);
+    await page.keyboard.press('F7');
+    await idle(page);
+    await page.keyboard.down('ControlLeft');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('ControlLeft');
+    await page.waitForFunction(() => window.tpeditPage.ended !== null);
+    assert.match(await page.textContent('#status'), /ended/);
+    const frames = await page.evaluate(() => window.tpeditPage.frames);
+    await page.keyboard.type('abc');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await page.evaluate(() => window.tpeditPage.frames), frames, 'keys after the end reached the editor');
     assert.deepEqual(errors, []);
     await page.close();
 });

@@ -3,7 +3,8 @@
 // and cursor phase, and the title file as the editor leaves it.
 //   web_reference SESSION FOLDER NAME OUTPUT
 // runs the editor on NAME in FOLDER and writes OUTPUT/CHECK-<blink><cursor>.argb (720 x 400
-// pixels, 0xAARRGGBB little-endian); the saved file stays in FOLDER.
+// pixels, 0xAARRGGBB little-endian) and OUTPUT/tones.txt (each tone's hertz and BIOS ticks);
+// the saved file stays in FOLDER.
 #include <stdio.h>
 
 #include <fstream>
@@ -103,6 +104,10 @@ int main(int argc, char** argv) {
             host.moveTo(a, b);
         } else if (step == "move") {  // whole cells: 8 mickeys across, 16 down
             host.moveBy(a * 8, b * 16);
+        } else if (step == "alt-code") {  // Alt held while the code is typed on the keypad
+            host.altDown();
+            host.altUp();
+            host.key(static_cast<uint16_t>(a));
         } else if (step == "button-down" || step == "button-up") {
             if (step == "button-down")
                 host.press(pc::ButtonLeft);
@@ -120,5 +125,7 @@ int main(int argc, char** argv) {
         }
         host.run();  // the page waits for the editor to be idle after every step too
     }
-    return 0;
+    std::ofstream tones(std::string(argv[4]) + "/tones.txt");
+    for (const scripted::Tone& tone : host.tones()) tones << tone.hertz << ' ' << tone.ticks() << '\n';
+    return tones ? 0 : 1;
 }

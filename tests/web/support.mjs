@@ -2,6 +2,7 @@
 // and the reference pictures web_reference draws for the same steps.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -10,7 +11,8 @@ import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const top = path.resolve(here, '../..');
-export const pageUrl = pathToFileURL(process.env.TPEDIT_WEB_PAGE || path.join(top, 'build-web/index.html')).href;
+const pagePath = process.env.TPEDIT_WEB_PAGE || path.join(top, 'build-web/index.html');
+export const pageUrl = pathToFileURL(pagePath).href;
 const referenceTool = process.env.TPEDIT_WEB_REFERENCE || path.join(top, 'build/tests/web/web_reference');
 
 export const Width = 720;
@@ -30,12 +32,27 @@ export async function launch() {
     return chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox'] });
 }
 
-// A page the size of the picture at scale 1, so that a cell is 9 x 16 canvas pixels on screen.
-export async function openPage(browser) {
+// The page from a static web server on this machine; close() stops it.
+export async function servePage() {
+    const server = http.createServer((request, response) => {
+        if (request.url !== '/' && request.url !== '/index.html') {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(fs.readFileSync(pagePath));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// A page the size of the picture at scale 1, so that a cell is 9 x 16 canvas pixels on screen;
+// `prepare(page)` runs before it loads.
+export async function openPage(browser, url = pageUrl, prepare = async () => {}) {
     const page = await browser.newPage({ viewport: { width: 760, height: 460 } });
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(pageUrl);
+    await prepare(page);
+    await page.goto(url);
     await page.waitForFunction(() => window.tpeditPage && window.tpeditPage.frames > 0);
     await idle(page);
     return { page, errors };
@@ -53,8 +70,14 @@ export async function openFiles(page, files) {
     await idle(page);
 }
 
+const scratchFolders = [];
+process.on('exit', () => scratchFolders.forEach((folder) => fs.rmSync(folder, { recursive: true, force: true })));
+
+// A folder of its own, removed when the run ends.
 export function scratch(prefix) {
-    return fs.mkdtempSync(path.join(os.tmpdir(), `tpedit-web-${prefix}-`));
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), `tpedit-web-${prefix}-`));
+    scratchFolders.push(folder);
+    return folder;
 }
 
 export function sessionSteps(file) {
@@ -96,6 +119,10 @@ export async function play(page, steps, onCheck) {
         } else if (step === 'move') {
             pointer = { x: pointer.x + a * CellWidth, y: pointer.y + b * CellHeight };
             await page.mouse.move(pointer.x, pointer.y);
+        } else if (step === 'alt-code') {
+            await page.keyboard.down('AltLeft');
+            for (const digit of rest) await page.keyboard.press(`Numpad${digit}`);
+            await page.keyboard.up('AltLeft');
         } else if (step === 'button-down') await page.mouse.down();
         else if (step === 'button-up') await page.mouse.up();
         else if (step === 'check') {
@@ -137,6 +164,27 @@ export function pictureDifference(picture, referenceFolder, check) {
         if (first === null) first = `column ${Math.floor((i % Width) / CellWidth)}, row ${Math.floor(i / Width / CellHeight)}`;
     }
     return differing === 0 ? null : `${differing} pixels differ, the first in the cell at ${first}`;
+}
+
+// The tones the page sounded, as hertz and milliseconds, from what it told the speaker.
+export async function pageTones(page) {
+    const calls = await page.evaluate(() => window.tpeditPage.tones);
+    const tones = [];
+    for (let i = 0; i < calls.length; ++i) {
+        if (calls[i].hertz === 0) continue;
+        const end = i + 1 < calls.length ? calls[i + 1].at : null;
+        tones.push({ hertz: calls[i].hertz, milliseconds: end === null ? null : end - calls[i].at });
+    }
+    return tones;
+}
+
+export function referenceTones(referenceFolder) {
+    return fs
+        .readFileSync(path.join(referenceFolder, 'tones.txt'), 'utf8')
+        .split('\n')
+        .filter(Boolean)
+        .map((line) => line.split(' ').map(Number))
+        .map(([hertz, ticks]) => ({ hertz, ticks }));
 }
 
 export function samplePage() {

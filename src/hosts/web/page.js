@@ -24,6 +24,8 @@
         phase: null,
         firstFrameAt: null,
         keyToFrame: [],  // milliseconds from a key event to the frame painted for it
+        tones: [],  // what the speaker was told: { hertz (0: silence), at (milliseconds) }
+        busyMilliseconds: 0,  // the editor's time from a wake-up to its next wait, summed
         ended: null,
         get modified() {
             return Boolean(run && run.modified);
@@ -81,12 +83,15 @@
     }
 
     function sleep(self, milliseconds, forInput, modified) {
+        if (self.wokeAt !== null) page.busyMilliseconds += performance.now() - self.wokeAt;
+        self.wokeAt = null;
         self.modified = modified;
         checkSaves(self);
         if (self.events.length > 0 || self !== run) return Promise.resolve();
         return new Promise((resolve) => {
             self.idle = forInput;
             self.wake = () => {
+                self.wokeAt = performance.now();
                 clearTimeout(self.timer);
                 self.wake = null;
                 self.idle = false;
@@ -103,6 +108,8 @@
 
     function ended(self, status) {
         if (self !== run) return;
+        self.ended = true;
+        self.events.length = 0;
         self.modified = false;
         page.ended = status;
         tone(0);
@@ -110,7 +117,7 @@
     }
 
     function push(event) {
-        if (!run || !run.module) return;
+        if (!run || !run.module || run.ended) return;
         run.events.push(event);
         if (run.wake) run.wake();
     }
@@ -120,7 +127,7 @@
             run.stopped = true;
             clearTimeout(run.timer);
         }
-        const self = { events: [], wake: null, timer: 0, idle: false, modified: false, written: new Map() };
+        const self = { events: [], wake: null, wokeAt: null, timer: 0, idle: false, modified: false, written: new Map() };
         run = self;
         page.file = name && opened.get(name).name;
         page.ended = null;
@@ -131,7 +138,11 @@
             tpeditNextEvent: () => self.events.shift(),
             tpeditPaint: (rgba, width, height, top, bottom, blinkOn, cursorOn) =>
                 paint(self, rgba, width, height, top, bottom, blinkOn, cursorOn),
-            tpeditTone: (hertz) => self === run && tone(hertz),
+            tpeditTone: (hertz) => {
+                if (self !== run) return;
+                page.tones.push({ hertz, at: performance.now() });
+                tone(hertz);
+            },
             tpeditSleep: (milliseconds, forInput, modified) => sleep(self, milliseconds, forInput, modified),
             tpeditEnded: (status) => ended(self, status),
         });

@@ -42,11 +42,42 @@ std::vector<uint8_t> readBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The process and all its descendants, as /proc lists them.
+std::vector<pid_t> processTree(pid_t root) {
+    std::vector<pid_t> tree{root};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        std::ifstream children("/proc/" + std::to_string(tree[i]) + "/task/" + std::to_string(tree[i]) +
+                               "/children");
+        for (pid_t child; children >> child;) tree.push_back(child);
+    }
+    return tree;
+}
+
+// Waits up to five seconds for a process to end (a zombie has ended).
+void waitUntilGone(pid_t pid) {
+    for (int tries = 0; tries < 250; ++tries) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.find(") Z") != std::string::npos) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // One tmux server of our own, with one 80 x 25 pane running tpedit.
 class Tmux {
 public:
     Tmux() : socket_("tpedit-test-" + std::to_string(getpid())) {}
-    ~Tmux() { run("kill-server"); }
+    // The pane's programs get SIGHUP and may still be writing into the test's folder (a
+    // recovery file) after the server has gone: the test ends when they have.
+    ~Tmux() {
+        std::vector<pid_t> programs;
+        std::istringstream panes(run("list-panes -a -F '#{pane_pid}'"));
+        for (pid_t pane; panes >> pane;) {
+            for (pid_t pid : processTree(pane)) programs.push_back(pid);
+        }
+        run("kill-server");
+        for (pid_t pid : programs) waitUntilGone(pid);
+    }
 
     std::string run(const std::string& arguments) const {
         std::string command = "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
