@@ -1,4 +1,6 @@
-# A thin layer over CMake. `make run` and `make test` first install what is missing.
+# A thin layer over CMake. `make run` and `make test` first install what is missing: make run
+# what the editor needs (scripts/packages/run-*.txt), make test that and what the tests need
+# (test-*.txt); make dos, make deb and make web add their own lists.
 BUILD ?= build
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
@@ -6,16 +8,27 @@ JOBS ?= $(shell nproc)
 
 .PHONY: setup build run test clean install deb
 
+RUN_PACKAGES := $(wildcard scripts/packages/run-*.txt)
+TEST_PACKAGES := $(RUN_PACKAGES) $(wildcard scripts/packages/test-*.txt)
+PACKAGES = $(RUN_PACKAGES)
+test: PACKAGES = $(TEST_PACKAGES)
+dos: PACKAGES = $(RUN_PACKAGES) scripts/packages/dos.txt
+deb: PACKAGES = $(RUN_PACKAGES) scripts/packages/package.txt
+web: PACKAGES = $(RUN_PACKAGES) scripts/packages/web/build.txt
+
 setup:
-	./scripts/setup.sh
+	./scripts/setup.sh $(PACKAGES)
 
 build: setup
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cp samples/DEMO.NFO $(BUILD)/DEMO.NFO
+# The sample is copied only when there is none yet, so that a run goes on with the last one's edits.
+run: build $(BUILD)/DEMO.NFO
 	$(BUILD)/tpedit $(BUILD)/DEMO
+
+$(BUILD)/DEMO.NFO: | build
+	cp samples/DEMO.NFO $@
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -39,5 +52,4 @@ dos: setup
 # The editor as a web page, build-web/index.html (Debian's emscripten).
 .PHONY: web
 web: setup
-	./scripts/setup.sh scripts/packages/web/build.txt
 	$(MAKE) -f src/hosts/web/web.mk

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 make dos
+./scripts/setup.sh scripts/packages/test-*.txt  # the comparison runs in the test binary
 make build CMAKE_FLAGS="-DTPEDIT_WERROR=ON"
 TPEDIT_DOS_BUILD="$PWD/build-dos" timeout 600 ctest --test-dir build -R '^(Scripts/DosDifferential|Readings/DosReplay)\.' \
   --output-on-failure --no-tests=error -j "$(nproc)"

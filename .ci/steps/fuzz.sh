@@ -3,7 +3,7 @@
 # corpus kept in fuzz/corpus/; any finding, crash, leak or stalled input fails the step.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-./scripts/setup.sh
+./scripts/setup.sh scripts/packages/fuzz.txt
 out="${FUZZ_BUILD:-build-fuzz}"
 fuzz/build.sh "$out"
 seconds="${FUZZ_SECONDS:-60}"

@@ -66,13 +66,14 @@ const keyToFrame = await page.evaluate(() => window.tpeditPage.keyToFrame);
 // Idle with the cursor blinking in the edit area, as a user leaves the page, once the browser
 // has settled (compiling the page's code in the background takes a few seconds after a load).
 await new Promise((resolve) => setTimeout(resolve, 5000));
-const framesBefore = await page.evaluate(() => window.tpeditPage.frames);
+const [framesBefore, busyBefore] = await page.evaluate(() => [window.tpeditPage.frames, window.tpeditPage.busyMilliseconds]);
 const ticksBefore = childrenTicks();
 const started = Date.now();
 await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
 const cpuSeconds = (childrenTicks() - ticksBefore) / TicksPerSecond;
 const wallSeconds = (Date.now() - started) / 1000;
-const framesIdle = (await page.evaluate(() => window.tpeditPage.frames)) - framesBefore;
+const [framesAfter, busyAfter] = await page.evaluate(() => [window.tpeditPage.frames, window.tpeditPage.busyMilliseconds]);
+const framesIdle = framesAfter - framesBefore;
 await browser.close();
 
 const html = fs.readFileSync(path.join(top, 'build-web/index.html'));
@@ -84,4 +85,5 @@ console.log(
     `CPU while idle             ${((100 * cpuSeconds) / wallSeconds).toFixed(2)} % of a core over ${wallSeconds.toFixed(0)} s, ` +
         `all browser processes (${framesIdle} frames painted; goal <= 0.5)`,
 );
+console.log(`  of which the editor        ${((busyAfter - busyBefore) / (10 * wallSeconds)).toFixed(2)} % (its own work, wake-up to wait)`);
 console.log(`download                   ${html.length} bytes, ${gzipped} gzipped (goal <= 300 KB)`);

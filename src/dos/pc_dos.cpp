@@ -167,17 +167,35 @@ uint8_t rtcSeconds() {
     return high(r.dx);
 }
 
+namespace {
+
+void teletype(uint8_t ch) {
+    Regs echo;
+    echo.ax = static_cast<uint16_t>(0x0E00 | ch);
+    echo.bx = 0;
+    interrupt<0x10>(echo);
+}
+
+}  // namespace
+
 // Read and echo as INT 21h 01h does on MS-DOS: the key through 08h (which still hears Ctrl+C),
 // the echo through the BIOS teletype. DOSBox's own 01h and 02h echo a line end as CR and LF.
+// DOS's character output expands a Tab to blanks up to the next multiple of 8 columns; the BIOS
+// teletype would show glyph 9, so the expansion is done here, from the cursor's column.
 uint8_t dosReadCharEcho() {
     Regs r;
     r.ax = 0x0800;
     interrupt<0x21>(r);
     uint8_t ch = static_cast<uint8_t>(r.ax);
-    Regs echo;
-    echo.ax = static_cast<uint16_t>(0x0E00 | ch);
-    echo.bx = 0;
-    interrupt<0x10>(echo);
+    if (ch != '\t') {
+        teletype(ch);
+        return ch;
+    }
+    uint8_t column, row;
+    do {
+        teletype(' ');
+        biosGetCursor(&column, &row);
+    } while (column % 8 != 0);
     return ch;
 }
 

@@ -80,25 +80,48 @@ uint16_t glyphDots(const VgaFont& font, uint8_t glyph, int line, int dots) {
     return bits;
 }
 
+namespace {
+
+bool cursorDrawnAt(const Frame& frame, BlinkPhase phase, int column, int row) {
+    return phase.cursorOn && column == frame.cursorColumn && row == frame.cursorRow;
+}
+
+}  // namespace
+
+bool cellLooksAlike(const Frame& a, BlinkPhase aPhase, const Frame& b, BlinkPhase bPhase, int cellIndex,
+                    BlinkBit bit) {
+    int column = cellIndex % ScreenColumns, row = cellIndex / ScreenColumns;
+    CellLook aLook = cellLook(a, cellIndex, aPhase.blinkOn, bit), bLook = cellLook(b, cellIndex, bPhase.blinkOn, bit);
+    return aLook.background == bLook.background && aLook.glyphShown == bLook.glyphShown &&
+           (!aLook.glyphShown || (aLook.glyph == bLook.glyph && aLook.foreground == bLook.foreground)) &&
+           cursorDrawnAt(a, aPhase, column, row) == cursorDrawnAt(b, bPhase, column, row) &&
+           (!cursorDrawnAt(a, aPhase, column, row) || aLook.foreground == bLook.foreground);
+}
+
+void renderCell(const Frame& frame, const VgaFont& font, int dots, BlinkPhase phase, int column, int row,
+                uint32_t* pixels, int pitch, BlinkBit bit) {
+    CellLook look = cellLook(frame, row * ScreenColumns + column, phase.blinkOn, bit);
+    uint32_t foreground = vgaArgb(look.foreground);
+    uint32_t background = vgaArgb(look.background);
+    bool cursorHere = cursorDrawnAt(frame, phase, column, row);
+    for (int line = 0; line < GlyphRows; ++line) {
+        uint32_t* out = pixels + (row * GlyphRows + line) * pitch + column * dots;
+        if (cursorHere && line >= CursorFirstLine && line <= CursorLastLine) {
+            for (int dot = 0; dot < dots; ++dot) out[dot] = foreground;
+            continue;
+        }
+        uint16_t bits = look.glyphShown ? glyphDots(font, look.glyph, line, dots) : 0;
+        for (int dot = 0; dot < dots; ++dot) {
+            out[dot] = bits & (1 << (dots - 1 - dot)) ? foreground : background;
+        }
+    }
+}
+
 void renderFrame(const Frame& frame, const VgaFont& font, int dots, BlinkPhase phase, uint32_t* pixels, int pitch,
                  BlinkBit bit) {
     for (int row = 0; row < ScreenRows; ++row) {
         for (int column = 0; column < ScreenColumns; ++column) {
-            CellLook look = cellLook(frame, row * ScreenColumns + column, phase.blinkOn, bit);
-            uint32_t foreground = vgaArgb(look.foreground);
-            uint32_t background = vgaArgb(look.background);
-            bool cursorHere = phase.cursorOn && column == frame.cursorColumn && row == frame.cursorRow;
-            for (int line = 0; line < GlyphRows; ++line) {
-                uint32_t* out = pixels + (row * GlyphRows + line) * pitch + column * dots;
-                if (cursorHere && line >= CursorFirstLine && line <= CursorLastLine) {
-                    for (int dot = 0; dot < dots; ++dot) out[dot] = foreground;
-                    continue;
-                }
-                uint16_t bits = look.glyphShown ? glyphDots(font, look.glyph, line, dots) : 0;
-                for (int dot = 0; dot < dots; ++dot) {
-                    out[dot] = bits & (1 << (dots - 1 - dot)) ? foreground : background;
-                }
-            }
+            renderCell(frame, font, dots, phase, column, row, pixels, pitch, bit);
         }
     }
 }

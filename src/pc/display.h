@@ -56,6 +56,14 @@ inline uint8_t pointerAttribute(uint8_t attribute) { return attribute ^ 0x77; }
 // the 9th dot repeats the 8th for the line-drawing glyphs C0h-DFh and is blank for the rest.
 uint16_t glyphDots(const VgaFont& font, uint8_t glyph, int line, int dots);
 
+// Whether cell `cellIndex` shows the same pixels in frame a at aPhase as in frame b at bPhase.
+bool cellLooksAlike(const Frame& a, BlinkPhase aPhase, const Frame& b, BlinkPhase bPhase, int cellIndex,
+                    BlinkBit bit = BlinkBit::Blinks);
+
+// Draws one cell of the frame at its place in `pixels`, laid out as for renderFrame.
+void renderCell(const Frame& frame, const VgaFont& font, int dots, BlinkPhase phase, int column, int row,
+                uint32_t* pixels, int pitch, BlinkBit bit = BlinkBit::Blinks);
+
 // Draws the frame into `pixels` (pixelWidth(dots) x PixelHeight, 0xAARRGGBB, rows `pitch`
 // pixels apart); the cursor is drawn where it is on screen and `phase.cursorOn`.
 void renderFrame(const Frame& frame, const VgaFont& font, int dots, BlinkPhase phase, uint32_t* pixels,

@@ -263,7 +263,13 @@ uint8_t Machine::readCharEcho() {
             host_.breakProgram();
         }
     }
-    teletype(ch);
+    if (ch == '\t') {
+        // DOS's character output expands a Tab to blanks up to the next multiple of 8 columns.
+        do teletype(' ');
+        while (cursorColumn_ % 8 != 0);
+    } else {
+        teletype(ch);
+    }
     return ch;
 }
 

@@ -1,6 +1,7 @@
 // The picture of a frame: glyph dots, the 9th-dot rule, blink, the cursor and the pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/expected_picture.h"
@@ -137,6 +138,72 @@ TEST_F(DisplayTest, BrightBackgroundTakesTheBlinkBitForTheBackground) {
     pc::renderFrame(frame, font, 9, {false, false}, pixels.data(), width, pc::BlinkBit::BrightBackground);
     EXPECT_EQ(pixels[(5 * 16 + 3) * width + 10 * 9 + 3], 0xFFFFFF55u);  // the glyph, not hidden
     EXPECT_EQ(pixels[(5 * 16 + 3) * width + 11 * 9 + 8], 0xFF5555FFu);  // ░'s 9th dot: light blue
+}
+
+}  // namespace
+
+namespace {
+
+// A window that redraws only the cells cellLooksAlike calls different must miss no change:
+// wherever it says alike, the pixels are the same; and it reports the cells that did change.
+TEST_F(DisplayTest, CellsCalledAlikeHaveTheSamePixels) {
+    struct Change {
+        const char* what;
+        void (*change)(pc::Frame&);
+        BlinkPhase before, after;
+        std::vector<int> changed;  // cells that must be called different
+    };
+    auto at = [](int column, int row) { return row * pc::ScreenColumns + column; };
+    const Change changes[] = {
+        {"nothing", [](pc::Frame&) {}, {true, true}, {true, true}, {}},
+        {"the cursor's phase", [](pc::Frame&) {}, {true, true}, {true, false}, {at(43, 3)}},
+        {"the blink phase", [](pc::Frame&) {}, {true, true}, {false, true}, {at(10, 5)}},
+        {"the cursor moves",
+         [](pc::Frame& f) { f.cursorColumn = 44; }, {true, true}, {true, true}, {at(43, 3), at(44, 3)}},
+        {"the pointer moves onto the page",
+         [](pc::Frame& f) {
+             f.pointerVisible = true;
+             f.pointerColumn = 12;
+             f.pointerRow = 5;
+         },
+         {true, true}, {true, true}, {at(12, 5)}},
+        {"a glyph", [](pc::Frame& f) { f.cells[5 * 80 + 11] = 0x1E42; }, {true, true}, {true, true}, {at(11, 5)}},
+        {"a background", [](pc::Frame& f) { f.cells[5 * 80 + 11] = 0x4E41; }, {true, true}, {true, true},
+         {at(11, 5)}},
+    };
+    put(10, 5, 'A', 0x9E);  // blinks
+    put(11, 5, 'A', 0x1E);
+    frame.cursorColumn = 43;
+    frame.cursorRow = 3;
+    int width = pc::pixelWidth(9);
+    auto picture = [&](const pc::Frame& f, BlinkPhase phase) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * pc::PixelHeight);
+        pc::renderFrame(f, font, 9, phase, pixels.data(), width);
+        return pixels;
+    };
+    auto cellPixels = [&](const std::vector<uint32_t>& pixels, int cell) {
+        std::vector<uint32_t> out;
+        int column = cell % pc::ScreenColumns, row = cell / pc::ScreenColumns;
+        for (int line = 0; line < pc::GlyphRows; ++line) {
+            for (int dot = 0; dot < 9; ++dot) out.push_back(pixels[(row * 16 + line) * width + column * 9 + dot]);
+        }
+        return out;
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        pc::Frame after = frame;
+        c.change(after);
+        std::vector<uint32_t> shown = picture(frame, c.before), next = picture(after, c.after);
+        for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
+            bool alike = pc::cellLooksAlike(frame, c.before, after, c.after, cell);
+            if (std::find(c.changed.begin(), c.changed.end(), cell) != c.changed.end()) {
+                EXPECT_FALSE(alike) << "cell " << cell;
+            }
+            if (alike) {
+                ASSERT_EQ(cellPixels(shown, cell), cellPixels(next, cell)) << "cell " << cell;
+            }
+        }
+    }
 }
 
 }  // namespace

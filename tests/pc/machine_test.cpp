@@ -396,6 +396,9 @@ TEST_F(MachineTest, ConsoleInputEchoesLikeTheTeletype) {
         {"backspace at column 0 stays", 0, 5, 0x0E08, 0x08, 0, 5, 0x1E58},
         {"carriage return", 10, 5, 0x1C0D, 0x0D, 0, 5, 0x1E58},
         {"line feed", 10, 5, 0x240A, 0x0A, 10, 6, 0x1E58},
+        {"tab: blanks to the next multiple of 8", 10, 5, 0x0F09, 0x09, 16, 5, 0x1E20},
+        {"tab at a multiple of 8: eight blanks", 16, 5, 0x0F09, 0x09, 24, 5, 0x1E20},
+        {"tab near the end: blanks to the next row", 78, 5, 0x0F09, 0x09, 0, 6, 0x1E20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -266,6 +266,44 @@ TEST_F(TitleFileTest, BackspaceAtThePromptTakesBackTheLastCharacter) {
     }
 }
 
+// A Tab is echoed as DOS echoes it, blanks up to the next multiple of 8 columns, and stored as
+// the Tab byte; Backspace takes all of its blanks back.
+TEST_F(TitleFileTest, ATabAtThePromptEchoesAsBlanksToTheNextTabStop) {
+    struct Case {
+        const char* name;
+        std::string typed;  // '\b' is a Backspace
+        const char* echo;
+        int cursor;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"from column 22 to 24", "ab\tc", "ab  c", 25, "ab\tc"},
+        {"from column 24, a tab stop, to 32", "abcd\tc", "abcd        c", 33, "abcd\tc"},
+        {"taken back by Backspace", "ab\t\bc", "abc", 23, "abc"},
+    };
+    writeFile("ab\tc.nfo", makePage('1', 0x1E));
+    writeFile("abcd\tc.nfo", makePage('2', 0x1E));
+    writeFile("abc.nfo", makePage('3', 0x1E));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& h = startAsking();
+        for (char ch : c.typed) {
+            if (ch == '\b') {
+                keys({KeyBackspace});
+            } else if (ch == '\t') {
+                keys({0x0F09});
+            } else {
+                type(std::string(1, ch));
+            }
+        }
+        EXPECT_EQ(rowCells(h, 24), lineRow(std::string("Enter Corvanet name:") + c.echo, 7));
+        EXPECT_EQ(h.cursorColumn(), c.cursor);
+        type("\r");
+        EXPECT_STREQ(state.fileName, c.stored);
+        EXPECT_NE(h.cell(43, 3), 0x0720) << "the page was found";
+    }
+}
+
 TEST_F(TitleFileTest, AnExtendedKeyStoresZeroAndItsScanCodeAndEndsTheName) {
     writeFile("ti.nfo", makePage('1', 0x1E));
     writeFile("title.nfo", makePage('2', 0x1E));

@@ -19,6 +19,7 @@ import {
     referenceTones,
     samplePage,
     scratch,
+    servePage,
     sessionSteps,
 } from './support.mjs';
 
@@ -123,4 +124,47 @@ test('F7 opens a second file opened with the first, whatever the case of its nam
     });
     assert.deepEqual(errors, []);
     await page.close();
+});
+
+test('served from a web server, a file opened with write access is saved back into it', async () => {
+    const server = await servePage();
+    const folder = scratch('writeback');
+    const original = databaseFile(folder, 'Atlas.nfo');
+    const expected = reference('writeback.txt', folder, 'Atlas.nfo');
+    // The picker hands over a file of the page's origin-private file system: a handle of the
+    // same kind as the one a user picks, which the page may write to.
+    const { page, errors } = await openPage(browser, server.url, (page) =>
+        page.addInitScript(() => {
+            window.showOpenFilePicker = async () => [await (await navigator.storage.getDirectory()).getFileHandle('Atlas.nfo')];
+        }),
+    );
+    await page.evaluate(async (bytes) => {
+        const handle = await (await navigator.storage.getDirectory()).getFileHandle('Atlas.nfo', { create: true });
+        const writable = await handle.createWritable();
+        await writable.write(new Uint8Array(bytes));
+        await writable.close();
+    }, Array.from(original));
+    const downloads = [];
+    page.on('download', (download) => downloads.push(download));
+    await page.click('#open');
+    await page.waitForFunction(() => window.tpeditPage.file === 'Atlas.nfo');
+    await idle(page);
+    await play(page, sessionSteps('writeback.txt'), async (check) => {
+        assert.equal(pictureDifference(await canvasPicture(page), expected, check), null, `at ${check}`);
+    });
+    const onDisk = async () =>
+        page.evaluate(async () => {
+            const file = await (await (await navigator.storage.getDirectory()).getFileHandle('Atlas.nfo')).getFile();
+            return Array.from(new Uint8Array(await file.arrayBuffer()));
+        });
+    let saved = Buffer.from(await onDisk());
+    for (let tries = 0; saved.equals(original) && tries < 50; ++tries) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        saved = Buffer.from(await onDisk());
+    }
+    assert.deepEqual(saved, fs.readFileSync(path.join(folder, 'Atlas.nfo')), 'the file on disk is not what the scripted host saved');
+    assert.equal(downloads.length, 0, 'a file written back is not offered for download too');
+    assert.deepEqual(errors, []);
+    await page.close();
+    server.close();
 });

@@ -2,6 +2,7 @@
 // and the reference pictures web_reference draws for the same steps.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -10,7 +11,8 @@ import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const top = path.resolve(here, '../..');
-export const pageUrl = pathToFileURL(process.env.TPEDIT_WEB_PAGE || path.join(top, 'build-web/index.html')).href;
+const pagePath = process.env.TPEDIT_WEB_PAGE || path.join(top, 'build-web/index.html');
+export const pageUrl = pathToFileURL(pagePath).href;
 const referenceTool = process.env.TPEDIT_WEB_REFERENCE || path.join(top, 'build/tests/web/web_reference');
 
 export const Width = 720;
@@ -30,12 +32,27 @@ export async function launch() {
     return chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox'] });
 }
 
-// A page the size of the picture at scale 1, so that a cell is 9 x 16 canvas pixels on screen.
-export async function openPage(browser) {
+// The page from a static web server on this machine; close() stops it.
+export async function servePage() {
+    const server = http.createServer((request, response) => {
+        if (request.url !== '/' && request.url !== '/index.html') {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' }).end(fs.readFileSync(pagePath));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// A page the size of the picture at scale 1, so that a cell is 9 x 16 canvas pixels on screen;
+// `prepare(page)` runs before it loads.
+export async function openPage(browser, url = pageUrl, prepare = async () => {}) {
     const page = await browser.newPage({ viewport: { width: 760, height: 460 } });
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(pageUrl);
+    await prepare(page);
+    await page.goto(url);
     await page.waitForFunction(() => window.tpeditPage && window.tpeditPage.frames > 0);
     await idle(page);
     return { page, errors };

@@ -25,6 +25,7 @@
         firstFrameAt: null,
         keyToFrame: [],  // milliseconds from a key event to the frame painted for it
         tones: [],  // what the speaker was told: { hertz (0: silence), at (milliseconds) }
+        busyMilliseconds: 0,  // the editor's time from a wake-up to its next wait, summed
         ended: null,
         get modified() {
             return Boolean(run && run.modified);
@@ -82,12 +83,15 @@
     }
 
     function sleep(self, milliseconds, forInput, modified) {
+        if (self.wokeAt !== null) page.busyMilliseconds += performance.now() - self.wokeAt;
+        self.wokeAt = null;
         self.modified = modified;
         checkSaves(self);
         if (self.events.length > 0 || self !== run) return Promise.resolve();
         return new Promise((resolve) => {
             self.idle = forInput;
             self.wake = () => {
+                self.wokeAt = performance.now();
                 clearTimeout(self.timer);
                 self.wake = null;
                 self.idle = false;
@@ -121,7 +125,7 @@
             run.stopped = true;
             clearTimeout(run.timer);
         }
-        const self = { events: [], wake: null, timer: 0, idle: false, modified: false, written: new Map() };
+        const self = { events: [], wake: null, wokeAt: null, timer: 0, idle: false, modified: false, written: new Map() };
         run = self;
         page.file = name && opened.get(name).name;
         page.ended = null;

@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -58,6 +59,7 @@ constexpr int Dots = 9;
 
 WebHost::WebHost() : startMillis_(emscripten_get_now()), startSecond_(hosts::timeOfDayNow().second) {
     pixels_.resize(static_cast<size_t>(pc::pixelWidth(Dots)) * pc::PixelHeight);
+    shown_.resize(pixels_.size());
     rgba_.resize(pixels_.size() * 4);
 }
 
@@ -70,21 +72,19 @@ void WebHost::draw() {
     pc::renderFrame(frame_, vgaFont, Dots, phase, pixels_.data(), width);
     // Only the rows that changed go to the canvas: a blinking cursor then costs one row of cells.
     int top = pc::PixelHeight, bottom = -1;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
     for (int y = 0; y < pc::PixelHeight; ++y) {
-        bool changed = !painted_;
-        for (int x = 0; x < width; ++x) {
-            uint32_t argb = pixels_[static_cast<size_t>(y) * width + x];
-            uint8_t* out = &rgba_[(static_cast<size_t>(y) * width + x) * 4];
-            uint8_t r = static_cast<uint8_t>(argb >> 16), g = static_cast<uint8_t>(argb >> 8),
-                    b = static_cast<uint8_t>(argb), a = static_cast<uint8_t>(argb >> 24);
-            if (out[0] == r && out[1] == g && out[2] == b && out[3] == a) continue;
-            out[0] = r;
-            out[1] = g;
-            out[2] = b;
-            out[3] = a;
-            changed = true;
+        const uint32_t* row = &pixels_[static_cast<size_t>(y) * width];
+        uint32_t* shown = &shown_[static_cast<size_t>(y) * width];
+        if (painted_ && memcmp(row, shown, rowBytes) == 0) continue;
+        memcpy(shown, row, rowBytes);
+        uint8_t* out = &rgba_[y * rowBytes];
+        for (int x = 0; x < width; ++x, out += 4) {
+            out[0] = static_cast<uint8_t>(row[x] >> 16);
+            out[1] = static_cast<uint8_t>(row[x] >> 8);
+            out[2] = static_cast<uint8_t>(row[x]);
+            out[3] = static_cast<uint8_t>(row[x] >> 24);
         }
-        if (!changed) continue;
         top = std::min(top, y);
         bottom = y;
     }

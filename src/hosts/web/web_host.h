@@ -31,7 +31,8 @@ private:
     uint8_t startSecond_;
     hosts::PcKeyboard keyboard_;
     std::vector<uint32_t> pixels_;  // the picture as the display model draws it
-    std::vector<uint8_t> rgba_;     // as the canvas holds it
+    std::vector<uint32_t> shown_;   // the picture last sent to the canvas
+    std::vector<uint8_t> rgba_;     // the same as the canvas holds it
     bool painted_ = false;
     pc::Frame frame_{};
     bool haveFrame_ = false;

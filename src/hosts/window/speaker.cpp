@@ -27,6 +27,16 @@ void quietenAlsa() {
 Speaker::Speaker() {
     quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (!openDevice()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Speaker::~Speaker() {
+    if (rate_ == 0) return;
+    closeDevice();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool Speaker::openDevice() {
     SDL_AudioSpec want{}, have{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
@@ -35,18 +45,29 @@ Speaker::Speaker() {
     want.callback = &Speaker::fill;
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
+    if (device_ == 0) return false;
     rate_ = have.freq;
+    phase_ = 0;
     SDL_PauseAudioDevice(device_, 0);
+    return true;
 }
 
-Speaker::~Speaker() {
-    if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+void Speaker::closeDevice() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+}
+
+void Speaker::tone(uint32_t hertz, uint64_t now) {
+    if (hertz != 0 && device_ == 0 && rate_ != 0) openDevice();
+    hertz_.store(hertz);
+    if (hertz == 0) silentSince_ = now;
+}
+
+uint64_t Speaker::rest(uint64_t now) {
+    if (device_ == 0 || hertz_.load() != 0) return UINT64_MAX;
+    if (now < silentSince_ + RestMicros) return silentSince_ + RestMicros;
+    closeDevice();
+    return UINT64_MAX;
 }
 
 void Speaker::fill(void* self, Uint8* stream, int bytes) {

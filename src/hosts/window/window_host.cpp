@@ -59,8 +59,7 @@ WindowHost::WindowHost(WindowOptions options)
 
 WindowHost::~WindowHost() {
     speaker_.reset();
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (picture_) SDL_FreeSurface(picture_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
@@ -86,18 +85,19 @@ bool WindowHost::open(std::string* error) {
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         while (width * (scale + 1) <= usable.w * 9 / 10 && height * (scale + 1) <= usable.h * 9 / 10) ++scale;
     }
+    // On X11 the window's surface goes straight to the server, a changed cell at a time; SDL
+    // would otherwise draw it through OpenGL, whole, which under a virtual X server is Mesa's
+    // software rasteriser on every core.
+    if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow("tpedit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                               height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                     pc::PixelHeight);
-    }
-    if (!texture_) {
+                               height * scale, SDL_WINDOW_RESIZABLE);
+    picture_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width, pc::PixelHeight, 32, width * 4,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+    if (!window_ || !picture_ || !SDL_GetWindowSurface(window_)) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_SetSurfaceBlendMode(picture_, SDL_BLENDMODE_NONE);
     SDL_SetWindowMinimumSize(window_, width / 2, height / 2);
     SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
     SDL_StopTextInput();          // keys are taken by position, not through an input method
@@ -112,17 +112,17 @@ uint64_t WindowHost::nowMicros() {
 }
 
 void WindowHost::outputScale(double* x, double* y) const {
-    int windowW, windowH, outputW, outputH;
+    int windowW, windowH;
     SDL_GetWindowSize(window_, &windowW, &windowH);
-    SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
-    *x = windowW > 0 ? static_cast<double>(outputW) / windowW : 1;
-    *y = windowH > 0 ? static_cast<double>(outputH) / windowH : 1;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    *x = windowW > 0 && surface ? static_cast<double>(surface->w) / windowW : 1;
+    *y = windowH > 0 && surface ? static_cast<double>(surface->h) / windowH : 1;
 }
 
 // The largest whole scale that fits, centred; a window smaller than the screen shrinks it.
 SDL_Rect WindowHost::picture() const {
-    int outputW, outputH;
-    SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    int outputW = surface ? surface->w : 0, outputH = surface ? surface->h : 0;
     int width = pc::pixelWidth(options_.dots);
     int height = options_.aspect ? width * 3 / 4 : pc::PixelHeight;
     int scale = std::min(outputW / width, outputH / height);
@@ -142,33 +142,78 @@ SDL_Rect WindowHost::picture() const {
     return rect;
 }
 
-void WindowHost::draw(bool show) {
+void WindowHost::draw(bool counted) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
     shownAt_ = nowMicros();
-    shownPhase_ = pc::blinkPhaseAt(shownAt_);
-    pc::renderFrame(frame_, font_, options_.dots, shownPhase_, pixels_.data(), pc::pixelWidth(options_.dots));
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), pc::pixelWidth(options_.dots) * 4);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    pc::BlinkPhase phase = pc::blinkPhaseAt(shownAt_);
+    int dots = options_.dots, width = pc::pixelWidth(dots);
     SDL_Rect rect = picture();
-    SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
-    if (!show) return;
-    SDL_RenderPresent(renderer_);
+    // Cell by cell only where every cell covers whole pixels of the window.
+    int scale = rect.w / width;
+    bool byCell = !options_.aspect && rect.w == width * scale && rect.h == pc::PixelHeight * scale;
+    bool whole = drawWhole_ || !byCell || !SDL_RectEquals(&rect, &shownRect_);
+    std::vector<SDL_Rect> changed;
+    for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
+        if (!whole && pc::cellLooksAlike(shownFrame_, shownPhase_, frame_, phase, cell)) continue;
+        int column = cell % pc::ScreenColumns, row = cell / pc::ScreenColumns;
+        pc::renderCell(frame_, font_, dots, phase, column, row, pixels_.data(), width);
+        if (whole) continue;
+        SDL_Rect from{column * dots, row * pc::GlyphRows, dots, pc::GlyphRows};
+        SDL_Rect to{rect.x + from.x * scale, rect.y + from.y * scale, dots * scale, pc::GlyphRows * scale};
+        SDL_BlitScaled(picture_, &from, surface, &to);
+        changed.push_back(to);
+    }
+    if (whole) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_BlitScaled(picture_, nullptr, surface, &rect);
+        changed.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+    }
+    shownFrame_ = frame_;
+    shownPhase_ = phase;
+    shownRect_ = rect;
+    drawWhole_ = false;
+    if (changed.empty()) return;
+    SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+    if (!counted) return;
     ++presents_;
     if (presentHook_) presentHook_();
+}
+
+// Full screen keeps the picture at the largest whole scale that fits, centred on black.
+void WindowHost::toggleFullScreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    drawWhole_ = true;
+    if (haveFrame_) draw(true);
+}
+
+// The file's name, and "modified" while there are unsaved changes.
+void WindowHost::showTitle() {
+    std::string title = state.fileName[0] ? std::string(state.fileName) + " - tpedit" : "tpedit";
+    if (state.modifiedCount != 0) title = std::string(state.fileName) + " (modified) - tpedit";
+    if (title == title_) return;
+    title_ = title;
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void WindowHost::present(const pc::Frame& frame) {
     frame_ = frame;
     haveFrame_ = true;
+    showTitle();
     draw(true);
 }
 
 std::vector<uint32_t> WindowHost::readPixels(int* width, int* height) {
-    SDL_GetRendererOutputSize(renderer_, width, height);
+    draw(false);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    *width = surface ? surface->w : 0;
+    *height = surface ? surface->h : 0;
     std::vector<uint32_t> pixels(static_cast<size_t>(*width) * *height);
-    draw(false);  // reading back is only defined before the picture is presented
-    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), *width * 4);
-    SDL_RenderPresent(renderer_);
+    if (surface) {
+        SDL_ConvertPixels(*width, *height, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, pixels.data(), *width * 4);
+    }
     return pixels;
 }
 
@@ -177,7 +222,7 @@ void WindowHost::copyGlyphs(const uint8_t* glyphs, int columns, int rows) {
 }
 
 void WindowHost::tone(uint32_t hertz) {
-    if (speaker_) speaker_->tone(hertz);
+    if (speaker_) speaker_->tone(hertz, nowMicros());
 }
 
 void WindowHost::pointerMotion(const SDL_MouseMotionEvent& motion, pc::InputQueue& input) {
@@ -210,10 +255,17 @@ void WindowHost::pointerMoved(int16_t x, int16_t y) {
 
 void WindowHost::handle(const SDL_Event& event, pc::InputQueue& input) {
     switch (event.type) {
+        // F11 is the window's own: the 84-key keyboard has none, so the editor never sees it.
         case SDL_KEYDOWN:
+            if (event.key.keysym.scancode == SDL_SCANCODE_F11) {
+                if (!event.key.repeat) toggleFullScreen();
+                break;
+            }
             keys_.keyDown(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat != 0, input);
             break;
-        case SDL_KEYUP: keys_.keyUp(event.key.keysym.scancode, input); break;
+        case SDL_KEYUP:
+            if (event.key.keysym.scancode != SDL_SCANCODE_F11) keys_.keyUp(event.key.keysym.scancode, input);
+            break;
         case SDL_MOUSEMOTION: pointerMotion(event.motion, input); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -228,6 +280,7 @@ void WindowHost::handle(const SDL_Event& event, pc::InputQueue& input) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_EXPOSED:
+                    drawWhole_ = true;
                     if (haveFrame_) draw(true);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -268,6 +321,7 @@ void WindowHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
             if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) continue;
         }
         uint64_t until = std::min(deadline, haveFrame_ ? pc::nextPictureChange(frame_, now, true) : UINT64_MAX);
+        if (speaker_) until = std::min(until, speaker_->rest(now));
         int timeout = until == UINT64_MAX
                           ? -1
                           : static_cast<int>(std::min<uint64_t>((until - now + 999) / 1000, INT_MAX));

@@ -51,9 +51,9 @@ public:
     // nothing queued (it may push SDL events or throw ProgramEnded), and after each present.
     void onIdle(std::function<void()> hook) { idleHook_ = std::move(hook); }
     void onPresent(std::function<void()> hook) { presentHook_ = std::move(hook); }
-    // The window's picture as the renderer holds it (0xAARRGGBB, row by row).
+    // The window's picture as it is shown (0xAARRGGBB, row by row).
     std::vector<uint32_t> readPixels(int* width, int* height);
-    // Where the screen sits in the window's output, in output pixels.
+    // Where the screen sits in the window's surface, in its pixels.
     SDL_Rect picture() const;
     const pc::VgaFont& font() const { return font_; }
     pc::BlinkPhase shownPhase() const { return shownPhase_; }
@@ -67,7 +67,11 @@ public:
 
 private:
     void pointerMotion(const SDL_MouseMotionEvent& motion, pc::InputQueue& input);
-    void draw(bool show);
+    // Brings the window up to the frame and the blink phase now, redrawing only the cells that
+    // look different unless the whole window must be drawn; `counted` presents go to the hook.
+    void draw(bool counted);
+    void showTitle();
+    void toggleFullScreen();
     // Ended from outside: unsaved changes go beside the title file, then the program ends with
     // `status` (1 when they could not be written).
     [[noreturn]] void endFromOutside(int status);
@@ -78,15 +82,18 @@ private:
     uint8_t startSecond_;
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     std::unique_ptr<Speaker> speaker_;
     pc::VgaFont font_;
     KeyTranslator keys_;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> pixels_;  // the 80 x 25 picture at one pixel a dot
+    SDL_Surface* picture_ = nullptr;  // over pixels_
 
     pc::Frame frame_{};
     bool haveFrame_ = false;
+    pc::Frame shownFrame_{};  // what the window shows, at shownPhase_
+    SDL_Rect shownRect_{};
+    bool drawWhole_ = true;  // nothing is known to be on the window's surface
+    std::string title_;
     pc::BlinkPhase shownPhase_;
     uint64_t shownAt_ = 0;  // when the picture shown was drawn
     int presents_ = 0;

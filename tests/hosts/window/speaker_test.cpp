@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,53 @@ TEST(Speaker, BeepSoundsTheTimerFrequencyForItsTicks) {
     constexpr double tick = 65536.0 / 1193182;
     EXPECT_GE(seconds, tick - 0.025);
     EXPECT_LE(seconds, 2 * tick + 0.025);
+}
+
+// SDL's audio threads of this process, by name, once there are `expected` (a new thread names
+// itself) or a second has passed.
+int audioThreads(int expected) {
+    int count = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        count = 0;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            count += std::getline(comm, name) && name.rfind("SDLAudio", 0) == 0;
+        }
+        if (count == expected) break;
+        SDL_Delay(10);
+    }
+    return count;
+}
+
+// A speaker left silent lets its device go, so that an idle window keeps no audio thread (nor a
+// sound server) awake; the next beep opens it again and sounds in full.
+TEST(Speaker, RestsWhenSilentAndSoundsAgainOnTheNextBeep) {
+    windowtest::SampleFolder folder;
+    std::string raw = folder.path("speaker.raw").string();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    window::WindowHost host;
+    std::string error;
+    ASSERT_TRUE(host.open(&error)) << error;
+    ASSERT_GT(host.speakerRate(), 0);
+    EXPECT_EQ(audioThreads(1), 1);
+    pc::InputQueue input;
+    uint64_t rested = host.nowMicros() + window::Speaker::RestMicros + 100000;
+    while (host.nowMicros() < rested) host.wait(rested, false, input);
+    EXPECT_EQ(audioThreads(0), 0) << "silent for longer than the rest";
+    {
+        pc::Machine machine(host);
+        beep(300, 2);
+        EXPECT_EQ(audioThreads(1), 1);
+        uint64_t until = host.nowMicros() + 60000;
+        while (host.nowMicros() < until) host.wait(until, false, input);
+    }
+    std::vector<int16_t> samples = readSamples(raw.c_str());
+    size_t sounding = static_cast<size_t>(std::count_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; }));
+    // Two ticks of the BIOS clock, at least 55 ms of them, less a buffer at either end.
+    EXPECT_GE(sounding, static_cast<size_t>(host.speakerRate() * 0.030));
 }
 
 }  // namespace

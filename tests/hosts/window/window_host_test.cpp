@@ -212,6 +212,66 @@ TEST_F(WindowHostTest, ClosingTheWindowAsksTheEditorToEndFirst) {
     EXPECT_THROW(host.handle(event, input), window::ProgramEnded);
 }
 
+SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    return event;
+}
+
+// F11 is the window's: it toggles full screen, where the picture keeps a whole scale, centred,
+// and the editor never sees the key.
+TEST_F(WindowHostTest, F11TogglesFullScreenAndTheEditorNeverSeesIt) {
+    window::WindowHost host;
+    std::string error;
+    ASSERT_TRUE(host.open(&error)) << error;
+    std::vector<bool> fullScreen;
+    std::vector<std::string> wrong;
+    pc::InputQueue reachedEditor;
+    int idles = 0;
+    host.onIdle([&] {
+        fullScreen.push_back(SDL_GetWindowFlags(host.sdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (idles++ == 2) throw window::ProgramEnded{0};
+        if (idles == 2) wrong = mismatches(host, pc::Machine::current().frame());
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) host.handle(keyEvent(type, SDL_SCANCODE_F11), reachedEditor);
+    });
+    windowtest::runOnDemo(host);
+    EXPECT_EQ(fullScreen, (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(reachedEditor.empty());
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong cells in full screen, the first " << wrong.front();
+}
+
+TEST_F(WindowHostTest, TheTitleNamesTheFileAndSaysModifiedWhileChangesAreUnsaved) {
+    window::WindowHost host;
+    std::string error;
+    ASSERT_TRUE(host.open(&error)) << error;
+    std::vector<std::string> titles;
+    int idles = 0;
+    host.onIdle([&] {
+        titles.push_back(SDL_GetWindowTitle(host.sdlWindow()));
+        switch (idles++) {
+            case 0:  // type a glyph
+                for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                    SDL_Event event = keyEvent(type, SDL_SCANCODE_Z);
+                    SDL_PushEvent(&event);
+                }
+                break;
+            case 1:  // F8, and Y to the save question
+                for (SDL_Scancode key : {SDL_SCANCODE_F8, SDL_SCANCODE_Y}) {
+                    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                        SDL_Event event = keyEvent(type, key);
+                        SDL_PushEvent(&event);
+                    }
+                }
+                break;
+            default: throw window::ProgramEnded{0};
+        }
+    });
+    windowtest::runOnDemo(host);
+    EXPECT_EQ(titles, (std::vector<std::string>{"DEMO - tpedit", "DEMO (modified) - tpedit", "DEMO - tpedit"}));
+}
+
 std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
     std::vector<uint8_t> bytes;
     if (FILE* file = fopen(path.c_str(), "rb")) {

@@ -1,0 +1,106 @@
+// What make run and make test install: their setup line as make would run it, and the packages
+// the lists it names hold; and the sample copy that make run makes only once.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string output(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    int code = pclose(pipe);
+    if (status) *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+    return out;
+}
+
+// What make would do for `goal` (make -n), in a build folder of its own.
+std::string planned(const std::string& goal, const fs::path& build) {
+    return output("make -s -n -C '" + std::string(TPEDIT_SOURCE_DIR) + "' " + goal + " BUILD='" +
+                  build.string() + "'");
+}
+
+// The packages the setup line of a plan installs.
+std::set<std::string> packagesOf(const std::string& plan) {
+    std::istringstream lines(plan);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("./scripts/setup.sh", 0) != 0) continue;
+        std::string lists = line.substr(std::string("./scripts/setup.sh").size());
+        std::istringstream names(
+            output("cd '" + std::string(TPEDIT_SOURCE_DIR) + "' && ./scripts/setup.sh --list" + lists));
+        std::set<std::string> packages;
+        for (std::string name; names >> name;) packages.insert(name);
+        return packages;
+    }
+    return {};
+}
+
+class MakeTargets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "make is not installed";
+        build_ = fs::temp_directory_path() / ("tpedit-make-" + std::to_string(getpid()));
+        fs::remove_all(build_);
+    }
+    void TearDown() override { fs::remove_all(build_); }
+    fs::path build_;
+};
+
+TEST_F(MakeTargets, RunInstallsWhatTheEditorNeedsAndTestWhatTheTestsNeed) {
+    std::set<std::string> run = packagesOf(planned("run", build_));
+    std::set<std::string> test = packagesOf(planned("test", build_));
+    // The DOS, fuzzing, web and packaging tool chains belong to their own steps.
+    const char* neither[] = {"clang", "libclang-rt-14-dev", "dosbox", "g++-multilib",
+                             "nasm",  "emscripten",         "lintian"};
+    for (const char* package : {"cmake", "ninja-build", "g++", "make", "pkg-config", "libpng-dev",
+                                "libsdl2-dev", "libfreetype-dev", "fonts-pc"}) {
+        EXPECT_TRUE(run.count(package)) << "make run needs " << package;
+        EXPECT_TRUE(test.count(package)) << "make test needs " << package;
+    }
+    for (const char* package : {"libgtest-dev", "libgmock-dev", "tmux", "xvfb", "ansilove"}) {
+        EXPECT_FALSE(run.count(package)) << "make run does not need " << package;
+        EXPECT_TRUE(test.count(package)) << "make test needs " << package;
+    }
+    for (const char* package : neither) {
+        EXPECT_FALSE(run.count(package)) << package;
+        EXPECT_FALSE(test.count(package)) << package;
+    }
+}
+
+TEST_F(MakeTargets, RunCopiesTheSampleOnlyWhenThereIsNone) {
+    const std::string copy = "cp samples/DEMO.NFO " + (build_ / "DEMO.NFO").string();
+    EXPECT_NE(planned("run", build_).find(copy), std::string::npos) << "no copy yet: one is made";
+    fs::create_directories(build_);
+    fs::copy_file(fs::path(TPEDIT_SOURCE_DIR) / "samples" / "DEMO.NFO", build_ / "DEMO.NFO");
+    std::string plan = planned("run", build_);
+    EXPECT_EQ(plan.find(copy), std::string::npos) << "the last run's edits stay:\n" << plan;
+    EXPECT_NE(plan.find((build_ / "tpedit").string() + " " + (build_ / "DEMO").string()), std::string::npos)
+        << plan;
+}
+
+// Without GoogleTest, which make run does not install, the editor is still configured and built.
+TEST_F(MakeTargets, WithoutGoogleTestTheEditorBuildsAlone) {
+    if (system("command -v cmake >/dev/null 2>&1") != 0) GTEST_SKIP() << "cmake is not installed";
+    int status = -1;
+    std::string out = output("cmake -S '" + std::string(TPEDIT_SOURCE_DIR) + "' -B '" + build_.string() +
+                                 "' -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+                             &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("the tests are not built"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(build_ / "tests")) << "no test folder is configured";
+}
+
+}  // namespace
