@@ -168,3 +168,20 @@ test('served from a web server, a file opened with write access is saved back in
     await page.close();
     server.close();
 });
+
+test('Ctrl+C at the name prompt ends the editor, and the page says so without an error', async () => {
+    const { page, errors } = await openPage(browser);
+    await page.keyboard.press('F7');
+    await idle(page);
+    await page.keyboard.down('ControlLeft');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('ControlLeft');
+    await page.waitForFunction(() => window.tpeditPage.ended !== null);
+    assert.match(await page.textContent('#status'), /ended/);
+    const frames = await page.evaluate(() => window.tpeditPage.frames);
+    await page.keyboard.type('abc');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await page.evaluate(() => window.tpeditPage.frames), frames, 'keys after the end reached the editor');
+    assert.deepEqual(errors, []);
+    await page.close();
+});

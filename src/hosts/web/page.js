@@ -108,6 +108,8 @@
 
     function ended(self, status) {
         if (self !== run) return;
+        self.ended = true;
+        self.events.length = 0;
         self.modified = false;
         page.ended = status;
         tone(0);
@@ -115,7 +117,7 @@
     }
 
     function push(event) {
-        if (!run || !run.module) return;
+        if (!run || !run.module || run.ended) return;
         run.events.push(event);
         if (run.wake) run.wake();
     }

@@ -4,7 +4,6 @@
 #include "hosts/web/web_host.h"
 
 #include <emscripten.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -139,9 +138,11 @@ void WebHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
     }
 }
 
+// The page ends the run and takes no more input, so the editor waits here for good: DOS does
+// not come back from ending a program either.
 void WebHost::breakProgram() {
     webEnded(0);
-    exit(0);
+    for (;;) webSleep(-1, false, false);
 }
 
 }  // namespace web
