@@ -1,6 +1,7 @@
 # Installing and packaging: `cmake --install build --prefix P` lays out P/bin/tpedit, the window
 # module in P/lib/tpedit/ (where tpedit looks for it from its own folder), the manual page, the
-# desktop entry and the README; `cpack -G DEB` in the build folder makes the Debian package.
+# desktop entry with its icon and the README; `cpack -G DEB` in the build folder makes the Debian
+# package.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -12,13 +13,19 @@ foreach(page tpedit.1 changelog)
     COMMAND gzip -9nc ${TPEDIT_DIST}/${page} > ${PROJECT_BINARY_DIR}/dist/${page}.gz
     DEPENDS ${TPEDIT_DIST}/${page} VERBATIM)
 endforeach()
+# The desktop icon is the sample title page, drawn by tpedit's own PNG export.
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/dist/tpedit.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/dist
+  COMMAND $<TARGET_FILE:tpedit> export ${PROJECT_SOURCE_DIR}/samples/DEMO.NFO ${PROJECT_BINARY_DIR}/dist/tpedit.png
+  DEPENDS tpedit ${PROJECT_SOURCE_DIR}/samples/DEMO.NFO VERBATIM)
 add_custom_target(tpedit_dist ALL DEPENDS ${PROJECT_BINARY_DIR}/dist/tpedit.1.gz
-  ${PROJECT_BINARY_DIR}/dist/changelog.gz)
+  ${PROJECT_BINARY_DIR}/dist/changelog.gz ${PROJECT_BINARY_DIR}/dist/tpedit.png)
 
 install(TARGETS tpedit RUNTIME DESTINATION bin)
 install(TARGETS tpedit_window LIBRARY DESTINATION lib/tpedit)
 install(FILES ${PROJECT_BINARY_DIR}/dist/tpedit.1.gz DESTINATION share/man/man1)
 install(FILES ${TPEDIT_DIST}/tpedit.desktop DESTINATION share/applications)
+install(FILES ${PROJECT_BINARY_DIR}/dist/tpedit.png DESTINATION share/pixmaps)
 install(FILES README.md ${TPEDIT_DIST}/copyright ${PROJECT_BINARY_DIR}/dist/changelog.gz
   DESTINATION share/doc/tpedit)
 

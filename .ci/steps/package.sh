@@ -29,6 +29,8 @@ fail() { echo "package: $*" >&2; exit 1; }
 installed=/usr/bin/tpedit
 [ "$(command -v tpedit)" = "$installed" ] || fail "tpedit is not $installed"
 dpkg -L tpedit | grep -qx /usr/lib/tpedit/tpedit-window.so || fail "no window module in the package"
+file /usr/share/pixmaps/tpedit.png | grep -q 'PNG image data, 306 x 288' || fail "no icon drawn from the sample page"
+grep -qx 'Exec=tpedit --window %f' /usr/share/applications/tpedit.desktop || fail "the desktop entry does not open a window"
 version=$(grep -oP '^project\(tpedit VERSION \K[0-9.]+' CMakeLists.txt)
 [ "$(tpedit --version)" = "tpedit $version" ] || fail "--version says: $(tpedit --version)"
 tpedit --help | grep -q -- '--window' || fail "--help names no --window"

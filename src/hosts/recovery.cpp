@@ -101,8 +101,8 @@ Recovery saveUnsavedPage() {
     }
     commitFolder(path);
     recovery.message = "tpedit: the unsaved changes are in " + path + "\n" +
-                       "tpedit: to put them back: dd if=" + shellQuoted(path) + " of=" + shellQuoted(original) +
-                       " conv=notrunc\n";
+                       "tpedit: to put them back: tpedit import " + shellQuoted(path) + " " + shellQuoted(original) +
+                       "\n";
     return recovery;
 }
 

@@ -616,7 +616,10 @@ TEST_P(TerminalHostRecoveryTest, UnsavedChangesGoBesideTheFileAndTheOriginalStay
     EXPECT_EQ(readBytes(folder_ / "DEMO.NFO"), original_);
     std::string pane = paneText();
     EXPECT_NE(pane.find((folder_ / "DEMO.NFO.save").string()), std::string::npos) << pane;
-    EXPECT_NE(pane.find("to put them back"), std::string::npos) << pane;
+    const std::string told = "to put them back: ";
+    size_t at = pane.find(told);
+    ASSERT_NE(at, std::string::npos) << pane;
+    std::string restore = pane.substr(at + told.size(), pane.find('\n', at) - at - told.size());
 
     // Opened like any title file, and a second run goes to the next free name.
     ASSERT_NO_FATAL_FAILURE(startAndType("DEMO.NFO.save", ""));
@@ -631,6 +634,14 @@ TEST_P(TerminalHostRecoveryTest, UnsavedChangesGoBesideTheFileAndTheOriginalStay
     ASSERT_EQ(second.size(), 1224u);
     EXPECT_EQ(second[0], 'C');
     EXPECT_EQ(readBytes(folder_ / "DEMO.NFO"), original_);
+
+    // What it said puts the first page back over the start of the file, and keeps the rest.
+    std::string binaries = fs::path(TPEDIT_BINARY).parent_path().string();
+    ASSERT_EQ(system(("PATH=" + quote(binaries) + ":\"$PATH\" " + restore + " >/dev/null").c_str()), 0) << restore;
+    std::vector<uint8_t> restored = readBytes(folder_ / "DEMO.NFO");
+    ASSERT_EQ(restored.size(), original_.size());
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), restored.begin()));
+    EXPECT_TRUE(std::equal(original_.begin() + 1224, original_.end(), restored.begin() + 1224));
 }
 
 TEST_P(TerminalHostRecoveryTest, WithoutChangesNothingIsWritten) {
