@@ -1,30 +1,18 @@
 // The front end's command line: the options, their refusals, and the name it hands the editor.
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "support/command_output.h"
+
 namespace {
 
-struct Outcome {
-    int status;
-    std::string output;  // standard output and error together
-};
+using Outcome = testing_support::CommandOutput;
 
 Outcome runTpedit(const std::string& arguments) {
-    std::string command = std::string(TPEDIT_BINARY) + " " + arguments + " </dev/null 2>&1";
-    Outcome outcome{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return outcome;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, n);
-    int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return testing_support::runCommand(std::string(TPEDIT_BINARY) + " " + arguments + " </dev/null");
 }
 
 TEST(MainTest, OptionsAndTheirRefusals) {

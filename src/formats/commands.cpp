@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -192,9 +193,10 @@ struct Export {
     std::vector<Substitution> substituted;
 };
 
-// The font is rasterised once for all the pages of one export.
+// The font is rasterised once for all the pages of one export; a single page needs only its
+// own glyphs, which is most of the time a one-page export takes.
 Export render(const Page& page, Format format, const CommandLine& line, const WriteOptions& options,
-              std::optional<pc::VgaFont>& font) {
+              std::optional<pc::VgaFont>& font, bool onePage) {
     Export out{format, {}, {}};
     Bytes bytes;
     switch (format) {
@@ -210,9 +212,12 @@ Export render(const Page& page, Format format, const CommandLine& line, const Wr
             png.transparent = line.has("--transparent");
             png.ice = options.ice;
             if (!font) {
+                std::bitset<256> used;
+                for (int i = 0; i < PageBytes; i += 2) used.set(page[static_cast<size_t>(i)]);
                 font.emplace();
                 std::string error;
-                if (!hosts::loadVgaFont(hosts::vgaFontPath(png.dots), &*font, &error)) throw std::runtime_error(error);
+                if (!hosts::loadVgaFont(hosts::vgaFontPath(png.dots), &*font, &error, onePage ? &used : nullptr))
+                    throw std::runtime_error(error);
             }
             bytes = writePng(pagePicture(page, *font, png));
             if (bytes.empty()) throw std::runtime_error("the PNG cannot be made");
@@ -288,7 +293,7 @@ int exportPages(int argc, char** argv) {
         these.author =
             line.values.count("--author") ? sauceField(line, "--author", SauceAuthorSize) : kept ? kept->author : "";
         these.group = line.values.count("--group") ? sauceField(line, "--group", SauceGroupSize) : kept ? kept->group : "";
-        exports.push_back(render(input.art.page, *format, line, these, font));
+        exports.push_back(render(input.art.page, *format, line, these, font, jobs.size() == 1));
         for (const Substitution& s : exports.back().substituted) {
             fprintf(stderr, "tpedit: %s: cell %d,%d (column,row): glyph %02Xh cannot be written in ANSI; written as %02Xh\n",
                     input.path.c_str(), s.column, s.row, s.glyph, s.writtenAs);

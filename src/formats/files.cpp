@@ -122,7 +122,8 @@ void writeAtomically(const std::string& path, const std::string& data) {
         unlink(temporary.c_str());
         throw;
     }
-    commitFolder(path);
+    // The folder is not committed: a crash before it reaches the disk leaves the old file or
+    // none, never a part of the new one.
 }
 
 void writeTitlePage(const std::string& path, const Page& page, bool create) {

@@ -42,7 +42,7 @@ const char* vgaFontPath(int dots) {
     return dots == 8 ? "/usr/share/fonts/pc/Px_IBM_VGA8.ttf" : "/usr/share/fonts/pc/Px_IBM_VGA9.ttf";
 }
 
-bool loadVgaFont(const char* path, pc::VgaFont* font, std::string* error) {
+bool loadVgaFont(const char* path, pc::VgaFont* font, std::string* error, const std::bitset<256>* wanted) {
     Library ft;
     if (FT_Init_FreeType(&ft.library) != 0) {
         *error = "FreeType did not start";
@@ -54,6 +54,7 @@ bool loadVgaFont(const char* path, pc::VgaFont* font, std::string* error) {
     }
     *font = pc::VgaFont{};
     for (int glyph = 1; glyph < 256; ++glyph) {
+        if (wanted && !wanted->test(static_cast<size_t>(glyph))) continue;
         FT_UInt index = FT_Get_Char_Index(ft.face, cp437ToUnicode(static_cast<uint8_t>(glyph)));
         if (index == 0) continue;
         if (FT_Load_Glyph(ft.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <stdint.h>
 
+#include <bitset>
 #include <string>
 
 #include "pc/display.h"
@@ -11,7 +12,8 @@ namespace hosts {
 
 // Where fonts-pc keeps the font for 8-dot or 9-dot cells.
 const char* vgaFontPath(int dots);
-// Rasterises the 256 glyphs; on failure says why in `error`.
-bool loadVgaFont(const char* path, pc::VgaFont* font, std::string* error);
+// Rasterises the 256 glyphs, or only those `wanted` holds (the rest stay blank); on failure
+// says why in `error`.
+bool loadVgaFont(const char* path, pc::VgaFont* font, std::string* error, const std::bitset<256>* wanted = nullptr);
 
 }  // namespace hosts

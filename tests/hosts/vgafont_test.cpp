@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "hosts/vgafont.h"
@@ -50,6 +52,21 @@ TEST(VgaFont, NineDotFontHasTheSameLineGraphicsAndItsOwnLetterForms) {
             differing += nine.rows[glyph][line] != eight.rows[glyph][line];
     }
     EXPECT_GT(differing, 0);  // the ROM's 9-dot alternates (M, W, m, w, ...)
+}
+
+TEST(VgaFont, OnlyTheWantedGlyphsAreDrawnAndTheyAreTheFullFontsOwn) {
+    pc::VgaFont all, some;
+    std::string error;
+    ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(9), &all, &error)) << error;
+    std::bitset<256> wanted;
+    wanted.set('A');
+    wanted.set(0xC4);
+    ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(9), &some, &error, &wanted)) << error;
+    for (int glyph = 0; glyph < 256; ++glyph) {
+        bool same = memcmp(all.rows[glyph], some.rows[glyph], pc::GlyphRows) == 0;
+        bool blank = std::all_of(some.rows[glyph], some.rows[glyph] + pc::GlyphRows, [](uint8_t r) { return r == 0; });
+        EXPECT_TRUE(wanted.test(static_cast<size_t>(glyph)) ? same && !blank : blank) << glyph;
+    }
 }
 
 TEST(VgaFont, MissingFontFileSaysWhichPackage) {

@@ -1,8 +1,7 @@
 // What make run and make test install: their setup line as make would run it, and the packages
 // the lists it names hold; and the sample copy that make run makes only once.
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,21 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/command_output.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string output(const std::string& command, int* status = nullptr) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    int code = pclose(pipe);
-    if (status) *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
-    return out;
-}
+std::string output(const std::string& command) { return testing_support::runCommand(command).output; }
 
 // What make would do for `goal` (make -n), in a build folder of its own.
 std::string planned(const std::string& goal, const fs::path& build) {
@@ -94,12 +85,11 @@ TEST_F(MakeTargets, RunCopiesTheSampleOnlyWhenThereIsNone) {
 // Without GoogleTest, which make run does not install, the editor is still configured and built.
 TEST_F(MakeTargets, WithoutGoogleTestTheEditorBuildsAlone) {
     if (system("command -v cmake >/dev/null 2>&1") != 0) GTEST_SKIP() << "cmake is not installed";
-    int status = -1;
-    std::string out = output("cmake -S '" + std::string(TPEDIT_SOURCE_DIR) + "' -B '" + build_.string() +
-                                 "' -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
-                             &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("the tests are not built"), std::string::npos) << out;
+    testing_support::CommandOutput configured =
+        testing_support::runCommand("cmake -S '" + std::string(TPEDIT_SOURCE_DIR) + "' -B '" + build_.string() +
+                                    "' -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON");
+    EXPECT_EQ(configured.status, 0) << configured.output;
+    EXPECT_NE(configured.output.find("the tests are not built"), std::string::npos) << configured.output;
     EXPECT_FALSE(fs::exists(build_ / "tests")) << "no test folder is configured";
 }
 

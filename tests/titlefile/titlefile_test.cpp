@@ -232,58 +232,28 @@ TEST_F(TitleFileTest, TheThirtyNinthCharacterEndsTheName) {
     EXPECT_EQ(h.rowText(24, 0, 50), ("File:" + name + "     Row:1  ").substr(0, 50));
 }
 
-// Backspace takes back the last character typed and rubs out its echo; at the start of the
-// name it does nothing.
-TEST_F(TitleFileTest, BackspaceAtThePromptTakesBackTheLastCharacter) {
+// The name prompt's echo as DOS's line input gives it: Backspace takes back the last character
+// typed and rubs out its echo (at the start of the name it does nothing); a Tab is echoed as
+// blanks up to the next multiple of 8 columns, is stored as the Tab byte, and Backspace takes
+// all of its blanks back.
+TEST_F(TitleFileTest, BackspaceAndTabAtThePromptEchoAsDosDoes) {
     struct Case {
         const char* name;
-        std::string typed;  // '\b' is a Backspace
-        const char* stored;
-    };
-    const Case cases[] = {
-        {"one taken back", "PAGX\bE", "PAGE"},
-        {"two taken back", "PAXY\b\bGE", "PAGE"},
-        {"at the start: nothing", "\b\bPAGE", "PAGE"},
-        {"all taken back and more", "XY\b\b\bPAGE", "PAGE"},
-    };
-    writeFile("page.nfo", makePage('1', 0x1E));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto& h = startAsking();
-        for (char ch : c.typed) {
-            if (ch == '\b') {
-                keys({KeyBackspace});
-            } else {
-                type(std::string(1, ch));
-            }
-        }
-        EXPECT_EQ(rowCells(h, 24), lineRow("Enter Corvanet name:PAGE", 7)) << "the echo shows the name";
-        EXPECT_EQ(h.cursorColumn(), 24);
-        EXPECT_EQ(h.cursorRow(), 24);
-        type("\r");
-        EXPECT_STREQ(state.fileName, c.stored);
-        EXPECT_EQ(h.cell(43, 3), 0x1E31) << "the page was found";
-    }
-}
-
-// A Tab is echoed as DOS echoes it, blanks up to the next multiple of 8 columns, and stored as
-// the Tab byte; Backspace takes all of its blanks back.
-TEST_F(TitleFileTest, ATabAtThePromptEchoesAsBlanksToTheNextTabStop) {
-    struct Case {
-        const char* name;
-        std::string typed;  // '\b' is a Backspace
+        std::string typed;  // '\b' is a Backspace, '\t' a Tab
         const char* echo;
         int cursor;
         const char* stored;
     };
     const Case cases[] = {
-        {"from column 22 to 24", "ab\tc", "ab  c", 25, "ab\tc"},
-        {"from column 24, a tab stop, to 32", "abcd\tc", "abcd        c", 33, "abcd\tc"},
-        {"taken back by Backspace", "ab\t\bc", "abc", 23, "abc"},
+        {"one taken back", "PAGX\bE", "PAGE", 24, "PAGE"},
+        {"two taken back", "PAXY\b\bGE", "PAGE", 24, "PAGE"},
+        {"Backspace at the start: nothing", "\b\bPAGE", "PAGE", 24, "PAGE"},
+        {"all taken back and more", "XY\b\b\bPAGE", "PAGE", 24, "PAGE"},
+        {"Tab from column 22 to 24", "ab\tc", "ab  c", 25, "ab\tc"},
+        {"Tab from column 24, a tab stop, to 32", "abcd\tc", "abcd        c", 33, "abcd\tc"},
+        {"Tab taken back by Backspace", "ab\t\bc", "abc", 23, "abc"},
     };
-    writeFile("ab\tc.nfo", makePage('1', 0x1E));
-    writeFile("abcd\tc.nfo", makePage('2', 0x1E));
-    writeFile("abc.nfo", makePage('3', 0x1E));
+    for (const char* name : {"page.nfo", "ab\tc.nfo", "abcd\tc.nfo", "abc.nfo"}) writeFile(name, makePage('1', 0x1E));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto& h = startAsking();
@@ -298,9 +268,10 @@ TEST_F(TitleFileTest, ATabAtThePromptEchoesAsBlanksToTheNextTabStop) {
         }
         EXPECT_EQ(rowCells(h, 24), lineRow(std::string("Enter Corvanet name:") + c.echo, 7));
         EXPECT_EQ(h.cursorColumn(), c.cursor);
+        EXPECT_EQ(h.cursorRow(), 24);
         type("\r");
         EXPECT_STREQ(state.fileName, c.stored);
-        EXPECT_NE(h.cell(43, 3), 0x0720) << "the page was found";
+        EXPECT_EQ(h.cell(43, 3), 0x1E31) << "the page was found";
     }
 }
 
