@@ -169,6 +169,22 @@ test('served from a web server, a file opened with write access is saved back in
     server.close();
 });
 
+test('the keypad follows the Num Lock the browser reports with each key', async () => {
+    const folder = scratch('numlock');
+    fs.writeFileSync(path.join(folder, 'DEMO.NFO'), samplePage());
+    const expected = reference('numlock.txt', folder, 'DEMO.NFO');
+    const { page, errors } = await openPage(browser);
+    let previous = null;
+    await play(page, sessionSteps('numlock.txt'), async (check) => {
+        const picture = await canvasPicture(page);
+        assert.equal(pictureDifference(picture, expected, check), null, `at ${check}`);
+        if (previous) assert.notDeepEqual(picture.rgba, previous, `${check} shows no change`);
+        previous = picture.rgba;
+    });
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
 test('Ctrl+C at the name prompt ends the editor, and the page says so without an error', async () => {
     const { page, errors } = await openPage(browser);
     await page.keyboard.press('F7');

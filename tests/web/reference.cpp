@@ -35,6 +35,12 @@ constexpr NamedKeyName keyNames[] = {
     {"F7", pc::NamedKey::F7},          {"F8", pc::NamedKey::F8},
 };
 
+// The keypad's keys by the digit they carry.
+constexpr pc::NamedKey keypadKeys[10] = {
+    pc::NamedKey::Ins,    pc::NamedKey::End,   pc::NamedKey::Down, pc::NamedKey::PgDn, pc::NamedKey::Left,
+    pc::NamedKey::Center, pc::NamedKey::Right, pc::NamedKey::Home, pc::NamedKey::Up,   pc::NamedKey::PgUp,
+};
+
 bool writePictures(const pc::Frame& frame, const pc::VgaFont& font, const std::string& stem) {
     std::vector<uint32_t> pixels(static_cast<size_t>(pc::pixelWidth(Dots)) * pc::PixelHeight);
     for (int blinkOn = 0; blinkOn < 2; ++blinkOn) {
@@ -73,6 +79,7 @@ int main(int argc, char** argv) {
     options.directory = argv[2];
     scripted::ScriptedHost host(options);
     host.start({argv[3]});
+    bool numLock = false;
     std::string line;
     for (int number = 1; std::getline(session, line); ++number) {
         std::istringstream words(line);
@@ -104,6 +111,12 @@ int main(int argc, char** argv) {
             host.moveTo(a, b);
         } else if (step == "move") {  // whole cells: 8 mickeys across, 16 down
             host.moveBy(a * 8, b * 16);
+        } else if (step == "num-lock") {  // the system's Num Lock, on or off, as the next key tells it
+            numLock = a != 0;
+            host.setFlags(FlagNumLock, numLock ? FlagNumLock : 0);
+        } else if (step == "keypad") {  // a keypad key by its digit; the BIOS reports nothing for some
+            uint16_t code = pc::namedKeyCode(keypadKeys[a], {false, false, false, numLock});
+            if (code != 0) host.key(code);
         } else if (step == "alt-code") {  // Alt held while the code is typed on the keypad
             host.altDown();
             host.altUp();

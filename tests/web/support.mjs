@@ -107,6 +107,7 @@ async function cellCentre(page, column, row) {
 // Plays the steps on the page; `onCheck(name)` compares at each checkpoint.
 export async function play(page, steps, onCheck) {
     let pointer = null;
+    let numLock = false;
     for (const { step, rest } of steps) {
         const [a, b] = rest.split(' ').map(Number);
         if (step === 'type') await page.keyboard.type(rest);
@@ -119,6 +120,20 @@ export async function play(page, steps, onCheck) {
         } else if (step === 'move') {
             pointer = { x: pointer.x + a * CellWidth, y: pointer.y + b * CellHeight };
             await page.mouse.move(pointer.x, pointer.y);
+        } else if (step === 'num-lock') {
+            numLock = a === 1;
+        } else if (step === 'keypad') {
+            // Key events as the browser makes them with the system's Num Lock on, which no driver
+            // of the browser can switch.
+            await page.evaluate(
+                ({ code, numLock }) => {
+                    for (const type of ['keydown', 'keyup'])
+                        document.getElementById('screen').dispatchEvent(
+                            new KeyboardEvent(type, { code, key: '', bubbles: true, cancelable: true, modifierNumLock: numLock }),
+                        );
+                },
+                { code: `Numpad${a}`, numLock },
+            );
         } else if (step === 'alt-code') {
             await page.keyboard.down('AltLeft');
             for (const digit of rest) await page.keyboard.press(`Numpad${digit}`);

@@ -105,9 +105,14 @@ void WebHost::takeEvents(pc::InputQueue& input) {
     for (;;) {
         switch (webNextEvent(fields, code, sizeof code)) {
             case NoEvent: return;
-            case KeyDown:
-                keyboard_.keyDown(keyOfCode(code), static_cast<uint8_t>(fields[1]), fields[0] != 0, input);
+            case KeyDown: {
+                // The browser tells the locks only with a key: the flag byte follows them then.
+                uint8_t locks = static_cast<uint8_t>(fields[1]);
+                if (locks != locks_) keyboard_.syncLocks(locks, input);
+                locks_ = locks;
+                keyboard_.keyDown(keyOfCode(code), locks, fields[0] != 0, input);
                 break;
+            }
             case KeyUp: keyboard_.keyUp(keyOfCode(code), input); break;
             case PointerMove:
                 input.push_back(pc::InputEvent::pointer(static_cast<int16_t>(std::clamp(fields[0], 0, 639)),

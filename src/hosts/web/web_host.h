@@ -30,6 +30,7 @@ private:
     double startMillis_;
     uint8_t startSecond_;
     hosts::PcKeyboard keyboard_;
+    uint8_t locks_ = 0;             // the lock flags the flag byte holds
     std::vector<uint32_t> pixels_;  // the picture as the display model draws it
     std::vector<uint32_t> shown_;   // the picture last sent to the canvas
     std::vector<uint8_t> rgba_;     // the same as the canvas holds it
