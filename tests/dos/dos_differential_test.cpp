@@ -65,7 +65,9 @@ void writeBytes(const fs::path& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-uint16_t wordAt(const Bytes& bytes, size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+uint16_t wordAt(const Bytes& bytes, size_t at) {
+    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
 
 void appendWord(Bytes& bytes, uint16_t word) {
     bytes.push_back(static_cast<uint8_t>(word));
@@ -100,7 +102,8 @@ std::vector<Reading> readingsAt(const Bytes& bytes, size_t at, int count) {
     std::vector<Reading> readings;
     for (int i = 0; i < count; ++i, at += ReadingBytes) {
         readings.push_back({wordAt(bytes, at), static_cast<int16_t>(wordAt(bytes, at + 2)),
-                            static_cast<int16_t>(wordAt(bytes, at + 4)), static_cast<int16_t>(wordAt(bytes, at + 6)),
+                            static_cast<int16_t>(wordAt(bytes, at + 4)),
+                            static_cast<int16_t>(wordAt(bytes, at + 6)),
                             static_cast<int16_t>(wordAt(bytes, at + 8))});
     }
     return readings;
@@ -146,10 +149,40 @@ std::string differences(const Screen& linux, const Screen& dos) {
     }
     auto pointer = [](uint16_t cell) {
         if (cell == NoPointer) return std::string("hidden");
-        return "(" + std::to_string(cell % pc::ScreenColumns) + ", " + std::to_string(cell / pc::ScreenColumns) + ")";
+        return "(" + std::to_string(cell % pc::ScreenColumns) + ", " +
+               std::to_string(cell / pc::ScreenColumns) + ")";
     };
     if (linux.pointerCell != dos.pointerCell) {
-        out << "pointer: emulated " << pointer(linux.pointerCell) << ", DOS " << pointer(dos.pointerCell) << "\n";
+        out << "pointer: emulated " << pointer(linux.pointerCell) << ", DOS " << pointer(dos.pointerCell)
+            << "\n";
+    }
+    return out.str();
+}
+
+// The mouse steps whose reading does not show what the step did: a button pressed or released,
+// the pointer on the cell moved to, motion the way it was nudged (less where a screen edge
+// stopped the X pointer). A reading taken before DOSBox had the X event would show here.
+std::string readingsAmiss(const keyscript::Script& script, const std::vector<Reading>& readings) {
+    std::ostringstream out;
+    auto sameWay = [](int requested, int got) { return requested == 0 ? got == 0 : got * requested > 0; };
+    size_t next = 0;
+    for (const keyscript::Step& step : script.steps) {
+        if (step.kind != keyscript::Step::Mouse || next == readings.size()) continue;
+        const keyscript::MouseAction& action = step.mouse;
+        const Reading& r = readings[next++];
+        bool shows = false;
+        switch (action.kind) {
+            case keyscript::MouseAction::Press: shows = (r.buttons & action.buttons) == action.buttons; break;
+            case keyscript::MouseAction::Release: shows = (r.buttons & action.buttons) == 0; break;
+            case keyscript::MouseAction::MoveTo: shows = r.x / 8 == action.x && r.y / 8 == action.y; break;
+            case keyscript::MouseAction::MoveBy:
+                shows = sameWay(action.x, r.dx) && sameWay(action.y, r.dy);
+                break;
+        }
+        if (!shows) {
+            out << "mouse step " << next << ": buttons " << r.buttons << ", (" << r.x << ", " << r.y
+                << "), motion (" << r.dx << ", " << r.dy << ")\n";
+        }
     }
     return out.str();
 }
@@ -169,7 +202,8 @@ std::string markDifferences(const Bytes& linux, const Bytes& dos, int marks) {
 // step as the reading DOSBox's driver gave there, with the marks taken as the feeder takes them.
 class ReplayHost : public scripted::ScriptedHost {
 public:
-    ReplayHost(scripted::Options options, const std::vector<keyscript::Step>& steps, std::vector<Reading> readings)
+    ReplayHost(scripted::Options options, const std::vector<keyscript::Step>& steps,
+               std::vector<Reading> readings)
         : ScriptedHost(std::move(options)), steps_(steps), readings_(std::move(readings)) {}
 
     void handOut(pc::InputQueue& handed) override {
@@ -181,7 +215,9 @@ public:
         const keyscript::Step& step = steps_[next_];
         switch (step.kind) {
             case keyscript::Step::Key: handed.push_back(pc::InputEvent::key(step.code)); break;
-            case keyscript::Step::Flags: handed.push_back(pc::InputEvent::flags(step.mask, step.value)); break;
+            case keyscript::Step::Flags:
+                handed.push_back(pc::InputEvent::flags(step.mask, step.value));
+                break;
             case keyscript::Step::Mouse: {
                 if (reading_ == readings_.size()) return;  // the DOS run stopped short
                 const Reading& r = readings_[reading_++];
@@ -215,8 +251,8 @@ private:
 // this goes.
 class Child {
 public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& environment, const fs::path& directory,
-          int keepOpen = -1) {
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+          const fs::path& directory, int keepOpen = -1) {
         pid_ = fork();
         if (pid_ != 0) return;
         if (chdir(directory.c_str()) != 0) _exit(127);
@@ -312,7 +348,8 @@ public:
                 break;
             }
             case keyscript::MouseAction::MoveBy:
-                command = "mousemove_relative -- " + std::to_string(action.x) + " " + std::to_string(action.y);
+                command =
+                    "mousemove_relative -- " + std::to_string(action.x) + " " + std::to_string(action.y);
                 break;
             case keyscript::MouseAction::Press:
             case keyscript::MouseAction::Release: {
@@ -352,7 +389,8 @@ int listenOnLoopback(int* port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (listener >= 0) close(listener);
         return -1;
     }
@@ -445,7 +483,8 @@ protected:
                 "[cpu]\ncore=normal\ncycles=fixed 20000\n"
                 "[mixer]\nnosound=true\n"
                 "[sblaster]\nsbtype=none\n[gus]\ngus=false\n[midi]\nmpu401=none\n";
-        if (windowed) conf << "[serial]\nserial1=nullmodem server:127.0.0.1 port:" << port << " transparent:1\n";
+        if (windowed)
+            conf << "[serial]\nserial1=nullmodem server:127.0.0.1 port:" << port << " transparent:1\n";
         conf << "[autoexec]\n"
              << "mount c \"" << dos.string() << "\"\nc:\n"
              << "KEYFEED.COM KEYS.BIN\n"
@@ -487,8 +526,8 @@ protected:
         for (int attempt = 0; attempt < 50 && display.empty(); ++attempt) {
             std::string number = std::to_string(100 + (getpid() + attempt * 7) % 800);
             xvfb = std::make_unique<Child>(
-                std::vector<std::string>{"Xvfb", ":" + number, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                         "-noreset"},
+                std::vector<std::string>{"Xvfb", ":" + number, "-screen", "0", "1024x768x24", "-nolisten",
+                                         "tcp", "-noreset"},
                 std::vector<std::string>{}, folder_);
             for (int wait = 0; wait < 100 && xvfb->waitFor(0.05) == -1; ++wait) {
                 std::ifstream lock("/tmp/.X" + number + "-lock");
@@ -505,8 +544,8 @@ protected:
             ADD_FAILURE() << "Xvfb did not start; see " << folder_;
             return -1;
         }
-        Child dosbox({"dosbox", "-conf", "dosbox.conf", "-exit"}, {"DISPLAY=:" + display, "SDL_AUDIODRIVER=dummy"},
-                     folder_);
+        Child dosbox({"dosbox", "-conf", "dosbox.conf", "-exit"},
+                     {"DISPLAY=:" + display, "SDL_AUDIODRIVER=dummy"}, folder_);
         pollfd waiting{listener, POLLIN, 0};
         if (poll(&waiting, 1, 20000) != 1) {
             ADD_FAILURE() << "DOSBox never opened COM1; see " << folder_;
@@ -528,8 +567,9 @@ protected:
             }
             EXPECT_TRUE(mouse.play(actions[next])) << "xdotool failed at mouse step " << next + 1;
             ++next;
-            // Time for DOSBox to take the X events in before its driver is read.
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            // Time for DOSBox to take the X events in before its driver is read (none was
+            // needed on an idle machine, where its X events come before the answer on COM1).
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
             if (write(connection, "D", 1) != 1) break;
         }
         close(connection);
@@ -558,7 +598,9 @@ TEST_P(DosDifferential, ScreensAndFileAgree) {
     size_t markBytes = static_cast<size_t>(marks) * MarkBytes;
     ASSERT_EQ(dos.size(), markBytes + static_cast<size_t>(readings) * ReadingBytes + 2)
         << "the DOS run did not get through; see " << folder_;
-    Bytes linux = readings > 0 ? replayOnLinux(readingsAt(dos, markBytes, readings)) : playOnLinux();
+    std::vector<Reading> given = readingsAt(dos, markBytes, readings);
+    EXPECT_EQ(readingsAmiss(script_, given), "") << "DOSBox's mouse did not do what the script says";
+    Bytes linux = readings > 0 ? replayOnLinux(given) : playOnLinux();
     ASSERT_EQ(linux.size(), markBytes) << "the emulated run did not get through";
     // Flag changes after the key that ends the editor (the Shift released after a capital Y)
     // never reach it, as no key can after that.
@@ -576,6 +618,30 @@ TEST_P(DosDifferential, ScreensAndFileAgree) {
     if (script_.saves) {
         EXPECT_NE(readBytes(folder_ / "dos" / script_.file), original_)
             << "the script saves, but the file is unchanged";
+    }
+}
+
+// A reading that does not show its step is reported, so a run where DOSBox missed an X event
+// cannot pass for one that played the script.
+TEST(DosMouseReadings, ThoseThatDoNotShowTheirStepAreReported) {
+    struct Case {
+        const char* step;
+        Reading reading;
+        bool amiss;
+    };
+    const Case cases[] = {
+        {"press left", {1, 43, 52, 0, 0}, false},      {"press left", {2, 43, 52, 0, 0}, true},
+        {"press left right", {1, 43, 52, 0, 0}, true}, {"release right", {1, 43, 52, 0, 0}, false},
+        {"release right", {2, 43, 52, 0, 0}, true},    {"move 5 6", {0, 43, 52, -9, 4}, false},
+        {"move 5 6", {0, 51, 52, 7, 0}, true},         {"move 5 6", {0, 43, 47, 0, -7}, true},
+        {"nudge 6 -3", {0, 50, 50, 6, -3}, false},     {"nudge 6 -3", {0, 50, 50, 2, -1}, false},
+        {"nudge 6 -3", {0, 50, 50, 0, 0}, true},       {"nudge 6 0", {0, 50, 50, 6, 2}, true},
+    };
+    for (const Case& c : cases) {
+        keyscript::Script script;
+        std::string error;
+        ASSERT_TRUE(keyscript::parse(c.step, &script, &error)) << error;
+        EXPECT_EQ(readingsAmiss(script, {c.reading}).empty(), !c.amiss) << c.step;
     }
 }
 

@@ -211,8 +211,7 @@ inline bool parse(const std::string& text, Script* script, std::string* error) {
         } else if (command == "shift") {
             words >> word;
             good = (word == "left" || word == "right") &&
-                   detail::modifier(words, word == "left" ? FlagLeftShift : FlagRightShift,
-                                    script->steps);
+                   detail::modifier(words, word == "left" ? FlagLeftShift : FlagRightShift, script->steps);
         } else if (command == "ctrl") {
             good = detail::modifier(words, FlagCtrl, script->steps);
         } else if (command == "alt") {
