@@ -362,8 +362,11 @@ TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
         {"DISPLAY=:31999", "tpedit: no display to open a window on (cannot reach DISPLAY :31999)\n"},
     };
     for (const Case& c : cases) {
+        // What SDL's video drivers keep through D-Bus once they are up cannot be named; our own
+        // leaks are checked by the tests on the dummy driver.
         std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
-                              "XDG_RUNTIME_DIR=/nonexistent " + c.environment + " timeout 20 " + TPEDIT_BINARY_DIR +
+                              "XDG_RUNTIME_DIR=/nonexistent ASAN_OPTIONS=detect_leaks=0 " + c.environment +
+                              " timeout 20 " + TPEDIT_BINARY_DIR +
                               "/tpedit --window 2>&1 | grep -v XDG_RUNTIME_DIR; echo status ${PIPESTATUS[0]}";
         FILE* pipe = popen(("bash -c '" + command + "'").c_str(), "r");
         std::string output;
