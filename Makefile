@@ -36,7 +36,7 @@ test: build
 clean:
 	rm -rf $(BUILD)
 
-# bin/tpedit, the window module in lib/tpedit/, the manual page, the desktop entry, the README.
+# bin/tpedit, the window and PNG modules in lib/tpedit/, the manual page, the desktop entry, the README.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 

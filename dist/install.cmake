@@ -1,5 +1,5 @@
 # Installing and packaging: `cmake --install build --prefix P` lays out P/bin/tpedit, the window
-# module in P/lib/tpedit/ (where tpedit looks for it from its own folder), the manual page, the
+# and PNG modules in P/lib/tpedit/ (where tpedit looks for them from its own folder), the manual page, the
 # desktop entry with its icon and the README; `cpack -G DEB` in the build folder makes the Debian
 # package.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -22,7 +22,7 @@ add_custom_target(tpedit_dist ALL DEPENDS ${PROJECT_BINARY_DIR}/dist/tpedit.1.gz
   ${PROJECT_BINARY_DIR}/dist/changelog.gz ${PROJECT_BINARY_DIR}/dist/tpedit.png)
 
 install(TARGETS tpedit RUNTIME DESTINATION bin)
-install(TARGETS tpedit_window LIBRARY DESTINATION lib/tpedit)
+install(TARGETS tpedit_window tpedit_png LIBRARY DESTINATION lib/tpedit)
 install(FILES ${PROJECT_BINARY_DIR}/dist/tpedit.1.gz DESTINATION share/man/man1)
 install(FILES ${TPEDIT_DIST}/tpedit.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_BINARY_DIR}/dist/tpedit.png DESTINATION share/pixmaps)
@@ -42,10 +42,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from what the program and the window module link; the font is read at run time.
+# The libraries come from what the program and the modules link; the font is read at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-pc")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The window module is private to tpedit: nothing for ldconfig.
+# The modules are private to tpedit: nothing for ldconfig.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_LDCONFIG OFF)
 include(CPack)

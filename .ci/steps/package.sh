@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: built with cpack, installed with apt-get, then checked from the installed
-# files only (the program, the window module, the manual page) in tmux and under Xvfb, checked
-# by lintian, and removed again.
+# files only (the program, its window and PNG modules, the manual page) in tmux, under Xvfb and
+# by a PNG export, checked by lintian, and removed again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -29,6 +29,7 @@ fail() { echo "package: $*" >&2; exit 1; }
 installed=/usr/bin/tpedit
 [ "$(command -v tpedit)" = "$installed" ] || fail "tpedit is not $installed"
 dpkg -L tpedit | grep -qx /usr/lib/tpedit/tpedit-window.so || fail "no window module in the package"
+dpkg -L tpedit | grep -qx /usr/lib/tpedit/tpedit-png.so || fail "no PNG module in the package"
 file /usr/share/pixmaps/tpedit.png | grep -q 'PNG image data, 306 x 288' || fail "no icon drawn from the sample page"
 grep -qx 'Exec=tpedit --window %f' /usr/share/applications/tpedit.desktop || fail "the desktop entry does not open a window"
 version=$(grep -oP '^project\(tpedit VERSION \K[0-9.]+' CMakeLists.txt)
@@ -55,6 +56,11 @@ tmux -L "$socket" send-keys Escape
 for _ in $(seq 50); do tmux -L "$socket" has-session 2>/dev/null || break; sleep 0.2; done
 ! tmux -L "$socket" has-session 2>/dev/null || fail "Esc did not end the installed tpedit"
 echo "tmux: the installed tpedit showed DEMO and ended on Esc"
+
+# The PNG export through the installed module: the same picture the build drew for the icon.
+tpedit export DEMO demo.png || fail "the installed tpedit cannot export a PNG"
+cmp -s demo.png "$root/build/dist/tpedit.png" || fail "the installed PNG export differs from the build's"
+echo "png: the installed tpedit exported $(file -b demo.png)"
 
 # The window under Xvfb: a frame of the sample page, with its colours, in a window named tpedit.
 cat >"$work/window.sh" <<'WINDOW'

@@ -7,7 +7,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <bitset>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -16,9 +15,8 @@
 
 #include "formats/files.h"
 #include "formats/formats.h"
-#include "formats/png.h"
+#include "formats/pngloader.h"
 #include "hosts/cp437.h"
-#include "hosts/vgafont.h"
 #include "pc/dosfiles.h"
 
 namespace formats {
@@ -214,17 +212,8 @@ Export render(const Page& page, Format format, const CommandLine& line, const Wr
             png.aspect = line.has("--aspect");
             png.transparent = line.has("--transparent");
             png.ice = options.ice;
-            if (!font) {
-                std::bitset<256> used;
-                for (int i = 0; i < PageBytes; i += 2) used.set(page[static_cast<size_t>(i)]);
-                font.emplace();
-                std::string error;
-                if (!hosts::loadVgaFont(hosts::vgaFontPath(png.dots), &*font, &error,
-                                        onePage ? &used : nullptr))
-                    throw std::runtime_error(error);
-            }
-            bytes = writePng(pagePicture(page, *font, png));
-            if (bytes.empty()) throw std::runtime_error("the PNG cannot be made");
+            std::string error;
+            if (!pagePngFromModule({&page, png, &font, onePage}, &bytes, &error)) throw std::runtime_error(error);
             break;
         }
         default: throw UsageError(std::string("cannot export to ") + formatName(format));

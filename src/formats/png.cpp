@@ -4,7 +4,10 @@
 
 #include <png.h>
 
+#include <bitset>
 #include <cmath>
+
+#include "hosts/vgafont.h"
 
 namespace formats {
 
@@ -94,6 +97,23 @@ Bytes writePng(const Picture& picture) {
         return {};
     out.resize(size);
     return out;
+}
+
+bool pagePng(const PngRequest& request, Bytes* png, std::string* error) {
+    std::optional<pc::VgaFont>& font = *request.font;
+    if (!font) {
+        std::bitset<256> used;
+        for (int i = 0; i < PageBytes; i += 2) used.set((*request.page)[static_cast<size_t>(i)]);
+        font.emplace();
+        if (!hosts::loadVgaFont(hosts::vgaFontPath(request.options.dots), &*font, error,
+                                request.onePage ? &used : nullptr)) {
+            font.reset();
+            return false;
+        }
+    }
+    *png = writePng(pagePicture(*request.page, *font, request.options));
+    if (png->empty()) *error = "the PNG cannot be made";
+    return !png->empty();
 }
 
 }  // namespace formats

@@ -1,7 +1,11 @@
 // The page as a picture: the window's VGA look, drawn by the display model, written as PNG.
+// This and the font loader it needs live in the PNG module (tpedit-png.so), so that tpedit
+// itself links neither libpng nor FreeType; formats/pngloader.h is tpedit's way to it.
 #pragma once
 #include <stdint.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "formats/page.h"
@@ -26,5 +30,15 @@ struct Picture {
 Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions& options);
 // PNG bytes with a 16-colour palette; empty when libpng fails.
 Bytes writePng(const Picture& picture);
+
+// One page of a PNG export.
+struct PngRequest {
+    const Page* page = nullptr;
+    PngOptions options;
+    std::optional<pc::VgaFont>* font = nullptr;  // rasterised for the first page, kept for the rest
+    bool onePage = false;                        // the font needs this page's glyphs only
+};
+// The page as PNG bytes from the VGA font of fonts-pc; false with the reason in `error`.
+bool pagePng(const PngRequest& request, Bytes* png, std::string* error);
 
 }  // namespace formats

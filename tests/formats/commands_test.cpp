@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "formats_support.h"
 
@@ -236,6 +237,20 @@ TEST_F(Commands, InfoShowsTheSauceFieldsExportWrote) {
 TEST_F(Commands, AfterTheOptionsEndACommandWordIsAPageName) {
     Result edited = run({"--", "export"});
     EXPECT_NE(edited.err.find("must be a terminal"), std::string::npos) << edited.err;
+}
+
+TEST_F(Commands, WithoutThePngModuleOnlyThePngExportIsRefused) {
+    // A copy of the program with no module beside it nor in ../lib/tpedit/.
+    std::filesystem::create_directory(folder_.path("lone"));
+    std::string lone = folder_.path("lone/tpedit");
+    std::filesystem::copy_file(TPEDIT_BINARY, lone);
+    Result refused = runTpedit(folder_, {"export", "demo", "demo.png"}, lone);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("tpedit: the PNG export cannot be loaded: ", 0), 0u) << refused.err;
+    EXPECT_FALSE(folder_.exists("demo.png"));
+    Result exported = runTpedit(folder_, {"export", "demo", "demo.bin"}, lone);
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(pageOf("demo.bin"), Bytes(page_.begin(), page_.end()));
 }
 
 }  // namespace

@@ -90,8 +90,9 @@ struct Result {
     std::string out, err;
 };
 
-// Runs tpedit with `arguments` in `folder`, stdin from /dev/null.
-inline Result runTpedit(const TempFolder& folder, const std::vector<std::string>& arguments) {
+// Runs tpedit (or another copy of it) with `arguments` in `folder`, stdin from /dev/null.
+inline Result runTpedit(const TempFolder& folder, const std::vector<std::string>& arguments,
+                        const std::string& binary = TPEDIT_BINARY) {
     Result run;
     std::string outPath = folder.path(".stdout"), errPath = folder.path(".stderr");
     pid_t pid = fork();
@@ -100,10 +101,10 @@ inline Result runTpedit(const TempFolder& folder, const std::vector<std::string>
         if (!freopen("/dev/null", "r", stdin) || !freopen(outPath.c_str(), "w", stdout) ||
             !freopen(errPath.c_str(), "w", stderr))
             _exit(127);
-        std::vector<char*> argv{const_cast<char*>(TPEDIT_BINARY)};
+        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(TPEDIT_BINARY, argv.data());
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;

@@ -1,0 +1,8 @@
+// The PNG export as a module that tpedit loads only to write a PNG, so that every other run
+// maps neither libpng nor FreeType and what they bring.
+#include "formats/png.h"
+
+extern "C" __attribute__((visibility("default"))) bool tpeditPagePng(const formats::PngRequest* request,
+                                                                    formats::Bytes* png, std::string* error) {
+    return formats::pagePng(*request, png, error);
+}
