@@ -21,12 +21,13 @@ using fuzzing::fail;
 
 // Every code the editor names, and the answers and letters that matter to its dialogs.
 const KeyCode namedKeys[] = {
-    KeyEsc,      KeyBackspace, KeyCtrlP,  KeyEnter,     KeyCtrlX,    KeyCtrlC,     KeyCtrlB, KeySpace,
-    KeyF3,       KeyF4,        KeyF5,     KeyF6,        KeyF7,       KeyF8,        KeyHome,  KeyPadHome,
-    KeyUp,       KeyPadUp,     KeyPgUp,   KeyGreyMinus, KeyLeft,     KeyPadLeft,   KeyRight, KeyPadRight,
-    KeyGreyPlus, KeyEnd,       KeyPadEnd, KeyDown,      KeyPadDown,  KeyPgDn,      KeyIns,   KeyDel,
-    KeyCtrlLeft, KeyCtrlRight, KeyLeftPress, KeyRightPress,   KeyLeftRelease, KeyRightRelease, 0x1559,   0x1579,
-    0x314E,      0x316E,       0x1E61,    0x2C5A,       0x0231,      0x1C0A,       0x0F09,   0x3B00,
+    KeyEsc,        KeyBackspace,   KeyCtrlP,        KeyEnter,    KeyCtrlX,    KeyCtrlC,     KeyCtrlB,
+    KeySpace,      KeyF3,          KeyF4,           KeyF5,       KeyF6,       KeyF7,        KeyF8,
+    KeyHome,       KeyPadHome,     KeyUp,           KeyPadUp,    KeyPgUp,     KeyGreyMinus, KeyLeft,
+    KeyPadLeft,    KeyRight,       KeyPadRight,     KeyGreyPlus, KeyEnd,      KeyPadEnd,    KeyDown,
+    KeyPadDown,    KeyPgDn,        KeyIns,          KeyDel,      KeyCtrlLeft, KeyCtrlRight, KeyLeftPress,
+    KeyRightPress, KeyLeftRelease, KeyRightRelease, 0x1559,      0x1579,      0x314E,       0x316E,
+    0x1E61,        0x2C5A,         0x0231,          0x1C0A,      0x0F09,      0x3B00,
 };
 
 // Names typed at the name prompt, ending with Enter: loadable pages, and each way a load fails.
@@ -247,8 +248,8 @@ void Session::checkLayout() {
     auto expect = [&](bool ok, const char* what) {
         if (!ok) fail(std::string(what) + " " + where());
     };
-    expect(state.editCol >= EditArea.left && state.editCol <= EditArea.right && state.editRow >= EditArea.top &&
-               state.editRow <= EditArea.bottom,
+    expect(state.editCol >= EditArea.left && state.editCol <= EditArea.right &&
+               state.editRow >= EditArea.top && state.editRow <= EditArea.bottom,
            "edit cursor outside the edit area");
     expect(state.charCol >= 1 && state.charCol <= 16 && state.charRow >= 3 && state.charRow <= 18,
            "character palette cursor outside its grid");
@@ -397,7 +398,8 @@ void Session::check() {
         nameAtQuestion_ = state.fileName;
         imageAtQuestion_.resize(PageImageSize);
         for (int i = 0; i < PageImageSize; i += 2) {
-            uint16_t shown = cell(EditArea.left + (i / 2) % PageColumns, EditArea.top + (i / 2) / PageColumns);
+            uint16_t shown =
+                cell(EditArea.left + (i / 2) % PageColumns, EditArea.top + (i / 2) / PageColumns);
             imageAtQuestion_[i] = static_cast<uint8_t>(shown);
             imageAtQuestion_[i + 1] = static_cast<uint8_t>(shown >> 8);
         }

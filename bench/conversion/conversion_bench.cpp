@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     // on a shared machine.
     const std::vector<std::string> formats = {"png", "ans", "bin", "xb", "txt"};
     std::vector<std::vector<std::string>> commands;
-    for (const std::string& format : formats) commands.push_back({tpedit, "export", "DEMO", "out/one." + format});
+    for (const std::string& format : formats)
+        commands.push_back({tpedit, "export", "DEMO", "out/one." + format});
     bool haveAnsilove = system("command -v ansilove >/dev/null 2>&1") == 0;
     if (haveAnsilove) {
         if (timeRun({tpedit, "export", "DEMO", "page.bin", "--no-sauce"}) < 0) return 1;
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < formats.size(); ++i) {
         std::vector<std::string> many = {tpedit, "export"};
         many.insert(many.end(), pages.begin(), pages.end());
-        for (const std::string& a : {std::string("--to"), formats[i], std::string("--out-dir"), std::string("out")})
+        for (const std::string& a :
+             {std::string("--to"), formats[i], std::string("--out-dir"), std::string("out")})
             many.push_back(a);
         double perPage = medianOf(std::max(5, runs / 10), many, batch);
         printf("%-6s %14.3f %16.3f\n", formats[i].c_str(), median(times[i]), perPage);

@@ -124,6 +124,7 @@ void startBlockAt(int16_t column, int16_t row) {
     state.blockLeft = state.blockRight = column;
     state.blockTop = state.blockBottom = row;
     highlightCell(column, row);
+    state.blockShown = true;
 }
 
 // Gives true when the event ended block mode.
@@ -273,4 +274,5 @@ void redrawBlockCells() {
     for (int16_t r = state.blockTop; r <= state.blockBottom; ++r) {
         for (int16_t c = state.blockLeft; c <= state.blockRight; ++c) unhighlightCell(c, r);
     }
+    state.blockShown = false;
 }

@@ -68,6 +68,7 @@ struct EditorState {
     Cell attrTable[AttrGrid.height()][AttrGrid.width()] = {};
     int16_t blockLeft = 0, blockTop = 0, blockRight = 0, blockBottom = 0;
     Cell blockCells[PageRows][PageColumns] = {};
+    bool blockShown = false;  // the block is highlighted on screen, its true cells in blockCells
     Cell undoCells[PageRows][PageColumns] = {};
     bool undoTaken = false;  // F3 has a snapshot to put back
     uint16_t modifiedCount = 0;

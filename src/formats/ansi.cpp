@@ -13,11 +13,11 @@ constexpr uint8_t Escape = 0x1B, EndOfFile = 0x1A;
 // The look-alike written for a glyph that an ANSI file cannot carry, or the glyph itself.
 uint8_t ansiGlyph(uint8_t glyph, bool dos) {
     switch (glyph) {
-        case 0x09: return 'o';    // ○: readers move eight columns on a tab
+        case 0x09: return 'o';                // ○: readers move eight columns on a tab
         case 0x0A: return dos ? 0xDB : 0x08;  // ◙ as ◘: a line feed
-        case 0x0D: return 0x0E;   // ♪ as ♫: a carriage return
-        case 0x1A: return 0x10;   // → as ►: the end of the data
-        case 0x1B: return 0x11;   // ← as ◄: it would start a sequence
+        case 0x0D: return 0x0E;               // ♪ as ♫: a carriage return
+        case 0x1A: return 0x10;               // → as ►: the end of the data
+        case 0x1B: return 0x11;               // ← as ◄: it would start a sequence
         default: break;
     }
     if (!dos) return glyph;
@@ -50,7 +50,8 @@ void selectColours(uint8_t attribute, Pen& pen, Bytes& out) {
     }
     if (want.fg >= 8 && pen.fg < 8) parameters.push_back("1");
     if (want.blink && !pen.blink) parameters.push_back("5");
-    if ((want.fg & 7) != (pen.fg & 7)) parameters.push_back(std::to_string(30 + term::ansiColourDigit(want.fg)));
+    if ((want.fg & 7) != (pen.fg & 7))
+        parameters.push_back(std::to_string(30 + term::ansiColourDigit(want.fg)));
     if (want.bg != pen.bg) parameters.push_back(std::to_string(40 + term::ansiColourDigit(want.bg)));
     pen = want;
     out.push_back(Escape);
@@ -74,7 +75,9 @@ Bytes writeAnsi(const Page& page, const WriteOptions& options, std::vector<Subst
         // What a reader leaves untouched is a space in 07h: those cells at a row's end need
         // not be written.
         int length = PageColumns;
-        while (length > 0 && cells[2 * (length - 1)] == BlankGlyph && cells[2 * (length - 1) + 1] == BlankAttribute) --length;
+        while (length > 0 && cells[2 * (length - 1)] == BlankGlyph &&
+               cells[2 * (length - 1) + 1] == BlankAttribute)
+            --length;
         for (int column = 0; column < length; ++column) {
             uint8_t glyph = cells[2 * column], written = ansiGlyph(glyph, options.dos);
             if (written != glyph) substituted.push_back({column, row, glyph, written});
@@ -112,7 +115,8 @@ namespace {
 // The reader's state: cursor, colours, and the canvas it draws on.
 class AnsiReader {
 public:
-    AnsiReader(Art& art, const Placement& placement, int width) : art_(art), canvas_(art, placement), width_(width) {}
+    AnsiReader(Art& art, const Placement& placement, int width)
+        : art_(art), canvas_(art, placement), width_(width) {}
 
     void read(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < size; ++i) {

@@ -62,8 +62,8 @@ Art readBin(const Bytes& file, const Placement& placement) {
     // The data may hold 1Ah as a glyph or an attribute: it ends only where SAUCE says.
     size_t cells = length / 2;
     for (size_t i = 0; i < cells; ++i) {
-        canvas.put(static_cast<int>(i % static_cast<size_t>(width)), static_cast<int>(i / static_cast<size_t>(width)),
-                   file[2 * i], file[2 * i + 1]);
+        canvas.put(static_cast<int>(i % static_cast<size_t>(width)),
+                   static_cast<int>(i / static_cast<size_t>(width)), file[2 * i], file[2 * i + 1]);
     }
     art.width = std::max(art.width, width);
     return art;
@@ -76,7 +76,8 @@ Art readTitlePage(const Bytes& file, const Placement& placement) {
     Art art;
     art.widthFrom = "the title page";
     Canvas canvas(art, placement);
-    for (int i = 0; i < PageBytes / 2; ++i) canvas.put(i % PageColumns, i / PageColumns, file[2 * i], file[2 * i + 1]);
+    for (int i = 0; i < PageBytes / 2; ++i)
+        canvas.put(i % PageColumns, i / PageColumns, file[2 * i], file[2 * i + 1]);
     return art;
 }
 

@@ -17,8 +17,8 @@
 #include "formats/files.h"
 #include "formats/formats.h"
 #include "formats/png.h"
-#include "hosts/vgafont.h"
 #include "hosts/cp437.h"
+#include "hosts/vgafont.h"
 #include "pc/dosfiles.h"
 
 namespace formats {
@@ -91,8 +91,8 @@ int number(const std::string& text, const std::string& option, int low, int high
     char* end = nullptr;
     long value = strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || value < low || value > high) {
-        throw UsageError(option + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
-                         ", not " + text);
+        throw UsageError(option + " takes a number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not " + text);
     }
     return static_cast<int>(value);
 }
@@ -122,7 +122,8 @@ std::string sauceField(const CommandLine& line, const std::string& option, size_
         }
         if (extra > 0) c &= 0x3F >> extra;
         for (int k = 1; k <= extra; ++k) {
-            if ((bytes[i + static_cast<size_t>(k)] & 0xC0) != 0x80) throw UsageError(option + " is not UTF-8 text");
+            if ((bytes[i + static_cast<size_t>(k)] & 0xC0) != 0x80)
+                throw UsageError(option + " is not UTF-8 text");
             c = c << 6 | (bytes[i + static_cast<size_t>(k)] & 0x3F);
         }
         i += static_cast<size_t>(extra) + 1;
@@ -148,7 +149,8 @@ std::string today() {
 
 std::optional<term::ColourDepth> colourFor(const CommandLine& line, bool toTerminal) {
     std::string mode = line.value("--color", "auto");
-    if (mode != "never" && mode != "always" && mode != "auto") throw UsageError("--color takes never, always or auto");
+    if (mode != "never" && mode != "always" && mode != "auto")
+        throw UsageError("--color takes never, always or auto");
     if (mode == "never" || (mode == "auto" && !toTerminal)) return std::nullopt;
     return term::colourDepthFrom(getenv("COLORTERM"), getenv("TERM"));
 }
@@ -164,7 +166,8 @@ Input readInput(const std::string& name, const Placement& placement) {
     input.path = findInput(name, input.format);
     if (input.path.empty()) {
         if (!pc::resolveDosName(name.c_str()).empty()) {
-            throw std::runtime_error(name + ": not a file that tpedit reads (a title file, .ans, .bin or .xb)");
+            throw std::runtime_error(name +
+                                     ": not a file that tpedit reads (a title file, .ans, .bin or .xb)");
         }
         throw std::runtime_error(name + ": no such file");
     }
@@ -216,7 +219,8 @@ Export render(const Page& page, Format format, const CommandLine& line, const Wr
                 for (int i = 0; i < PageBytes; i += 2) used.set(page[static_cast<size_t>(i)]);
                 font.emplace();
                 std::string error;
-                if (!hosts::loadVgaFont(hosts::vgaFontPath(png.dots), &*font, &error, onePage ? &used : nullptr))
+                if (!hosts::loadVgaFont(hosts::vgaFontPath(png.dots), &*font, &error,
+                                        onePage ? &used : nullptr))
                     throw std::runtime_error(error);
             }
             bytes = writePng(pagePicture(page, *font, png));
@@ -230,8 +234,11 @@ Export render(const Page& page, Format format, const CommandLine& line, const Wr
 }
 
 std::optional<Format> exportFormat(const std::string& name) {
-    static const std::map<std::string, Format> names = {
-        {"png", Format::Png}, {"ans", Format::Ansi}, {"bin", Format::Bin}, {"xb", Format::XBin}, {"txt", Format::Text}};
+    static const std::map<std::string, Format> names = {{"png", Format::Png},
+                                                        {"ans", Format::Ansi},
+                                                        {"bin", Format::Bin},
+                                                        {"xb", Format::XBin},
+                                                        {"txt", Format::Text}};
     auto it = names.find(name);
     if (it == names.end()) return std::nullopt;
     return it->second;
@@ -239,8 +246,8 @@ std::optional<Format> exportFormat(const std::string& name) {
 
 int exportPages(int argc, char** argv) {
     CommandLine line = parse(argc, argv,
-                             {"--to", "--out-dir", "--layout", "--title", "--author", "--group", "--color", "--from",
-                              "--width", "--dots", "--scale"},
+                             {"--to", "--out-dir", "--layout", "--title", "--author", "--group", "--color",
+                              "--from", "--width", "--dots", "--scale"},
                              {"--ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
     WriteOptions options;
     options.ice = line.has("--ice");
@@ -264,7 +271,8 @@ int exportPages(int argc, char** argv) {
             size_t dot = base.rfind('.');
             if (dot != std::string::npos && dot > 0) base.resize(dot);
             std::string folder = line.value("--out-dir");
-            if (folder.empty()) folder = page.rfind('/') == std::string::npos ? "" : page.substr(0, page.rfind('/'));
+            if (folder.empty())
+                folder = page.rfind('/') == std::string::npos ? "" : page.substr(0, page.rfind('/'));
             jobs.emplace_back(page, (folder.empty() ? "" : folder + "/") + base + "." + line.value("--to"));
         }
     } else {
@@ -281,21 +289,30 @@ int exportPages(int argc, char** argv) {
     for (const auto& [pageName, outName] : jobs) {
         std::optional<Format> format = batchFormat ? batchFormat : formatOfExtension(outName);
         if (!format || !exportFormat(outName.substr(outName.rfind('.') + 1))) {
-            throw UsageError(outName + ": the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt)");
+            throw UsageError(outName +
+                             ": the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt)");
         }
-        if (!outputs.insert(outName).second) throw std::runtime_error(outName + ": named as the output twice");
+        if (!outputs.insert(outName).second)
+            throw std::runtime_error(outName + ": named as the output twice");
         Input input = readInput(pageName, placement);
         inputPaths.push_back(input.path);
         // A page taken from an art file keeps its SAUCE names unless told otherwise.
         WriteOptions these = options;
         const Sauce* kept = input.art.sauce ? &*input.art.sauce : nullptr;
-        these.title = line.values.count("--title") ? sauceField(line, "--title", SauceTitleSize) : kept ? kept->title : "";
-        these.author =
-            line.values.count("--author") ? sauceField(line, "--author", SauceAuthorSize) : kept ? kept->author : "";
-        these.group = line.values.count("--group") ? sauceField(line, "--group", SauceGroupSize) : kept ? kept->group : "";
+        these.title = line.values.count("--title") ? sauceField(line, "--title", SauceTitleSize)
+                      : kept                       ? kept->title
+                                                   : "";
+        these.author = line.values.count("--author") ? sauceField(line, "--author", SauceAuthorSize)
+                       : kept                        ? kept->author
+                                                     : "";
+        these.group = line.values.count("--group") ? sauceField(line, "--group", SauceGroupSize)
+                      : kept                       ? kept->group
+                                                   : "";
         exports.push_back(render(input.art.page, *format, line, these, font, jobs.size() == 1));
         for (const Substitution& s : exports.back().substituted) {
-            fprintf(stderr, "tpedit: %s: cell %d,%d (column,row): glyph %02Xh cannot be written in ANSI; written as %02Xh\n",
+            fprintf(stderr,
+                    "tpedit: %s: cell %d,%d (column,row): glyph %02Xh cannot be written in ANSI; written as "
+                    "%02Xh\n",
                     input.path.c_str(), s.column, s.row, s.glyph, s.writtenAs);
         }
         if (!exports.back().substituted.empty()) {
@@ -306,7 +323,8 @@ int exportPages(int argc, char** argv) {
     }
     for (size_t i = 0; i < jobs.size(); ++i) {
         for (const std::string& input : inputPaths) {
-            if (sameFile(input, jobs[i].second)) throw std::runtime_error(jobs[i].second + ": is an input; not overwritten");
+            if (sameFile(input, jobs[i].second))
+                throw std::runtime_error(jobs[i].second + ": is an input; not overwritten");
         }
     }
     for (size_t i = 0; i < jobs.size(); ++i) writeAtomically(jobs[i].second, exports[i].data);
@@ -330,7 +348,8 @@ int importArt(int argc, char** argv) {
             throw std::runtime_error(titleFileName(line.positional[1]) +
                                      ": no such title file (--create makes a new one)");
         }
-        if (sameFile(target, input.path)) throw std::runtime_error(target + ": is the input; not overwritten");
+        if (sameFile(target, input.path))
+            throw std::runtime_error(target + ": is the input; not overwritten");
     }
     writeTitlePage(target, input.art.page, create);
 
@@ -342,15 +361,18 @@ int importArt(int argc, char** argv) {
     }
     Placement placement = placementOf(line);
     summary += ", page from " + std::to_string(placement.column) + "," + std::to_string(placement.row);
-    if (art.width > placement.column + PageColumns || art.height > placement.row + PageRows || placement.column > 0 ||
-        placement.row > 0) {
+    if (art.width > placement.column + PageColumns || art.height > placement.row + PageRows ||
+        placement.column > 0 || placement.row > 0) {
         summary += "; cells outside it left out";
     }
-    if (art.mappedColours > 0) summary += "; " + std::to_string(art.mappedColours) + " cells in colours mapped to the nearest VGA colour";
+    if (art.mappedColours > 0)
+        summary +=
+            "; " + std::to_string(art.mappedColours) + " cells in colours mapped to the nearest VGA colour";
     int blinking = 0;
     for (int i = 1; i < PageBytes; i += 2) blinking += art.page[static_cast<size_t>(i)] >> 7;
     if (art.ice && blinking > 0) {
-        summary += "; " + std::to_string(blinking) + " cells with a bright background (iCE colours) blink in the editor";
+        summary += "; " + std::to_string(blinking) +
+                   " cells with a bright background (iCE colours) blink in the editor";
     }
     if (!art.ignored.empty()) {
         summary += "; ignored:";
@@ -388,9 +410,9 @@ int info(int argc, char** argv) {
     if (const Sauce* s = split.sauce ? &*split.sauce : nullptr) {
         printf("SAUCE title \"%s\", author \"%s\", group \"%s\", date %s\n", shownText(s->title).c_str(),
                shownText(s->author).c_str(), shownText(s->group).c_str(), shownText(s->date).c_str());
-        printf("  data type %u, file type %u, TInfo %u %u %u %u, flags %02Xh (%s), font \"%s\"\n", s->dataType,
-               s->fileType, s->tinfo[0], s->tinfo[1], s->tinfo[2], s->tinfo[3], s->flags, flagsText(s->flags).c_str(),
-               shownText(s->font).c_str());
+        printf("  data type %u, file type %u, TInfo %u %u %u %u, flags %02Xh (%s), font \"%s\"\n",
+               s->dataType, s->fileType, s->tinfo[0], s->tinfo[1], s->tinfo[2], s->tinfo[3], s->flags,
+               flagsText(s->flags).c_str(), shownText(s->font).c_str());
         printf("  FileSize %u%s\n", s->fileSize,
                s->fileSize == split.dataLength ? " (the data's size)" : " (not the data's size; not used)");
         for (const std::string& comment : s->comments) printf("  comment: %s\n", shownText(comment).c_str());
@@ -422,7 +444,8 @@ int runCommand(int argc, char** argv) {
         if (command == "import") return importArt(argc, argv);
         return info(argc, argv);
     } catch (const UsageError& error) {
-        fprintf(stderr, "tpedit %s: %s (try tpedit %s --help)\n", command.c_str(), error.what(), command.c_str());
+        fprintf(stderr, "tpedit %s: %s (try tpedit %s --help)\n", command.c_str(), error.what(),
+                command.c_str());
         return 2;
     } catch (const std::exception& error) {
         fprintf(stderr, "tpedit: %s\n", error.what());

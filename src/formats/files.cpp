@@ -18,7 +18,9 @@ namespace formats {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& path, const std::string& what) { throw std::runtime_error(path + ": " + what); }
+[[noreturn]] void fail(const std::string& path, const std::string& what) {
+    throw std::runtime_error(path + ": " + what);
+}
 
 [[noreturn]] void failErrno(const std::string& path, const char* doing) {
     fail(path, std::string(doing) + ": " + strerror(errno));
@@ -65,7 +67,8 @@ std::string titleFileName(const std::string& name) {
 
 std::string findInput(const std::string& name, Format& format) {
     std::optional<Format> byExtension = formatOfExtension(name);
-    if (byExtension && (*byExtension == Format::Ansi || *byExtension == Format::Bin || *byExtension == Format::XBin)) {
+    if (byExtension &&
+        (*byExtension == Format::Ansi || *byExtension == Format::Bin || *byExtension == Format::XBin)) {
         format = *byExtension;
         return pc::resolveDosName(name.c_str());
     }

@@ -19,11 +19,11 @@ const char* formatName(Format format);
 enum class AnsiLayout { Canvas, Screen };
 
 struct WriteOptions {
-    bool ice = false;            // bit 7 as a bright background instead of blink
-    bool sauce = true;           // BIN: false for the bare 1224 bytes
+    bool ice = false;                        // bit 7 as a bright background instead of blink
+    bool sauce = true;                       // BIN: false for the bare 1224 bytes
     std::string title, author, group, date;  // SAUCE fields, CP437
     AnsiLayout layout = AnsiLayout::Canvas;
-    bool dos = false;            // ANSI: also avoid the glyphs DOS consoles act on
+    bool dos = false;  // ANSI: also avoid the glyphs DOS consoles act on
 };
 
 // A glyph that ANSI cannot carry, and the look-alike written in its place.

@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include "formats/formats.h"
-
 #include "hosts/cp437.h"
 #include "pc/display.h"
 
@@ -68,7 +67,7 @@ std::optional<Format> formatOfExtension(const std::string& name) {
     static const struct {
         const char* extension;
         Format format;
-    } known[] = {{".ans", Format::Ansi}, {".bin", Format::Bin}, {".xb", Format::XBin},
+    } known[] = {{".ans", Format::Ansi}, {".bin", Format::Bin},  {".xb", Format::XBin},
                  {".png", Format::Png},  {".txt", Format::Text}, {".nfo", Format::TitlePage}};
     size_t dot = name.rfind('.'), slash = name.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;

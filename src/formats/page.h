@@ -38,11 +38,11 @@ struct Placement {
 
 // What a reader made of an art file.
 struct Art {
-    Page page = blankPage();  // the 34 x 18 cells at the placement; a space in 07h elsewhere
-    int width = 0, height = 0;  // the picture's size in cells
-    std::string widthFrom;      // where the width came from, for the import summary
-    int mappedColours = 0;      // cells drawn in a colour that became the nearest VGA colour
-    bool ice = false;           // bit 7 of an attribute meant a bright background
+    Page page = blankPage();           // the 34 x 18 cells at the placement; a space in 07h elsewhere
+    int width = 0, height = 0;         // the picture's size in cells
+    std::string widthFrom;             // where the width came from, for the import summary
+    int mappedColours = 0;             // cells drawn in a colour that became the nearest VGA colour
+    bool ice = false;                  // bit 7 of an attribute meant a bright background
     std::vector<std::string> ignored;  // what the page cannot keep
     std::optional<Sauce> sauce;
 };

@@ -10,11 +10,13 @@ namespace formats {
 
 Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions& options) {
     pc::Frame frame{};
-    for (int i = 0; i < pc::ScreenColumns * pc::ScreenRows; ++i) frame.cells[i] = BlankAttribute << 8 | BlankGlyph;
+    for (int i = 0; i < pc::ScreenColumns * pc::ScreenRows; ++i)
+        frame.cells[i] = BlankAttribute << 8 | BlankGlyph;
     for (int row = 0; row < PageRows; ++row) {
         for (int column = 0; column < PageColumns; ++column) {
             size_t at = static_cast<size_t>((row * PageColumns + column) * 2);
-            frame.cells[row * pc::ScreenColumns + column] = static_cast<uint16_t>(page[at + 1] << 8 | page[at]);
+            frame.cells[row * pc::ScreenColumns + column] =
+                static_cast<uint16_t>(page[at + 1] << 8 | page[at]);
         }
     }
     frame.cursorRow = pc::ScreenRows;  // off the screen: no cursor
@@ -27,9 +29,10 @@ Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions&
     Picture picture;
     picture.width = width * options.scale;
     // 4:3 for the whole screen, as the window stretches it: 720 x 540 or 640 x 480 for 400 lines.
-    int stretchedHeight = options.aspect ? static_cast<int>(std::lround(static_cast<double>(height) * screenWidth * 3 / 4 /
-                                                                         pc::PixelHeight))
-                                         : height;
+    int stretchedHeight =
+        options.aspect ? static_cast<int>(
+                             std::lround(static_cast<double>(height) * screenWidth * 3 / 4 / pc::PixelHeight))
+                       : height;
     picture.height = stretchedHeight * options.scale;
     picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
     uint32_t black = pc::vgaArgb(0);
@@ -87,7 +90,8 @@ Bytes writePng(const Picture& picture) {
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, indices.data(), picture.width, map)) return {};
     Bytes out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, indices.data(), picture.width, map)) return {};
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, indices.data(), picture.width, map))
+        return {};
     out.resize(size);
     return out;
 }

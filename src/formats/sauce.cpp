@@ -59,10 +59,12 @@ SauceSplit splitSauce(const uint8_t* file, size_t size) {
     size_t block = 5 + CommentSize * lines;
     if (lines > 0) {
         if (end >= block && memcmp(file + end - block, "COMNT", 5) == 0) {
-            for (size_t i = 0; i < lines; ++i) sauce.comments.push_back(field(file + end - block + 5 + i * CommentSize, CommentSize));
+            for (size_t i = 0; i < lines; ++i)
+                sauce.comments.push_back(field(file + end - block + 5 + i * CommentSize, CommentSize));
             end -= block;
         } else {
-            split.notes.push_back("SAUCE promises " + std::to_string(lines) + " comment lines that are not there");
+            split.notes.push_back("SAUCE promises " + std::to_string(lines) +
+                                  " comment lines that are not there");
         }
     }
     if (end > 0 && file[end - 1] == EndOfFile) --end;
@@ -71,7 +73,9 @@ SauceSplit splitSauce(const uint8_t* file, size_t size) {
     return split;
 }
 
-bool namesVgaFont(const std::string& font) { return font.empty() || font == "IBM VGA" || font == "IBM VGA 437"; }
+bool namesVgaFont(const std::string& font) {
+    return font.empty() || font == "IBM VGA" || font == "IBM VGA 437";
+}
 
 void appendSauce(std::vector<uint8_t>& data, const Sauce& sauce) {
     uint32_t fileSize = static_cast<uint32_t>(data.size());

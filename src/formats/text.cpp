@@ -19,7 +19,8 @@ std::string writeText(const Page& page, std::optional<term::ColourDepth> depth, 
                 if (wantFg != fg || wantBg != bg || wantBlink != blink) {
                     out += "\x1b[";
                     out += wantBlink ? "5;" : blink ? "25;" : "";
-                    out += term::sgrColour(*depth, wantFg, false) + ";" + term::sgrColour(*depth, wantBg, true) + "m";
+                    out += term::sgrColour(*depth, wantFg, false) + ";" +
+                           term::sgrColour(*depth, wantBg, true) + "m";
                     fg = wantFg;
                     bg = wantBg;
                     blink = wantBlink;

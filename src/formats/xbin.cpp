@@ -34,7 +34,8 @@ void compressRow(const uint8_t* cells, int width, Bytes& out) {
             sameAttribute = sameAttribute && attribute(last) == attribute(start);
             auto offer = [&](RunType type, int cost) {
                 Step& step = best[static_cast<size_t>(start + length)];
-                if (best[static_cast<size_t>(start)].cost + cost < step.cost) step = {best[static_cast<size_t>(start)].cost + cost, start, type};
+                if (best[static_cast<size_t>(start)].cost + cost < step.cost)
+                    step = {best[static_cast<size_t>(start)].cost + cost, start, type};
             };
             offer(RawRun, 1 + 2 * length);
             if (sameGlyph) offer(GlyphRun, 2 + length);
@@ -42,16 +43,13 @@ void compressRow(const uint8_t* cells, int width, Bytes& out) {
             if (sameGlyph && sameAttribute) offer(PairRun, 3);
         }
     }
-    std::vector<Step> steps;
-    for (int end = width; end > 0; end = best[static_cast<size_t>(end)].from) {
-        Step step = best[static_cast<size_t>(end)];
-        step.cost = end;  // reused: where the run ends
-        steps.push_back(step);
-    }
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        int start = it->from, length = it->cost - it->from;
-        out.push_back(static_cast<uint8_t>(it->type << 6 | (length - 1)));
-        switch (it->type) {
+    std::vector<int> ends;  // of the runs, last first
+    for (int end = width; end > 0; end = best[static_cast<size_t>(end)].from) ends.push_back(end);
+    for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+        const Step& run = best[static_cast<size_t>(*it)];
+        int start = run.from, length = *it - run.from;
+        out.push_back(static_cast<uint8_t>(run.type << 6 | (length - 1)));
+        switch (run.type) {
             case RawRun:
                 for (int i = start; i < start + length; ++i) {
                     out.push_back(glyph(i));
@@ -83,7 +81,8 @@ std::string tooShort(const char* what, size_t at, size_t size) {
 
 Bytes writeXBin(const Page& page, const WriteOptions& options) {
     Bytes image;
-    for (int row = 0; row < PageRows; ++row) compressRow(&page[static_cast<size_t>(row * PageColumns * 2)], PageColumns, image);
+    for (int row = 0; row < PageRows; ++row)
+        compressRow(&page[static_cast<size_t>(row * PageColumns * 2)], PageColumns, image);
     bool compressed = image.size() < page.size();
     Bytes out = {'X', 'B', 'I', 'N', 0x1A, PageColumns, 0, PageRows, 0, 16};
     out.push_back(static_cast<uint8_t>((compressed ? Compressed : 0) | (options.ice ? NonBlink : 0)));
@@ -107,7 +106,8 @@ Bytes writeXBin(const Page& page, const WriteOptions& options) {
 Art readXBin(const Bytes& file, const Placement& placement) {
     if (file.size() < HeaderSize)
         throw BadInput("not an XBin file: header is " + std::to_string(file.size()) + " bytes, needs 11");
-    if (memcmp(file.data(), "XBIN\x1a", 5) != 0) throw BadInput("not an XBin file: it does not start with XBIN");
+    if (memcmp(file.data(), "XBIN\x1a", 5) != 0)
+        throw BadInput("not an XBin file: it does not start with XBIN");
     Art art;
     SauceSplit split = splitSauce(file.data(), file.size());
     art.sauce = split.sauce;
@@ -116,9 +116,11 @@ Art readXBin(const Bytes& file, const Placement& placement) {
     int fontSize = file[9] == 0 ? 16 : file[9];
     uint8_t flags = file[10];
     if (width == 0) throw BadInput("not an XBin file: its width is 0");
-    if (fontSize > 32) throw BadInput("not an XBin file: a font of " + std::to_string(fontSize) + " lines, at most 32");
+    if (fontSize > 32)
+        throw BadInput("not an XBin file: a font of " + std::to_string(fontSize) + " lines, at most 32");
     art.widthFrom = "the XBin header";
-    if (placement.width > 0 && placement.width != width) art.ignored.push_back("--width (XBin says its own width)");
+    if (placement.width > 0 && placement.width != width)
+        art.ignored.push_back("--width (XBin says its own width)");
     art.ice = flags & NonBlink;
     size_t at = HeaderSize;
     // Each colour index of the file's palette stands for the nearest VGA colour.
@@ -133,7 +135,8 @@ Art readXBin(const Bytes& file, const Placement& placement) {
         if (file.size() < at + 48) throw BadInput(tooShort("palette", at + 48, file.size()));
         for (int i = 0; i < 16; ++i) {
             auto widen = [](uint8_t v) { return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4); };
-            uint8_t r = widen(file[at + 3 * i]), g = widen(file[at + 3 * i + 1]), b = widen(file[at + 3 * i + 2]);
+            uint8_t r = widen(file[at + 3 * i]), g = widen(file[at + 3 * i + 1]),
+                    b = widen(file[at + 3 * i + 2]);
             bool exact = false;
             foreground[i] = static_cast<uint8_t>(nearestVga(r, g, b, 16, &exact));
             exactForeground[i] = exact && foreground[i] == i;
@@ -147,7 +150,8 @@ Art readXBin(const Bytes& file, const Placement& placement) {
         size_t fontBytes = static_cast<size_t>(fontSize) * 256 * (flags & Chars512 ? 2 : 1);
         if (file.size() < at + fontBytes) throw BadInput(tooShort("font", at + fontBytes, file.size()));
         at += fontBytes;
-        art.ignored.push_back(flags & Chars512 ? "a font of 512 glyphs (the second half shown as the first)" : "a font");
+        art.ignored.push_back(flags & Chars512 ? "a font of 512 glyphs (the second half shown as the first)"
+                                               : "a font");
     }
     bool chars512 = (flags & Chars512) && (flags & HasFont);
     size_t end = split.dataLength > at ? split.dataLength : file.size();
@@ -162,8 +166,8 @@ Art readXBin(const Bytes& file, const Placement& placement) {
         // With iCE colours bit 7 is part of the background, which may have become a dark one.
         bool bit7 = art.ice ? newBg >= 8 : (attribute & 0x80) != 0;
         uint8_t shown = static_cast<uint8_t>(newFg | (newBg & 7) << 4 | (bit7 ? 0x80 : 0));
-        canvas.put(static_cast<int>(done % static_cast<size_t>(width)), static_cast<int>(done / static_cast<size_t>(width)), glyph,
-                   shown, mapped);
+        canvas.put(static_cast<int>(done % static_cast<size_t>(width)),
+                   static_cast<int>(done / static_cast<size_t>(width)), glyph, shown, mapped);
         ++done;
     };
     if (!(flags & Compressed)) {
@@ -177,7 +181,8 @@ Art readXBin(const Bytes& file, const Placement& placement) {
         while (done < total) {
             if (at >= end) {
                 throw BadInput("not a complete XBin file: the compressed cells end in row " +
-                               std::to_string(done / static_cast<size_t>(width) + 1) + " of " + std::to_string(height));
+                               std::to_string(done / static_cast<size_t>(width) + 1) + " of " +
+                               std::to_string(height));
             }
             uint8_t counter = file[at++];
             int type = counter >> 6;

@@ -1,6 +1,6 @@
 // The recovery file: NAME.NFO.save beside NAME.NFO (then .save.1, .save.2, ...), made with
-// O_EXCL so that no other file is ever replaced, holding the 1224 bytes of the page as the edit
-// area shows it, committed to disk before the user is told where it is.
+// O_EXCL so that no other file is ever replaced, holding the 1224 bytes of the page in the edit
+// area, committed to disk before the user is told where it is.
 #include "hosts/recovery.h"
 
 #include <errno.h>
@@ -74,7 +74,11 @@ Recovery saveUnsavedPage() {
     pc::Machine& machine = pc::Machine::current();
     for (int r = 0; r < PageRows; ++r) {
         for (int c = 0; c < PageColumns; ++c) {
-            uint16_t cell = machine.cell(EditArea.left + c, EditArea.top + r);
+            int column = EditArea.left + c, row = EditArea.top + r;
+            // A marked block shows its highlight; the page has its true cells.
+            bool inBlock = state.blockShown && column >= state.blockLeft && column <= state.blockRight &&
+                           row >= state.blockTop && row <= state.blockBottom;
+            uint16_t cell = inBlock ? state.blockCells[r][c] : machine.cell(column, row);
             page[(r * PageColumns + c) * 2] = static_cast<uint8_t>(cell);
             page[(r * PageColumns + c) * 2 + 1] = static_cast<uint8_t>(cell >> 8);
         }

@@ -34,11 +34,11 @@ protected:
         ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(8), &font_, &error)) << error;
     }
     // ansilove's picture of a file we wrote, against ours, cell by cell.
-    void expectSameCells(const Page& page, const std::string& name, const Bytes& file, const std::string& options,
-                         const std::vector<Substitution>& reported = {}) {
+    void expectSameCells(const Page& page, const std::string& name, const Bytes& file,
+                         const std::string& options, const std::vector<Substitution>& reported = {}) {
         folder_.write(name, file);
-        std::string command =
-            "ansilove -q " + options + " -o " + folder_.path(name + ".png") + " " + folder_.path(name) + " >/dev/null";
+        std::string command = "ansilove -q " + options + " -o " + folder_.path(name + ".png") + " " +
+                              folder_.path(name) + " >/dev/null";
         ASSERT_EQ(system(command.c_str()), 0) << command;
         Picture theirs = decode(folder_.read(name + ".png"));
         ASSERT_FALSE(theirs.pixels.empty());
@@ -56,10 +56,12 @@ protected:
                 std::set<uint32_t> expected = cellColours(ours, column, row, 8);
                 std::set<uint32_t> got = cellColours(theirs, column, row, cellWidth);
                 uint8_t attribute = formats_test::attributeAt(page, column, row);
-                if (got != expected && (attribute & 0xF0) == 0x80) expected = cellColours(fault, column, row, 8);
+                if (got != expected && (attribute & 0xF0) == 0x80)
+                    expected = cellColours(fault, column, row, 8);
                 if (got != expected && wrong++ < 5) {
                     ADD_FAILURE() << name << ": cell " << column << "," << row << " glyph "
-                                  << int(formats_test::glyphAt(page, column, row)) << " attribute " << int(attribute);
+                                  << int(formats_test::glyphAt(page, column, row)) << " attribute "
+                                  << int(attribute);
                 }
             }
         }

@@ -89,19 +89,30 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
     };
     const Refusal refusals[] = {
         {{"import", "art.xb", "DEMO"}, "tpedit: art.xb: not an XBin file: header is 6 bytes, needs 11\n", 1},
-        {{"export", "art.xb", "out.bin"}, "tpedit: art.xb: not an XBin file: header is 6 bytes, needs 11\n", 1},
-        {{"import", "art.bin", "SHORT"}, "tpedit: SHORT.NFO: not a title file: 1000 bytes, needs at least 1224\n", 1},
-        {{"import", "art.bin", "missing"}, "tpedit: missing.NFO: no such title file (--create makes a new one)\n", 1},
-        {{"import", "art.bin", "demo", "--create"}, "tpedit: demo.NFO: exists already; --create makes only new files\n",
+        {{"export", "art.xb", "out.bin"},
+         "tpedit: art.xb: not an XBin file: header is 6 bytes, needs 11\n",
+         1},
+        {{"import", "art.bin", "SHORT"},
+         "tpedit: SHORT.NFO: not a title file: 1000 bytes, needs at least 1224\n",
+         1},
+        {{"import", "art.bin", "missing"},
+         "tpedit: missing.NFO: no such title file (--create makes a new one)\n",
+         1},
+        {{"import", "art.bin", "demo", "--create"},
+         "tpedit: demo.NFO: exists already; --create makes only new files\n",
          1},
         {{"export", "art.bin", "art.bin"}, "tpedit: art.bin: is an input; not overwritten\n", 1},
         {{"export", "nothing", "out.bin"}, "tpedit: nothing: no such file\n", 1},
-        {{"export", "DEMO", "out.bin", "--title", std::string(36, 't')}, "tpedit export: --title is 36 characters; SAUCE holds 35 (try tpedit export --help)\n",
+        {{"export", "DEMO", "out.bin", "--title", std::string(36, 't')},
+         "tpedit export: --title is 36 characters; SAUCE holds 35 (try tpedit export --help)\n",
          2},
-        {{"export", "DEMO", "out.gif"}, "tpedit export: out.gif: the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt) "
+        {{"export", "DEMO", "out.gif"},
+         "tpedit export: out.gif: the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt) "
          "(try tpedit export --help)\n",
          2},
-        {{"export", "DEMO", "nofolder/out.bin"}, "tpedit: nofolder/out.bin: cannot create a file beside it: No such file or directory\n", 1},
+        {{"export", "DEMO", "nofolder/out.bin"},
+         "tpedit: nofolder/out.bin: cannot create a file beside it: No such file or directory\n",
+         1},
     };
     Bytes demoBefore = folder_.read("DEMO.NFO");
     for (const Refusal& refusal : refusals) {
@@ -132,11 +143,13 @@ TEST_F(Commands, CreateMakesANewPageFileAndATitleFileImportsAsArt) {
 }
 
 TEST_F(Commands, ImportSaysWhatItMappedAndIgnored) {
-    folder_.write("wide.ans", bytesOf("\x1b[38;2;250;250;80mAB\x1b[0m" + std::string(60, 'x') + "\x1b[?33h\x1b[105mC"));
+    folder_.write("wide.ans",
+                  bytesOf("\x1b[38;2;250;250;80mAB\x1b[0m" + std::string(60, 'x') + "\x1b[?33h\x1b[105mC"));
     Result imported = run({"import", "wide.ans", "DEMO", "--from", "1,0"});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out,
-              "wide.ans -> DEMO.NFO: ANSI 80 x 1 (width from the ANSI default), page from 1,0; cells outside it left "
+              "wide.ans -> DEMO.NFO: ANSI 80 x 1 (width from the ANSI default), page from 1,0; cells outside "
+              "it left "
               "out; 1 cells in colours mapped to the nearest VGA colour\n");
     Bytes page = pageOf("DEMO.NFO");
     EXPECT_EQ(page[0], 'B');
@@ -151,7 +164,8 @@ TEST_F(Commands, ImportOfAnICEXBinSaysWhatItDroppedAndThatBrightBackgroundsWillB
     // The VGA palette in 6 bits, but for a greener green.
     for (int i = 0; i < 16; ++i) {
         pc::Rgb c = pc::vgaPalette[i];
-        file.insert(file.end(), {static_cast<uint8_t>(c.r >> 2), static_cast<uint8_t>(c.g >> 2), static_cast<uint8_t>(c.b >> 2)});
+        file.insert(file.end(), {static_cast<uint8_t>(c.r >> 2), static_cast<uint8_t>(c.g >> 2),
+                                 static_cast<uint8_t>(c.b >> 2)});
     }
     file[11 + 2 * 3 + 1] = 50;
     file.insert(file.end(), 256, 0xFF);
@@ -161,10 +175,11 @@ TEST_F(Commands, ImportOfAnICEXBinSaysWhatItDroppedAndThatBrightBackgroundsWillB
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(pageOf("DEMO.NFO")[1], 0x9F) << "white on bright blue kept";
     EXPECT_EQ(pageOf("DEMO.NFO")[3], 0x02) << "the greener green is green";
-    EXPECT_EQ(imported.out,
-              "ice.xb -> DEMO.NFO: XBin 2 x 1 (width from the XBin header), page from 0,0; 1 cells in colours "
-              "mapped to the nearest VGA colour; 1 cells with a bright background (iCE colours) blink in the "
-              "editor; ignored: a palette, a font\n");
+    EXPECT_EQ(
+        imported.out,
+        "ice.xb -> DEMO.NFO: XBin 2 x 1 (width from the XBin header), page from 0,0; 1 cells in colours "
+        "mapped to the nearest VGA colour; 1 cells with a bright background (iCE colours) blink in the "
+        "editor; ignored: a palette, a font\n");
 }
 
 TEST_F(Commands, APageFromAnArtFileKeepsItsSauceNames) {
@@ -195,13 +210,16 @@ TEST_F(Commands, CatGivesPlainTextOffATerminalAndColoursOnRequest) {
 }
 
 TEST_F(Commands, InfoShowsTheSauceFieldsExportWrote) {
-    Result exported = run({"export", "DEMO", "t.bin", "--title", "Old Maps", "--author", "Ana", "--group", "Pelko"});
+    Result exported =
+        run({"export", "DEMO", "t.bin", "--title", "Old Maps", "--author", "Ana", "--group", "Pelko"});
     ASSERT_EQ(exported.status, 0) << exported.err;
     Result info = run({"info", "t.bin"});
     ASSERT_EQ(info.status, 0) << info.err;
-    EXPECT_NE(info.out.find("t.bin: BIN, 1353 bytes (1224 of data), 34 x 18 cells, width from SAUCE"), std::string::npos)
+    EXPECT_NE(info.out.find("t.bin: BIN, 1353 bytes (1224 of data), 34 x 18 cells, width from SAUCE"),
+              std::string::npos)
         << info.out;
-    EXPECT_NE(info.out.find("SAUCE title \"Old Maps\", author \"Ana\", group \"Pelko\""), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("SAUCE title \"Old Maps\", author \"Ana\", group \"Pelko\""), std::string::npos)
+        << info.out;
     EXPECT_NE(info.out.find("FileSize 1224 (the data's size)"), std::string::npos) << info.out;
 
     // Fields come out as CP437 graphics: an escape in a title cannot act on the terminal.

@@ -1,7 +1,7 @@
 // Pages, files and runs of the tpedit program for the command-line tests.
 #pragma once
-#include <stdlib.h>
 #include <png.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +36,9 @@ inline Page randomPage(unsigned seed) {
 
 inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-inline uint8_t glyphAt(const Page& page, int column, int row) { return page[static_cast<size_t>((row * 34 + column) * 2)]; }
+inline uint8_t glyphAt(const Page& page, int column, int row) {
+    return page[static_cast<size_t>((row * 34 + column) * 2)];
+}
 inline uint8_t attributeAt(const Page& page, int column, int row) {
     return page[static_cast<size_t>((row * 34 + column) * 2 + 1)];
 }
@@ -74,7 +76,8 @@ public:
     bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
     std::vector<std::string> names() const {
         std::vector<std::string> all;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) all.push_back(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(path_))
+            all.push_back(entry.path().filename());
         return all;
     }
 

@@ -1,9 +1,10 @@
 // The PNG export: sizes for each option, the picture decoded back from the file, colour 0 left
 // transparent, and bit 7 as blink or as a bright background. The window comparison is in the
 // window host's tests, where the real font is at hand.
+#include "formats/png.h"
+
 #include <gtest/gtest.h>
 
-#include "formats/png.h"
 #include "formats_support.h"
 
 namespace {

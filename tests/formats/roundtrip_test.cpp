@@ -27,7 +27,8 @@ TEST(RoundTrip, BinAndXBinGiveTheSameBytes) {
             options.sauce = sauce;
             options.title = "Title";
             for (const Page& page : pages()) {
-                EXPECT_EQ(readBin(writeBin(page, options), {}).page, page) << "ice " << ice << " sauce " << sauce;
+                EXPECT_EQ(readBin(writeBin(page, options), {}).page, page)
+                    << "ice " << ice << " sauce " << sauce;
                 EXPECT_EQ(readXBin(writeXBin(page, options), {}).page, page) << "ice " << ice;
             }
         }

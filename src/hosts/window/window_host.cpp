@@ -76,6 +76,14 @@ bool WindowHost::open(std::string* error) {
         return false;
     }
     videoStarted_ = true;
+    // A DISPLAY that names no server would leave SDL on its offscreen driver: a window no one
+    // sees, with the editor running in it.
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    if ((!asked || !*asked) && strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0) {
+        const char* display = getenv("DISPLAY");
+        *error = std::string("no display to open a window on (cannot reach DISPLAY ") + (display ? display : "") + ")";
+        return false;
+    }
     hungUp = 0;
     signal(SIGHUP, onHangUp);
     int width = pc::pixelWidth(options_.dots);

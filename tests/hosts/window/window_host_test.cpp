@@ -352,14 +352,29 @@ TEST_F(WindowHostTest, EndedFromOutsideItLeavesUnsavedChangesBesideTheFile) {
 }
 
 TEST(WindowHostWithoutDisplay, SaysSoInOneLineAndEndsWithStatusTwo) {
-    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
-                          TPEDIT_BINARY_DIR + "/tpedit --window 2>&1; echo status $?";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    pclose(pipe);
-    EXPECT_EQ(output, "tpedit: no display to open a window on (DISPLAY is not set)\nstatus 2\n");
+    struct Case {
+        const char* environment;  // beside no DISPLAY, no WAYLAND_DISPLAY, no SDL_VIDEODRIVER
+        const char* said;
+    };
+    const Case cases[] = {
+        {"", "tpedit: no display to open a window on (DISPLAY is not set)\n"},
+        // No X server listens there, and SDL would go on without one.
+        {"DISPLAY=:31999", "tpedit: no display to open a window on (cannot reach DISPLAY :31999)\n"},
+    };
+    for (const Case& c : cases) {
+        // What SDL's video drivers keep through D-Bus once they are up cannot be named; our own
+        // leaks are checked by the tests on the dummy driver.
+        std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
+                              "XDG_RUNTIME_DIR=/nonexistent ASAN_OPTIONS=detect_leaks=0 " + c.environment +
+                              " timeout 20 " + TPEDIT_BINARY_DIR +
+                              "/tpedit --window 2>&1 | grep -v XDG_RUNTIME_DIR; echo status ${PIPESTATUS[0]}";
+        FILE* pipe = popen(("bash -c '" + command + "'").c_str(), "r");
+        std::string output;
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+        EXPECT_EQ(output, std::string(c.said) + "status 2\n") << c.environment;
+    }
 }
 
 }  // namespace
