@@ -80,6 +80,7 @@ struct EditorState {
     uint8_t buttonLatch = 0;
     int16_t motionX = 0, motionY = 0;
     char fileName[FileNameSize] = {};
+    char keptFileName[FileNameSize] = {};  // the page's file while F7 asks for another
     uint8_t pageImage[PageImageSize] = {};
     // The rows above the status line while a name is typed there: the echo of a line feed
     // scrolls the whole screen, the page with it, and these bring it back.

@@ -257,4 +257,9 @@ bool pcKeyBeganPaste() { return false; }
 void pcCopyGlyphs(const uint8_t*, uint8_t, uint8_t) {}
 
 // Nothing here has to present a frame or sleep: the real screen and clock run by themselves.
-void pcIdle() {}
+// DOS's idle call lets resident programs run while the program has nothing to do, as DOS itself
+// does while it waits for console input.
+void pcIdle() {
+    Regs r;
+    interrupt<0x28>(r);
+}

@@ -59,14 +59,14 @@ void placeCursorByFocus() {
 // F7. Unsaved changes are offered for saving first, so that loading never loses them unasked.
 void loadAnotherPage() {
     if (state.modifiedCount != 0 && promptAndSave(KeyF7) == 0) return;
-    char kept[FileNameSize];
-    memcpy(kept, state.fileName, sizeof kept);
+    memcpy(state.keptFileName, state.fileName, sizeof state.keptFileName);
     memset(state.fileName, 0, sizeof state.fileName);
     if (promptAndLoad() != 0) {
-        memcpy(state.fileName, kept, sizeof kept);
+        memcpy(state.fileName, state.keptFileName, sizeof state.fileName);
     } else {
         state.modifiedCount = 0;  // the page is exactly what its file holds
     }
+    memset(state.keptFileName, 0, sizeof state.keptFileName);
     showStatus(state.fileName);
     placeCursorByFocus();
 }

@@ -28,11 +28,11 @@ std::string shellQuoted(const std::string& text) {
     return out + "'";
 }
 
-// The title file being edited as a path; the DOS name in the working folder when it is gone
-// (or, at the name prompt after F7, when no name is held).
+// The title file of the page on screen as a path (at the name prompt after F7, the one the page
+// came from); the DOS name in the working folder when it is gone.
 std::string titleFilePath() {
     char dosName[TitleFileDosNameSize];
-    const char* name = state.fileName[0] ? state.fileName : "UNNAMED";
+    const char* name = state.keptFileName[0] ? state.keptFileName : state.fileName[0] ? state.fileName : "UNNAMED";
     if (!titleFileDosName(name, dosName)) strcpy(dosName, "UNNAMED.NFO");
     std::string path = pc::resolveDosName(dosName);
     return path.empty() ? dosName : path;

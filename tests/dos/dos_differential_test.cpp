@@ -4,12 +4,14 @@
 // TPEDIT_DOS_BUILD names the folder of TPEDIT.COM and KEYFEED.COM (`make dos`); without it the
 // DOS side is not there to compare and the tests skip.
 //
-// A script without mouse steps runs DOSBox with no display, and the emulated PC takes its steps
-// as a user's input. A script with mouse steps runs DOSBox in a window on an X server of its
-// own: at each mouse step the feeder asks on COM1 (a TCP socket here), the runner moves or
-// clicks DOSBox's mouse through XTEST and answers, and the feeder hands the program the reading
-// the driver then gives. The emulated PC is then handed the same steps and the same readings at
-// the same polls, so both run on identical input whatever DOSBox made of the X pointer's motion.
+// Both sides meet each step where the program has been through its input loop and found
+// nothing: the feeder hands it out at DOS's idle call, the emulated PC takes it as a user's
+// input when the program waits. A script without mouse steps runs DOSBox with no display. One
+// with mouse steps runs DOSBox in a window on an X server of its own: at each mouse step the
+// feeder asks on COM1 (a TCP socket here), the runner moves or clicks DOSBox's mouse through
+// XTEST and answers, and the feeder hands the program the reading the driver then gives. The
+// emulated PC is given the same readings, so both run on identical input whatever DOSBox made of
+// the X pointer's motion.
 //
 // A failed run keeps its folder in /tmp, and so does every run with TPEDIT_DOS_KEEP set.
 // The scripts are listed when ctest discovers the tests, that is when this binary is linked.
@@ -198,52 +200,60 @@ std::string markDifferences(const Bytes& linux, const Bytes& dos, int marks) {
     return out;
 }
 
-// The emulated PC handed a script's steps as the feeder hands them out in DOSBox, each mouse
-// step as the reading DOSBox's driver gave there, with the marks taken as the feeder takes them.
+// The emulated PC given a script's steps as a user's input, each mouse step as the reading
+// DOSBox's driver gave there: the next step each time the program waits for input with nothing
+// queued, where the feeder hands it out at DOS's idle call, and the marks taken there too.
 class ReplayHost : public scripted::ScriptedHost {
 public:
     ReplayHost(scripted::Options options, const std::vector<keyscript::Step>& steps,
                std::vector<Reading> readings)
         : ScriptedHost(std::move(options)), steps_(steps), readings_(std::move(readings)) {}
 
-    void handOut(pc::InputQueue& handed) override {
+    void wait(uint64_t deadline, bool forInput, pc::InputQueue& input) override {
+        if (forInput && next_ < steps_.size()) {
+            next(input);
+            return;
+        }
+        ScriptedHost::wait(deadline, forInput, input);
+    }
+    const Bytes& marks() const { return marks_; }
+
+private:
+    // The marks due, then the next step's input.
+    void next(pc::InputQueue& input) {
         while (next_ < steps_.size() && steps_[next_].kind == keyscript::Step::Mark) {
             appendMark(marks_, machine().frame());
             ++next_;
         }
         if (next_ == steps_.size()) return;
-        const keyscript::Step& step = steps_[next_];
+        const keyscript::Step& step = steps_[next_++];
         switch (step.kind) {
-            case keyscript::Step::Key: handed.push_back(pc::InputEvent::key(step.code)); break;
-            case keyscript::Step::Flags:
-                handed.push_back(pc::InputEvent::flags(step.mask, step.value));
-                break;
+            case keyscript::Step::Key: input.push_back(pc::InputEvent::key(step.code)); break;
+            case keyscript::Step::Flags: input.push_back(pc::InputEvent::flags(step.mask, step.value)); break;
             case keyscript::Step::Mouse: {
-                if (reading_ == readings_.size()) return;  // the DOS run stopped short
+                if (reading_ == readings_.size()) {
+                    ADD_FAILURE() << "no reading for mouse step " << reading_ + 1;
+                    next_ = steps_.size();
+                    return;
+                }
                 const Reading& r = readings_[reading_++];
-                handed.push_back(pc::InputEvent::pointer(r.x, r.y, r.dx, r.dy));
-                handed.push_back(pc::InputEvent::buttons(static_cast<uint8_t>(r.buttons)));
+                pc::Machine& m = machine();
+                // Only what changed: the program meets each event at a wait of its own, where
+                // DOS's gets the whole reading at once.
+                bool moved = r.x != m.pointerX() || r.y != m.pointerY() || r.dx != 0 || r.dy != 0;
+                bool clicked = r.buttons != m.buttons();
+                EXPECT_FALSE(moved && clicked) << "mouse step " << reading_ << " both moves and clicks";
+                if (moved) input.push_back(pc::InputEvent::pointer(r.x, r.y, r.dx, r.dy));
+                if (clicked) input.push_back(pc::InputEvent::buttons(static_cast<uint8_t>(r.buttons)));
                 break;
             }
             case keyscript::Step::Mark: break;
         }
-        ++next_;
-        idlePasses_ = 0;
     }
-    // While steps remain the program is not left waiting: it polls again and is handed the next,
-    // unless it keeps passing by without asking, as a program stuck would.
-    void wait(uint64_t deadline, bool forInput, pc::InputQueue& input) override {
-        if (forInput && !finished() && ++idlePasses_ < 1000) return;
-        ScriptedHost::wait(deadline, forInput, input);
-    }
-    bool finished() const { return next_ == steps_.size(); }
-    const Bytes& marks() const { return marks_; }
 
-private:
     const std::vector<keyscript::Step>& steps_;
     std::vector<Reading> readings_;
     size_t next_ = 0, reading_ = 0;
-    int idlePasses_ = 0;
     Bytes marks_;
 };
 
@@ -407,54 +417,44 @@ protected:
         char name[] = "/tmp/tpedit-dos-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         folder_ = name;
-        fs::create_directories(folder_ / "linux");
-        fs::create_directories(folder_ / "dos");
         original_ = readBytes(sampleFolder / script_.file);
         ASSERT_FALSE(original_.empty()) << script_.file;
-        for (const char* side : {"linux", "dos"}) {
-            writeBytes(folder_ / side / script_.file, original_);
-            for (const auto& [name, bytes] : script_.extraFiles) {
-                writeBytes(folder_ / side / name,
-                           Bytes(original_.begin(), original_.begin() + std::min(bytes, original_.size())));
-            }
+        prepare("dos");
+    }
+    // A side's folder with the script's files as they are before it runs.
+    void prepare(const std::string& side) {
+        fs::create_directories(folder_ / side);
+        writeBytes(folder_ / side / script_.file, original_);
+        for (const auto& [name, bytes] : script_.extraFiles) {
+            writeBytes(folder_ / side / name,
+                       Bytes(original_.begin(), original_.begin() + std::min(bytes, original_.size())));
         }
+    }
+    // The files a side left that differ from the DOS program's.
+    std::string filesDiffering(const std::string& side) {
+        std::string out;
+        for (const auto& entry : fs::directory_iterator(folder_ / side)) {
+            std::string name = entry.path().filename().string();
+            if (readBytes(entry.path()) != readBytes(folder_ / "dos" / name)) out += name + " differs\n";
+        }
+        return out;
     }
     void TearDown() override {
         if (!folder_.empty() && !HasFailure() && getenv("TPEDIT_DOS_KEEP") == nullptr)
             fs::remove_all(folder_);
     }
 
-    scripted::Options options() const {
+    scripted::Options options(const std::string& side) {
+        prepare(side);
         scripted::Options options;
-        options.directory = (folder_ / "linux").string();
+        options.directory = (folder_ / side).string();
         options.monochrome = script_.monochrome;
         return options;
     }
 
-    // The emulated PC's screens at the marks, its steps taken as a user's input.
-    Bytes playOnLinux() {
-        scripted::ScriptedHost host(options());
-        host.start(script_.arguments);
-        Bytes marks;
-        for (const keyscript::Step& step : script_.steps) {
-            switch (step.kind) {
-                case keyscript::Step::Key: host.key(step.code); break;
-                case keyscript::Step::Flags: host.setFlags(step.mask, step.value); break;
-                case keyscript::Step::Mark:
-                    host.run();
-                    appendMark(marks, host.machine().frame());
-                    break;
-                case keyscript::Step::Mouse: ADD_FAILURE() << "a mouse step needs DOSBox's readings"; break;
-            }
-        }
-        host.run();
-        EXPECT_TRUE(host.ended()) << "the script must end the editor\n" << host.dump();
-        return marks;
-    }
-
-    // The emulated PC's screens at the marks, handed the steps and readings as the feeder hands them.
-    Bytes replayOnLinux(std::vector<Reading> readings) {
-        ReplayHost host(options(), script_.steps, std::move(readings));
+    // The emulated PC's screens at the marks, given the steps and DOSBox's readings.
+    Bytes playOnLinux(std::vector<Reading> readings) {
+        ReplayHost host(options("linux"), script_.steps, std::move(readings));
         host.start(script_.arguments);
         EXPECT_TRUE(host.ended()) << "the script must end the editor\n" << host.dump();
         return host.marks();
@@ -600,7 +600,7 @@ TEST_P(DosDifferential, ScreensAndFileAgree) {
         << "the DOS run did not get through; see " << folder_;
     std::vector<Reading> given = readingsAt(dos, markBytes, readings);
     EXPECT_EQ(readingsAmiss(script_, given), "") << "DOSBox's mouse did not do what the script says";
-    Bytes linux = readings > 0 ? replayOnLinux(given) : playOnLinux();
+    Bytes linux = playOnLinux(given);
     ASSERT_EQ(linux.size(), markBytes) << "the emulated run did not get through";
     // Flag changes after the key that ends the editor (the Shift released after a capital Y)
     // never reach it, as no key can after that.
@@ -611,10 +611,7 @@ TEST_P(DosDifferential, ScreensAndFileAgree) {
     }
     EXPECT_LE(wordAt(dos, dos.size() - 2), lateFlagWords) << "script words the DOS program never asked for";
     EXPECT_EQ(markDifferences(linux, dos, marks), "");
-    for (const auto& entry : fs::directory_iterator(folder_ / "linux")) {
-        std::string name = entry.path().filename().string();
-        EXPECT_EQ(readBytes(entry.path()), readBytes(folder_ / "dos" / name)) << name << " differs";
-    }
+    EXPECT_EQ(filesDiffering("linux"), "");
     if (script_.saves) {
         EXPECT_NE(readBytes(folder_ / "dos" / script_.file), original_)
             << "the script saves, but the file is unchanged";
@@ -645,18 +642,18 @@ TEST(DosMouseReadings, ThoseThatDoNotShowTheirStepAreReported) {
     }
 }
 
-// The mouse comparison is real: handed one reading other than the one DOSBox's driver gave, the
+// The mouse comparison is real: handed readings other than those DOSBox's driver gave, the
 // emulated PC must end up with other marks. A click a cell further right selects another glyph;
 // a move a cell further right changes only where the pointer shows.
 struct OtherReading {
     const char* name;
     const char* script;
-    int reading;  // which reading is moved a cell to the right
+    int reading;  // this reading and those after it are moved a cell to the right
     const char* found;
 };
 
 const OtherReading otherReadings[] = {
-    {"Click", "args DEMO\nmove 5 6\npress left\nrelease left\nmark\nkey Esc\n", 1, "row 6 column 5:"},
+    {"Click", "args DEMO\nmove 5 6\npress left\nrelease left\nmark\nkey Esc\n", 0, "row 6 column 5:"},
     {"Move", "args DEMO\nmove 5 6\nmark\nkey Esc\n", 0, "pointer: emulated (6, 6), DOS (5, 6)"},
 };
 
@@ -671,9 +668,9 @@ TEST_P(DosReplay, AnotherReadingShowsAtTheMark) {
     ASSERT_EQ(dos.size(), MarkBytes + static_cast<size_t>(readings) * ReadingBytes + 2)
         << "the DOS run did not get through; see " << folder_;
     std::vector<Reading> given = readingsAt(dos, MarkBytes, readings);
-    EXPECT_EQ(markDifferences(replayOnLinux(given), dos, 1), "");
-    given[static_cast<size_t>(GetParam().reading)].x += 8;
-    EXPECT_NE(markDifferences(replayOnLinux(given), dos, 1).find(GetParam().found), std::string::npos);
+    EXPECT_EQ(markDifferences(playOnLinux(given), dos, 1), "");
+    for (size_t i = static_cast<size_t>(GetParam().reading); i < given.size(); ++i) given[i].x += 8;
+    EXPECT_NE(markDifferences(playOnLinux(given), dos, 1).find(GetParam().found), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, DosReplay, ::testing::ValuesIn(otherReadings),

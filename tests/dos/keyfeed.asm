@@ -1,7 +1,7 @@
 ; The feeder of the DOS tests: a resident program that plays a script of keys and mouse
 ; readings into the program and copies the screen at the script's marks.
 ;
-;   KEYFEED script      loads the script and stays resident on INT 16h and INT 33h
+;   KEYFEED script      loads the script and stays resident on INT 16h, 28h and 33h
 ;   KEYFEED /D file     writes what it saw to file: each mark (4000 bytes of cells with the
 ;                       mouse pointer taken off, the cursor word, then the cell the driver drew
 ;                       the pointer on or FFFFh), each mouse reading (buttons, x, y, motion x,
@@ -16,13 +16,13 @@
 ;                       and motion
 ;   anything else       a key code (scan << 8 | character)
 ;
-; Items are handed out only at an ask with the key buffer empty, one key, flag change or mouse
-; reading per ask, so that the program meets them one at a time, each after it has dealt with
-; the one before, just as a user's actions would reach it between polls. An ask is the program
-; asking INT 16h for a key, or reading the mouse position (33h function 3) after a motion read
-; (function 0Bh) that found nothing: that position read begins the next pass of a polling loop,
-; never the start of a wait, which would take the reading for its baseline. Marks cost no ask:
-; a mark copies the screen as the program sees it when it asks next.
+; Items are handed out one key, flag change or mouse reading at a time, with the key buffer
+; empty, at DOS's idle call (INT 28h) once the program has twice been through its input loop
+; (polling the keyboard or the mouse) and found nothing to do: it meets each item after it has
+; dealt with the one before and with all that followed from it (a drag's carried motion), just
+; as a user's actions would reach it. Idle calls in waits for the clock, which poll no input,
+; hand out nothing. A read that waits for a key is handed items until one is a key. Marks cost
+; no hand-out: a mark copies the screen as the program left it when the next item is due.
 ;
 ; The program sees the mouse only as the readings leave it: the buttons and position of the
 ; last reading (or where it put the pointer itself) and the motion of the readings since its
@@ -49,7 +49,9 @@ oldInt33:       dd 0
 readingsTaken:  dw 0
 readingsMax:    dw 0
 readingsSegment: dw 0
-lastMotionEmpty: db 0
+inputPolled:    db 0
+inputIdles:     db 0
+oldInt28:       dd 0
 mouseButtons:   dw 0
 mouseX:         dw 0
 mouseY:         dw 0
@@ -67,11 +69,9 @@ hook16:
         je .read
         jmp far [cs:oldInt16]
 .ask:
-        mov byte [cs:lastMotionEmpty], 0
-        call feed
+        mov byte [cs:inputPolled], 1
         jmp far [cs:oldInt16]
 .read:                              ; a blocking read: feed until a key is there
-        mov byte [cs:lastMotionEmpty], 0
         call feed
         push ax
         mov ax, [cs:nextItem]
@@ -94,25 +94,17 @@ hook33:
         je .place
         jmp far [cs:oldInt33]
 .position:
-        cmp byte [cs:lastMotionEmpty], 0
-        je .state
-        mov byte [cs:lastMotionEmpty], 0
-        call feed
-.state:
+        mov byte [cs:inputPolled], 1
         mov bx, [cs:mouseButtons]
         mov cx, [cs:mouseX]
         mov dx, [cs:mouseY]
         iret
 .motion:
+        mov byte [cs:inputPolled], 1
         xor cx, cx
         xor dx, dx
         xchg cx, [cs:motionX]
         xchg dx, [cs:motionY]
-        push ax
-        mov ax, cx
-        or ax, dx
-        setz byte [cs:lastMotionEmpty]
-        pop ax
         iret
 .reset:
         pushf
@@ -126,6 +118,21 @@ hook33:
         call far [cs:oldInt33]
         call takePosition
         iret
+
+; DOS's idle call: the next item at the second idle call in a row that follows input polls.
+; A single one may come from a wait for the clock right after the pass that took the last item.
+hook28:
+        cmp byte [cs:inputPolled], 0
+        mov byte [cs:inputPolled], 0
+        je .clock
+        inc byte [cs:inputIdles]
+        cmp byte [cs:inputIdles], 2
+        jb .chain
+        call feed
+.clock:
+        mov byte [cs:inputIdles], 0
+.chain:
+        jmp far [cs:oldInt28]
 
 ; Calls the mouse driver's function AX for its effect only.
 driver:
@@ -440,6 +447,13 @@ install:
         mov [oldInt33 + 2], es
         mov ax, 2533h
         mov dx, hook33
+        int 21h
+        mov ax, 3528h
+        int 21h
+        mov [oldInt28], bx
+        mov [oldInt28 + 2], es
+        mov ax, 2528h
+        mov dx, hook28
         int 21h
         mov ax, 40h                 ; every script starts with no shift keys down
         mov es, ax

@@ -184,7 +184,7 @@ inline bool moves(std::istringstream& words, std::vector<Step>& steps) {
 //   press BUTTON...              left, right, middle: pressed together, one reading
 //   release BUTTON...            released together, one reading
 //   drag BUTTON COLUMN ROW...    press, move to each cell, release
-// Each reading is handed out at an ask of its own: the program has dealt with the one before.
+// Each reading reaches the program on its own, once it has dealt with the one before.
 inline bool parse(const std::string& text, Script* script, std::string* error) {
     std::istringstream lines(text);
     std::string line;

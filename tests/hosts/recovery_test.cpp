@@ -57,6 +57,21 @@ TEST_F(RecoveryTest, SavesThePageWithAMarkedBlocksTrueCells) {
     }
 }
 
+// F7 declined to save and now asks for another name: the page on screen is still the first
+// file's, and goes beside it, whatever has been typed at the prompt so far.
+TEST_F(RecoveryTest, AtTheNamePromptAfterF7ThePageGoesBesideItsOwnFile) {
+    startOn(testing_support::makePage('o', 0x1E, 100));
+    type("ab");
+    keys({KeyF7});
+    type("n");  // no to saving first
+    type("ot");
+    ASSERT_EQ(row(StatusRow, 0, 22), "Enter Corvanet name:ot");
+    hosts::Recovery recovery = hosts::saveUnsavedPage();
+    EXPECT_NE(recovery.message.find(path("title.nfo.save").string()), std::string::npos) << recovery.message;
+    EXPECT_EQ(static_cast<char>(readFile("title.nfo.save")[0]), 'a');
+    EXPECT_FALSE(std::filesystem::exists(path("OT.NFO.save")));
+}
+
 TEST_F(RecoveryTest, WithoutChangesWritesNothingAndSaysNothing) {
     startOn(testing_support::makePage('o', 0x1E));
     hosts::Recovery recovery = hosts::saveUnsavedPage();
