@@ -26,7 +26,7 @@ std::set<uint32_t> cellColours(const Picture& picture, int column, int row, int 
     return colours;
 }
 
-class Ansilove : public testing::Test {
+class AnsiloveComparison : public testing::Test {
 protected:
     void SetUp() override {
         if (system("command -v ansilove >/dev/null 2>&1") != 0) GTEST_SKIP() << "ansilove is not installed";
@@ -70,7 +70,7 @@ protected:
     pc::VgaFont font_;
 };
 
-TEST_F(Ansilove, RendersOurBinAndAnsiAsOurPng) {
+TEST_F(AnsiloveComparison, RendersOurBinAndAnsiAsOurPng) {
     std::vector<Page> pages = {formats_test::samplePage()};
     for (unsigned seed = 1; seed <= 4; ++seed) pages.push_back(formats_test::randomPage(seed));
     for (size_t i = 0; i < pages.size(); ++i) {

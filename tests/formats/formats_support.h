@@ -1,5 +1,6 @@
-// Pages, files and runs of the tpedit program for the command-line tests.
+// Pages, files, the readers' table of cases and runs of the tpedit program for the format tests.
 #pragma once
+#include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -41,6 +42,98 @@ inline uint8_t glyphAt(const Page& page, int column, int row) {
 }
 inline uint8_t attributeAt(const Page& page, int column, int row) {
     return page[static_cast<size_t>((row * 34 + column) * 2 + 1)];
+}
+
+inline Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+inline Bytes sauceRecord(uint8_t dataType, uint8_t fileType, uint16_t width, uint8_t flags, uint32_t fileSize,
+                         uint8_t comments = 0, const std::string& title = "", const std::string& font = "") {
+    Bytes record = bytesOf("SAUCE00");
+    std::string t = title;
+    t.resize(35, ' ');
+    record = record + bytesOf(t) + Bytes(40, ' ') + bytesOf("20261225");
+    for (int i = 0; i < 4; ++i) record.push_back(static_cast<uint8_t>(fileSize >> (8 * i)));
+    record.push_back(dataType);
+    record.push_back(fileType);
+    record.push_back(static_cast<uint8_t>(width));
+    record.push_back(static_cast<uint8_t>(width >> 8));
+    record.resize(104, 0);
+    record.push_back(comments);
+    record.push_back(flags);
+    record = record + bytesOf(font);
+    record.resize(128, 0);
+    return record;
+}
+
+// The page's 612 cells, each the same glyph and attribute.
+inline Bytes pageBytes(uint8_t glyph, uint8_t attribute) {
+    Bytes bytes;
+    for (int i = 0; i < formats::PageBytes / 2; ++i) {
+        bytes.push_back(glyph);
+        bytes.push_back(attribute);
+    }
+    return bytes;
+}
+
+// A file other tools write, or a fault found in the wild, and the cells, notes or refusal a
+// reader must make of it.
+struct Cell {
+    int column, row;
+    uint8_t glyph, attribute;
+};
+
+struct ReaderCase {
+    const char* name;
+    formats::Format format;
+    Bytes file;
+    formats::Placement placement = {};
+    std::vector<Cell> cells = {};  // expected cells of the page
+    std::string error = {};        // a refusal's text, or empty
+    bool ice = false;
+    int mapped = 0;
+    std::string ignored = {};  // a word that must be in what was ignored
+    int width = 0;             // the art's width, when it matters
+};
+
+inline void expectRead(const ReaderCase& c) {
+    SCOPED_TRACE(c.name);
+    if (!c.error.empty()) {
+        try {
+            formats::readArt(c.format, c.file, c.placement);
+            ADD_FAILURE() << "accepted";
+        } catch (const formats::BadInput& bad) {
+            EXPECT_NE(std::string(bad.what()).find(c.error), std::string::npos) << bad.what();
+        }
+        return;
+    }
+    formats::Art art = formats::readArt(c.format, c.file, c.placement);
+    for (const Cell& cell : c.cells) {
+        EXPECT_EQ(glyphAt(art.page, cell.column, cell.row), cell.glyph) << "cell " << cell.column << "," << cell.row;
+        EXPECT_EQ(attributeAt(art.page, cell.column, cell.row), cell.attribute)
+            << "cell " << cell.column << "," << cell.row;
+    }
+    EXPECT_EQ(art.ice, c.ice);
+    EXPECT_EQ(art.mappedColours, c.mapped);
+    std::string ignored;
+    for (const std::string& note : art.ignored) ignored += note + "; ";
+    if (c.ignored.empty()) {
+        EXPECT_EQ(ignored, "");
+    } else {
+        EXPECT_NE(ignored.find(c.ignored), std::string::npos) << ignored;
+    }
+    if (c.width) {
+        EXPECT_EQ(art.width, c.width);
+    }
+}
+
+// The sample page and twenty random ones.
+inline std::vector<Page> testPages() {
+    std::vector<Page> all = {samplePage()};
+    for (unsigned seed = 1; seed <= 20; ++seed) all.push_back(randomPage(seed));
+    return all;
 }
 
 // A PNG's pixels as 0xAARRGGBB; empty when it cannot be read.
