@@ -1,15 +1,21 @@
 // The web page's figures in Debian's headless chromium: load to first frame, key event to
 // painted frame, CPU while idle, and the size of the download. Medians of runs in one go.
-//   node bench/web/web_bench.mjs [idle seconds]   (after make web; tests/web has npm ci done)
+//   node bench/web/web_bench.mjs [idle seconds] [page.html ...]
+// (after make web; tests/web has npm ci done). With several pages, e.g. a build from before a
+// change and one from after, their idle runs take turns so that both see the same machine.
 import fs from 'node:fs';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import zlib from 'node:zlib';
 
 import { idle, launch, openPage, top } from '../../tests/web/support.mjs';
 
 const idleSeconds = Number(process.argv[2] || 20);
+const pages = process.argv.length > 3 ? process.argv.slice(3) : [path.join(top, 'build-web/index.html')];
 const Loads = 9;
 const Keys = 60;
+const IdleRuns = 3;
+const TicksPerSecond = 100;
 
 function median(values) {
     const sorted = [...values].sort((a, b) => a - b);
@@ -17,27 +23,34 @@ function median(values) {
     return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-// CPU time (user + system, in clock ticks) of every process this one started: the browser's.
+// CPU time (user + system, in clock ticks) of every process this one started, the browser's,
+// by kind: the page's renderer, the GPU process (it composites), the browser and the rest.
 function childrenTicks() {
     const parents = new Map();
     const ticks = new Map();
+    const kinds = new Map();
     for (const entry of fs.readdirSync('/proc')) {
         if (!/^\d+$/.test(entry)) continue;
         let stat;
+        let command;
         try {
             stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+            command = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8');
         } catch {
             continue;
         }
         const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const type = /--type=([a-z-]+)/.exec(command);
         parents.set(Number(entry), Number(fields[1]));
         ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+        kinds.set(Number(entry), !type ? 'browser' : ['renderer', 'gpu-process'].includes(type[1]) ? type[1] : 'other');
     }
-    let total = 0;
+    const total = { all: 0, renderer: 0, 'gpu-process': 0, browser: 0, other: 0 };
     for (const [pid, value] of ticks) {
         for (let p = parents.get(pid); p; p = parents.get(p)) {
             if (p === process.pid) {
-                total += value;
+                total.all += value;
+                total[kinds.get(pid)] += value;
                 break;
             }
         }
@@ -45,45 +58,72 @@ function childrenTicks() {
     return total;
 }
 
-const TicksPerSecond = 100;
+const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 const browser = await launch();
 
-const loads = [];
-for (let i = 0; i < Loads; ++i) {
-    const { page } = await openPage(browser);
-    loads.push(await page.evaluate(() => window.tpeditPage.firstFrameAt));
+async function responsiveness(url) {
+    const loads = [];
+    for (let i = 0; i < Loads; ++i) {
+        const { page } = await openPage(browser, url);
+        loads.push(await page.evaluate(() => window.tpeditPage.firstFrameAt));
+        await page.close();
+    }
+    const { page } = await openPage(browser, url);
+    for (let i = 0; i < Keys; ++i) {
+        await page.keyboard.press(i % 2 ? 'ArrowLeft' : 'ArrowRight');
+        await idle(page);
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+    }
+    const keyToFrame = await page.evaluate(() => window.tpeditPage.keyToFrame);
     await page.close();
+    return { loads, keyToFrame };
 }
-
-const { page } = await openPage(browser);
-for (let i = 0; i < Keys; ++i) {
-    await page.keyboard.press(i % 2 ? 'ArrowLeft' : 'ArrowRight');
-    await idle(page);
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
-}
-const keyToFrame = await page.evaluate(() => window.tpeditPage.keyToFrame);
 
 // Idle with the cursor blinking in the edit area, as a user leaves the page, once the browser
 // has settled (compiling the page's code in the background takes a few seconds after a load).
-await new Promise((resolve) => setTimeout(resolve, 5000));
-const [framesBefore, busyBefore] = await page.evaluate(() => [window.tpeditPage.frames, window.tpeditPage.busyMilliseconds]);
-const ticksBefore = childrenTicks();
-const started = Date.now();
-await new Promise((resolve) => setTimeout(resolve, idleSeconds * 1000));
-const cpuSeconds = (childrenTicks() - ticksBefore) / TicksPerSecond;
-const wallSeconds = (Date.now() - started) / 1000;
-const [framesAfter, busyAfter] = await page.evaluate(() => [window.tpeditPage.frames, window.tpeditPage.busyMilliseconds]);
-const framesIdle = framesAfter - framesBefore;
+async function idleRun(url) {
+    const { page } = await openPage(browser, url);
+    await sleep(5000);
+    const [framesBefore, busyBefore] = await page.evaluate(() => [window.tpeditPage.frames, window.tpeditPage.busyMilliseconds]);
+    const before = childrenTicks();
+    const started = Date.now();
+    await sleep(idleSeconds * 1000);
+    const after = childrenTicks();
+    const wallSeconds = (Date.now() - started) / 1000;
+    const [framesAfter, busyAfter] = await page.evaluate(() => [window.tpeditPage.frames, window.tpeditPage.busyMilliseconds]);
+    await page.close();
+    const percent = (kind) => (100 * (after[kind] - before[kind])) / TicksPerSecond / wallSeconds;
+    return {
+        all: percent('all'),
+        renderer: percent('renderer'),
+        gpu: percent('gpu-process'),
+        browser: percent('browser'),
+        other: percent('other'),
+        editor: (busyAfter - busyBefore) / (10 * wallSeconds),
+        frames: framesAfter - framesBefore,
+    };
+}
+
+const results = [];
+for (const file of pages) results.push({ file, url: pathToFileURL(path.resolve(file)).href, ...(await responsiveness(pathToFileURL(path.resolve(file)).href)), idle: [] });
+for (let run = 0; run < IdleRuns; ++run) {
+    for (const result of results) result.idle.push(await idleRun(result.url));
+}
 await browser.close();
 
-const html = fs.readFileSync(path.join(top, 'build-web/index.html'));
-const gzipped = zlib.gzipSync(html, { level: 9 }).length;
-
-console.log(`load to first frame        ${median(loads).toFixed(1)} ms (median of ${Loads} loads)`);
-console.log(`key event to painted frame ${median(keyToFrame).toFixed(1)} ms (median of ${keyToFrame.length} keys; goal <= 16.7)`);
-console.log(
-    `CPU while idle             ${((100 * cpuSeconds) / wallSeconds).toFixed(2)} % of a core over ${wallSeconds.toFixed(0)} s, ` +
-        `all browser processes (${framesIdle} frames painted; goal <= 0.5)`,
-);
-console.log(`  of which the editor        ${((busyAfter - busyBefore) / (10 * wallSeconds)).toFixed(2)} % (its own work, wake-up to wait)`);
-console.log(`download                   ${html.length} bytes, ${gzipped} gzipped (goal <= 300 KB)`);
+for (const { file, loads, keyToFrame, idle: runs } of results) {
+    const html = fs.readFileSync(file);
+    const gzipped = zlib.gzipSync(html, { level: 9 }).length;
+    const cpu = (key) => median(runs.map((run) => run[key])).toFixed(2);
+    if (pages.length > 1) console.log(`${file}:`);
+    console.log(`load to first frame        ${median(loads).toFixed(1)} ms (median of ${Loads} loads)`);
+    console.log(`key event to painted frame ${median(keyToFrame).toFixed(1)} ms (median of ${keyToFrame.length} keys; goal <= 16.7)`);
+    console.log(
+        `CPU while idle             ${cpu('all')} % of a core, all browser processes (median of ${IdleRuns} runs of ` +
+            `${idleSeconds} s; ${median(runs.map((run) => run.frames))} frames painted; goal <= 0.5)`,
+    );
+    console.log(`  the page's renderer        ${cpu('renderer')} %, of which the editor's own work ${cpu('editor')} % (wake-up to wait)`);
+    console.log(`  the GPU process            ${cpu('gpu')} % (it composites what the page shows)`);
+    console.log(`  the browser and the rest   ${cpu('browser')} % + ${cpu('other')} %`);
+    console.log(`download                   ${html.length} bytes, ${gzipped} gzipped (goal <= 300 KB)`);
+}

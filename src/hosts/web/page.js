@@ -4,7 +4,9 @@
 'use strict';
 (() => {
     const canvas = document.getElementById('screen');
-    const context = canvas.getContext('2d');
+    // A desynchronized canvas goes to the screen without waiting for the page's next frame: in
+    // Chromium a blinking cursor then costs about half the CPU.
+    const context = canvas.getContext('2d', { desynchronized: true });
     const bar = document.getElementById('bar');
     const statusLine = document.getElementById('status');
     const openButton = document.getElementById('open');

@@ -4,7 +4,6 @@
 #include "hosts/web/web_host.h"
 
 #include <emscripten.h>
-#include <string.h>
 
 #include <algorithm>
 
@@ -58,7 +57,6 @@ constexpr int Dots = 9;
 
 WebHost::WebHost() : startMillis_(emscripten_get_now()), startSecond_(hosts::timeOfDayNow().second) {
     pixels_.resize(static_cast<size_t>(pc::pixelWidth(Dots)) * pc::PixelHeight);
-    shown_.resize(pixels_.size());
     rgba_.resize(pixels_.size() * 4);
 }
 
@@ -68,26 +66,27 @@ void WebHost::draw() {
     shownAt_ = nowMicros();
     pc::BlinkPhase phase = pc::blinkPhaseAt(shownAt_);
     const int width = pc::pixelWidth(Dots);
-    pc::renderFrame(frame_, vgaFont, Dots, phase, pixels_.data(), width);
-    // Only the rows that changed go to the canvas: a blinking cursor then costs one row of cells.
-    int top = pc::PixelHeight, bottom = -1;
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < pc::PixelHeight; ++y) {
-        const uint32_t* row = &pixels_[static_cast<size_t>(y) * width];
-        uint32_t* shown = &shown_[static_cast<size_t>(y) * width];
-        if (painted_ && memcmp(row, shown, rowBytes) == 0) continue;
-        memcpy(shown, row, rowBytes);
-        uint8_t* out = &rgba_[y * rowBytes];
-        for (int x = 0; x < width; ++x, out += 4) {
-            out[0] = static_cast<uint8_t>(row[x] >> 16);
-            out[1] = static_cast<uint8_t>(row[x] >> 8);
-            out[2] = static_cast<uint8_t>(row[x]);
-            out[3] = static_cast<uint8_t>(row[x] >> 24);
-        }
-        top = std::min(top, y);
-        bottom = y;
+    // Only the cells that look different are drawn and only their rows go to the canvas: a
+    // blinking cursor then costs one cell and one row of cells.
+    int topRow = pc::ScreenRows, bottomRow = -1;
+    for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
+        if (painted_ && pc::cellLooksAlike(shownFrame_, shownPhase_, frame_, phase, cell)) continue;
+        int column = cell % pc::ScreenColumns, row = cell / pc::ScreenColumns;
+        pc::renderCell(frame_, vgaFont, Dots, phase, column, row, pixels_.data(), width);
+        topRow = std::min(topRow, row);
+        bottomRow = row;
     }
+    shownFrame_ = frame_;
+    shownPhase_ = phase;
     painted_ = true;
+    const int top = topRow * pc::GlyphRows, bottom = (bottomRow + 1) * pc::GlyphRows - 1;
+    for (int i = top * width; i < (bottom + 1) * width; ++i) {
+        uint8_t* out = &rgba_[static_cast<size_t>(i) * 4];
+        out[0] = static_cast<uint8_t>(pixels_[i] >> 16);
+        out[1] = static_cast<uint8_t>(pixels_[i] >> 8);
+        out[2] = static_cast<uint8_t>(pixels_[i]);
+        out[3] = static_cast<uint8_t>(pixels_[i] >> 24);
+    }
     webPaint(rgba_.data(), width, pc::PixelHeight, top, bottom, phase.blinkOn, phase.cursorOn);
 }
 

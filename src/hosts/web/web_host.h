@@ -32,9 +32,10 @@ private:
     hosts::PcKeyboard keyboard_;
     uint8_t locks_ = 0;             // the lock flags the flag byte holds
     std::vector<uint32_t> pixels_;  // the picture as the display model draws it
-    std::vector<uint32_t> shown_;   // the picture last sent to the canvas
     std::vector<uint8_t> rgba_;     // the same as the canvas holds it
     bool painted_ = false;
+    pc::Frame shownFrame_{};  // what the canvas shows, in the phase it shows
+    pc::BlinkPhase shownPhase_;
     pc::Frame frame_{};
     bool haveFrame_ = false;
     uint64_t shownAt_ = 0;
