@@ -93,13 +93,24 @@ async function leavingAsks(page) {
     });
 }
 
-test('without a file the page shows the sample page, and leaving with changes asks first', async () => {
+test('without a file the page shows the sample page, blinking at rest, and leaving with changes asks first', async () => {
     const folder = scratch('sample');
     fs.writeFileSync(path.join(folder, 'DEMO.NFO'), samplePage());
     const expected = reference('sample.txt', folder, 'DEMO.NFO');
     const { page, errors } = await openPage(browser);
     assert.equal(pictureDifference(await canvasPicture(page), expected, 'sample'), null);
     assert.equal(await leavingAsks(page), false, 'leaving an unchanged page asks');
+
+    // At rest only the blink redraws the canvas: each frame it paints shows its own phase.
+    const cursorPhases = new Set();
+    for (let blinks = 0; blinks < 4; ++blinks) {
+        const frames = await page.evaluate(() => window.tpeditPage.frames);
+        await page.waitForFunction((before) => window.tpeditPage.frames > before, frames);
+        const picture = await canvasPicture(page);
+        assert.equal(pictureDifference(picture, expected, 'sample'), null, `after blink ${blinks + 1}`);
+        cursorPhases.add(picture.phase.cursorOn);
+    }
+    assert.equal(cursorPhases.size, 2, 'the cursor did not blink');
 
     await page.keyboard.type('x');
     await idle(page);
