@@ -83,14 +83,36 @@ async function responsiveness(url) {
 // has settled (compiling the page's code in the background takes a few seconds after a load).
 async function idleRun(url) {
     const { page } = await openPage(browser, url);
+    return measureIdle(page, () => page.evaluate(() => [window.tpeditPage.frames, window.tpeditPage.busyMilliseconds]));
+}
+
+// The browser's own floor: a page with nothing but a canvas like the editor's, static or with
+// a cursor's underline blinking on it as the VGA's does (8 frames of 70 Hz).
+function floorPage(blinks) {
+    const blink = `let on = false;
+        setInterval(() => { on = !on; context.fillStyle = on ? '#aaa' : '#00a'; context.fillRect(90, 222, 9, 2); }, 8000 / 70);`;
+    return `<!DOCTYPE html><body style="margin: 0; background: #000"><canvas width="720" height="400"></canvas><script>
+        const context = document.querySelector('canvas').getContext('2d', { desynchronized: true });
+        context.fillStyle = '#00a';
+        context.fillRect(0, 0, 720, 400);
+        ${blinks ? blink : ''}</script>`;
+}
+
+async function floorRun(blinks) {
+    const page = await browser.newPage({ viewport: { width: 760, height: 460 } });
+    await page.setContent(floorPage(blinks));
+    return measureIdle(page, async () => [0, 0]);
+}
+
+async function measureIdle(page, counters) {
     await sleep(5000);
-    const [framesBefore, busyBefore] = await page.evaluate(() => [window.tpeditPage.frames, window.tpeditPage.busyMilliseconds]);
+    const [framesBefore, busyBefore] = await counters();
     const before = childrenTicks();
     const started = Date.now();
     await sleep(idleSeconds * 1000);
     const after = childrenTicks();
     const wallSeconds = (Date.now() - started) / 1000;
-    const [framesAfter, busyAfter] = await page.evaluate(() => [window.tpeditPage.frames, window.tpeditPage.busyMilliseconds]);
+    const [framesAfter, busyAfter] = await counters();
     await page.close();
     const percent = (kind) => (100 * (after[kind] - before[kind])) / TicksPerSecond / wallSeconds;
     return {
@@ -105,9 +127,15 @@ async function idleRun(url) {
 }
 
 const results = [];
-for (const file of pages) results.push({ file, url: pathToFileURL(path.resolve(file)).href, ...(await responsiveness(pathToFileURL(path.resolve(file)).href)), idle: [] });
+for (const file of pages) {
+    const url = pathToFileURL(path.resolve(file)).href;
+    results.push({ file, url, ...(await responsiveness(url)), idle: [] });
+}
+const floors = { static: [], blinking: [] };
 for (let run = 0; run < IdleRuns; ++run) {
     for (const result of results) result.idle.push(await idleRun(result.url));
+    floors.static.push(await floorRun(false));
+    floors.blinking.push(await floorRun(true));
 }
 await browser.close();
 
@@ -127,3 +155,5 @@ for (const { file, loads, keyToFrame, idle: runs } of results) {
     console.log(`  the browser and the rest   ${cpu('browser')} % + ${cpu('other')} %`);
     console.log(`download                   ${html.length} bytes, ${gzipped} gzipped (goal <= 300 KB)`);
 }
+const floor = (runs) => median(runs.map((run) => run.all)).toFixed(2);
+console.log(`the browser's floor: a canvas alone ${floor(floors.static)} %, with a blinking cursor on it ${floor(floors.blinking)} % (medians)`);

@@ -68,12 +68,8 @@ void WebHost::draw() {
     const int width = pc::pixelWidth(Dots);
     // Only the cells that look different are drawn and only their rows go to the canvas: a
     // blinking cursor then costs one cell and one row of cells.
-    // The cursor blinking on an unchanged frame is the page at rest: only its cell is looked at.
-    const bool cursorBlinkOnly = painted_ && frame_ == shownFrame_ && phase.blinkOn == shownPhase_.blinkOn;
-    const int cursorCell = frame_.cursorRow * pc::ScreenColumns + frame_.cursorColumn;
     int topRow = pc::ScreenRows, bottomRow = -1;
     for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
-        if (cursorBlinkOnly && cell != cursorCell) continue;
         if (painted_ && pc::cellLooksAlike(shownFrame_, shownPhase_, frame_, phase, cell)) continue;
         int column = cell % pc::ScreenColumns, row = cell / pc::ScreenColumns;
         pc::renderCell(frame_, vgaFont, Dots, phase, column, row, pixels_.data(), width);
