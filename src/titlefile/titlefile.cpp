@@ -23,8 +23,10 @@ void keepRowsAbovePrompt() {
 }
 
 // Takes back a scroll made by the echo: the prompt row goes down again and the rows above it
-// return. Only a scroll changes the row above the prompt while the prompt is up.
-void undoEchoScroll() {
+// return. Only a scroll changes the row above the prompt while the prompt is up. An echo that
+// ran past the row's end (Tabs expand to blanks) would go on over the prompt from column 0:
+// it stays in the row's last column instead. `echoColumn` is where the echo began.
+void undoEchoScroll(int16_t echoColumn) {
     constexpr int16_t above = StatusRow - 1;
     bool scrolled = false;
     for (int16_t c = 0; c < TextColumns; ++c) {
@@ -35,6 +37,9 @@ void undoEchoScroll() {
     for (int16_t r = 0; r < StatusRow; ++r) {
         for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, r, state.rowsAbovePrompt[r][c]);
     }
+    int16_t column, row;
+    getCursor(&column, &row);
+    if (column < echoColumn) setCursor(TextColumns - 1, StatusRow);
 }
 
 // Reads the name typed at the prompt into fileName; false when the user pressed Esc.
@@ -48,7 +53,7 @@ bool typeFileName() {
         int16_t column, row;
         getCursor(&column, &row);
         uint8_t ch = dosReadCharEcho();
-        undoEchoScroll();
+        undoEchoScroll(column);
         if (ch == 13) break;
         if (ch == 27) {
             // The status line that follows does not reach the end of a long typed name.

@@ -312,6 +312,32 @@ TEST_F(TitleFileTest, ALineFeedAtThePromptLeavesTheScreenInPlace) {
     EXPECT_EQ(readFile("title.nfo"), file) << "the page saved as it was loaded";
 }
 
+// Tabs can carry the echo past the row's end, which wraps and scrolls the screen: the page and
+// the prompt stay, and the echo goes on in the row's last column.
+TEST_F(TitleFileTest, AnEchoPastTheRowsEndLeavesThePromptAndThePageInPlace) {
+    Bytes file = makePage('t', 0x1E, 30);
+    auto& h = startWatched(file);
+    writeFile("other.nfo", makePage('o', 0x2F));
+    std::vector<Cells> before;
+    for (int r = 0; r < 24; ++r) before.push_back(rowCells(h, r));
+    keys({KeyF7});
+    type("ot");
+    for (int tab = 0; tab < 8; ++tab) keys({0x0F09});  // columns 24, 32 ... 72, then 80: the end
+    for (int r = 0; r < 24; ++r) EXPECT_EQ(rowCells(h, r), before[r]) << "row " << r;
+    EXPECT_EQ(rowCells(h, 24), lineRow("Enter Corvanet name:ot", 7));
+    EXPECT_EQ(h.cursorColumn(), 79);
+    EXPECT_EQ(h.cursorRow(), 24);
+    type("AB");
+    for (int r = 0; r < 24; ++r) EXPECT_EQ(rowCells(h, r), before[r]) << "row " << r;
+    Cells prompt = lineRow("Enter Corvanet name:ot", 7);
+    prompt[79] = 0x0742;
+    EXPECT_EQ(rowCells(h, 24), prompt);
+    EXPECT_EQ(h.cursorColumn(), 79);
+    EXPECT_EQ(h.cursorRow(), 24);
+    keys({KeyEsc});
+    for (int r = 0; r < 24; ++r) EXPECT_EQ(rowCells(h, r), before[r]) << "row " << r;
+}
+
 TEST_F(TitleFileTest, EnterAtAnEmptyPromptSaysNoFileName) {
     writeFile("title.nfo", makePage('t', 0x1E));
     auto& h = startAsking();
