@@ -29,6 +29,17 @@ using testing_support::statusRow;
 const Cells question = lineRow("save changes? <Y/N>:", 7);
 const Cells namePrompt = lineRow("Enter Corvanet name:", 7);
 
+// The save question waits, its cursor after it, and one tone of divisor 300 sounded for `ticks`.
+void expectQuestionAfterOneBeep(scripted::ScriptedHost& h, uint32_t ticks) {
+    EXPECT_FALSE(h.ended());
+    EXPECT_EQ(rowCells(h, 24), question);
+    EXPECT_EQ(h.cursorColumn(), 20);
+    EXPECT_EQ(h.cursorRow(), 24);
+    ASSERT_EQ(h.tones().size(), 1u);
+    EXPECT_EQ(h.tones()[0].hertz, 1193182u / 300);
+    EXPECT_EQ(h.tones()[0].ticks(), ticks);
+}
+
 void expectBlankScreen(scripted::ScriptedHost& h) {
     for (int r = 0; r < 25; ++r) EXPECT_EQ(rowCells(h, r), Cells(80, 0x0720)) << "row " << r;
     EXPECT_EQ(h.cursorColumn(), 0);
@@ -50,13 +61,7 @@ TEST_F(MainLoopTest, EscWithChangesAsksAndEscAtTheQuestionGoesBackToEditing) {
     editCell(h, 50, 10, 0x4F41);
     h.clearTones();
     keys({KeyEsc});
-    EXPECT_FALSE(h.ended());
-    EXPECT_EQ(rowCells(h, 24), question);
-    EXPECT_EQ(h.cursorColumn(), 20);
-    EXPECT_EQ(h.cursorRow(), 24);
-    ASSERT_EQ(h.tones().size(), 1u);
-    EXPECT_EQ(h.tones()[0].hertz, 1193182u / 300);
-    EXPECT_EQ(h.tones()[0].ticks(), 2u);
+    expectQuestionAfterOneBeep(h, 2);
     keys({KeyEsc});
     EXPECT_FALSE(h.ended());
     EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, true));
@@ -140,13 +145,7 @@ TEST_F(MainLoopTest, TheSaveQuestionIgnoresKeysThatAreNoAnswer) {
             SCOPED_TRACE(testing::Message() << std::hex << key);
             h.clearTones();
             keys({key});
-            EXPECT_FALSE(h.ended());
-            EXPECT_EQ(rowCells(h, 24), question);
-            EXPECT_EQ(h.cursorColumn(), 20);
-            EXPECT_EQ(h.cursorRow(), 24);
-            ASSERT_EQ(h.tones().size(), 1u);
-            EXPECT_EQ(h.tones()[0].hertz, 1193182u / 300);
-            EXPECT_EQ(h.tones()[0].ticks(), 1u);
+            expectQuestionAfterOneBeep(h, 1);
         }
         EXPECT_EQ(h.cell(50, 10), 0x4F41);
         EXPECT_EQ(readFile("title.nfo"), page);
@@ -654,7 +653,8 @@ TEST(MainLoopLegendKey, EverythingElseIsReturnedUnchanged) {
     }
     state.mouseCol = 30;
     state.mouseRow = 15;
-    const KeyCode others[] = {KeyRightPress, KeyLeftRelease, KeyRightRelease, 0xFFF3, KeyEnter, KeyF5, 0x1E61};
+    const KeyCode others[] = {KeyRightPress, KeyLeftRelease, KeyRightRelease, 0xFFF3,
+                              KeyEnter,      KeyF5,          0x1E61};
     for (KeyCode other : others) {
         EXPECT_EQ(legendKey(other), other) << std::hex << other;
     }

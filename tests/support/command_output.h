@@ -8,13 +8,14 @@
 namespace testing_support {
 
 struct CommandOutput {
-    int status = -1;     // the exit status, -1 when it did not exit
-    std::string output;  // standard output and error together
+    int status = -1;  // the exit status, -1 when it did not exit
+    std::string output;
 };
 
-inline CommandOutput runCommand(const std::string& command) {
+// Runs `command` as it is written: what it wrote on standard output, and its status.
+inline CommandOutput runShell(const std::string& command) {
     CommandOutput result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
     char buffer[4096];
     size_t n;
@@ -23,5 +24,8 @@ inline CommandOutput runCommand(const std::string& command) {
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
+
+// Standard output and error together.
+inline CommandOutput runCommand(const std::string& command) { return runShell(command + " 2>&1"); }
 
 }  // namespace testing_support

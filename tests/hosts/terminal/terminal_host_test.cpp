@@ -2,8 +2,8 @@
 // tmux pane, the screen comes back with capture-pane, and the saved file's bytes are checked at
 // the end. The steps are a table, so that a new feature is a new row. Then the terminal given
 // back on every way out, and the Shift keys in kitty.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "hosts/cp437.h"
+#include "support/command_output.h"
 #include "support/editor_fixture.h"
 
 namespace {
@@ -80,15 +81,7 @@ public:
     }
 
     std::string run(const std::string& arguments) const {
-        std::string command = "tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
-        std::string out;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-            pclose(pipe);
-        }
-        return out;
+        return testing_support::runShell("tmux -L " + socket_ + " " + arguments + " 2>/dev/null").output;
     }
 
     // Runs `command` in the pane; its exit status goes to the file exit-status when `status`.
@@ -436,22 +429,16 @@ TEST_P(TerminalHostSignalTest, EndsWithTheTerminalBack) {
     EXPECT_EQ(tmux_->format("#{mouse_any_flag}"), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalHostSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT),
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalHostSignalTest,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string("SIG") + sigabbrev_np(info.param);
                          });
 
 TEST(TerminalHostWithoutATerminal, WithoutATerminalItSaysSoAndEnds) {
-    std::string command = std::string(TPEDIT_BINARY) + " DEMO </dev/null 2>&1 >/dev/null";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+    auto [status, out] =
+        testing_support::runShell(std::string(TPEDIT_BINARY) + " DEMO </dev/null 2>&1 >/dev/null");
+    EXPECT_EQ(status, 2);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     EXPECT_EQ(out.rfind("tpedit: ", 0), 0u) << out;
 }
@@ -637,7 +624,8 @@ TEST_P(TerminalHostRecoveryTest, UnsavedChangesGoBesideTheFileAndTheOriginalStay
 
     // What it said puts the first page back over the start of the file, and keeps the rest.
     std::string binaries = fs::path(TPEDIT_BINARY).parent_path().string();
-    ASSERT_EQ(system(("PATH=" + quote(binaries) + ":\"$PATH\" " + restore + " >/dev/null").c_str()), 0) << restore;
+    ASSERT_EQ(system(("PATH=" + quote(binaries) + ":\"$PATH\" " + restore + " >/dev/null").c_str()), 0)
+        << restore;
     std::vector<uint8_t> restored = readBytes(folder_ / "DEMO.NFO");
     ASSERT_EQ(restored.size(), original_.size());
     EXPECT_TRUE(std::equal(saved.begin(), saved.end(), restored.begin()));
@@ -659,10 +647,11 @@ TEST_P(TerminalHostRecoveryTest, AReadOnlyFolderIsToldAndEndsWithStatusOne) {
     fs::create_directories(shelf);
     fs::copy_file(folder_ / "DEMO.NFO", shelf / "DEMO.NFO");
     bool unwritable = makeFolderUnwritable(shelf);
-    std::unique_ptr<const fs::path, void (*)(const fs::path*)> undo(new fs::path(shelf), [](const fs::path* p) {
-        makeFolderWritable(*p);
-        delete p;
-    });
+    std::unique_ptr<const fs::path, void (*)(const fs::path*)> undo(new fs::path(shelf),
+                                                                    [](const fs::path* p) {
+                                                                        makeFolderWritable(*p);
+                                                                        delete p;
+                                                                    });
     if (!unwritable) GTEST_SKIP() << "cannot make a folder read-only here";
     ASSERT_NO_FATAL_FAILURE(startAndType("shelf/DEMO", "AB"));
     ASSERT_NO_FATAL_FAILURE(endBySignal());
@@ -765,7 +754,8 @@ TEST_F(TerminalHostTest, EightyByTwentyFourLeavesOutTheBlankRow) {
         {"the name prompt and its cursor on the last row", [](const Tmux& t) { keys(t, "F7"); }, 0, 23,
          "Enter Corvanet name:", 20, 23},
         {"its echo", [](const Tmux& t) { t.text("de"); }, 20, 23, "de", 22, 23},
-        {"Esc: back", [](const Tmux& t) { keys(t, "Escape"); }, 0, 23, "File:DEMO     Row:18  Column:8", 50, 20},
+        {"Esc: back", [](const Tmux& t) { keys(t, "Escape"); }, 0, 23, "File:DEMO     Row:18  Column:8", 50,
+         20},
         {"F8: the question on the last row", [](const Tmux& t) { keys(t, "F8"); }, 0, 23,
          "save changes? <Y/N>:", 20, 23},
         {"Esc", [](const Tmux& t) { keys(t, "Escape"); }, 0, 23, "File:DEMO "},
@@ -845,210 +835,174 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string shellQuote(const std::string &text) {
-  std::string out = "'";
-  for (char c : text)
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
+std::string shellQuote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
-std::string slurp(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Waits up to five seconds for `done`.
-template <typename Done> bool eventually(Done done) {
-  for (int tries = 0; tries < 250; ++tries) {
-    if (done())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+template <typename Done>
+bool eventually(Done done) {
+    for (int tries = 0; tries < 250; ++tries) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 struct WayOut {
-  const char *name;
-  bool withFile;    // started on a title file, else at the name prompt
-  const char *keys; // tmux key names sent once the editor shows, or null
-  int signal;       // sent to tpedit once it shows, or 0
-  const char
-      *status; // the shell's $? afterwards, or null where it means nothing
+    const char* name;
+    bool withFile;       // started on a title file, else at the name prompt
+    const char* keys;    // tmux key names sent once the editor shows, or null
+    int signal;          // sent to tpedit once it shows, or 0
+    const char* status;  // the shell's $? afterwards, or null where it means nothing
 };
 
-void PrintTo(const WayOut &way, std::ostream *out) { *out << way.name; }
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
 
 // The modes a program may switch on, as the escape sequences that switch them:
 // each must be off again by the end of what tpedit wrote.
 struct ModeState {
-  std::map<int, bool> privateModes; // CSI ? n h / l
-  int kittyPushes = 0;              // CSI > flags u pushes, CSI < n u pops
+    std::map<int, bool> privateModes;  // CSI ? n h / l
+    int kittyPushes = 0;               // CSI > flags u pushes, CSI < n u pops
 };
 
-ModeState modesAtEnd(const std::string &out) {
-  ModeState state;
-  for (size_t i = 0; i + 2 < out.size(); ++i) {
-    if (out[i] != '\x1b' || out[i + 1] != '[')
-      continue;
-    size_t end = i + 2;
-    while (end < out.size() && (out[end] < 0x40 || out[end] > 0x7E))
-      ++end;
-    if (end >= out.size())
-      break;
-    std::string body = out.substr(i + 2, end - i - 2);
-    char final = out[end];
-    if (!body.empty() && body[0] == '?' && (final == 'h' || final == 'l')) {
-      std::stringstream fields(body.substr(1));
-      std::string field;
-      while (std::getline(fields, field, ';'))
-        state.privateModes[atoi(field.c_str())] = final == 'h';
-    } else if (final == 'u' && !body.empty() && body[0] == '>') {
-      ++state.kittyPushes;
-    } else if (final == 'u' && !body.empty() && body[0] == '<') {
-      state.kittyPushes -= body.size() > 1 ? atoi(body.c_str() + 1) : 1;
+ModeState modesAtEnd(const std::string& out) {
+    ModeState state;
+    for (size_t i = 0; i + 2 < out.size(); ++i) {
+        if (out[i] != '\x1b' || out[i + 1] != '[') continue;
+        size_t end = i + 2;
+        while (end < out.size() && (out[end] < 0x40 || out[end] > 0x7E)) ++end;
+        if (end >= out.size()) break;
+        std::string body = out.substr(i + 2, end - i - 2);
+        char final = out[end];
+        if (!body.empty() && body[0] == '?' && (final == 'h' || final == 'l')) {
+            std::stringstream fields(body.substr(1));
+            std::string field;
+            while (std::getline(fields, field, ';')) state.privateModes[atoi(field.c_str())] = final == 'h';
+        } else if (final == 'u' && !body.empty() && body[0] == '>') {
+            ++state.kittyPushes;
+        } else if (final == 'u' && !body.empty() && body[0] == '<') {
+            state.kittyPushes -= body.size() > 1 ? atoi(body.c_str() + 1) : 1;
+        }
+        i = end;
     }
-    i = end;
-  }
-  return state;
+    return state;
 }
 
 class TerminalHostRestoreTest : public ::testing::TestWithParam<WayOut> {
 protected:
-  void SetUp() override {
-    ASSERT_EQ(system("command -v tmux >/dev/null"), 0)
-        << "tmux is needed (scripts/packages)";
-    std::string pattern =
-        (fs::temp_directory_path() / "tpedit-restore-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    socket_ = "tpedit-restore-" + std::to_string(getpid());
-    auto page = testing_support::makePage('o', 0x1E, 100);
-    std::ofstream(folder_ / "TITLE.NFO", std::ios::binary)
-        .write(reinterpret_cast<const char *>(page.data()),
-               static_cast<std::streamsize>(page.size()));
-    std::ofstream(folder_ / "tmux.conf")
-        << "set -s escape-time 0\nset -g status off\n"
-        << "set -g default-terminal screen\n";
-  }
-  void TearDown() override {
-    if (HasFailure())
-      fprintf(stderr, "pane at the failure:\n%s\n",
-              tmux("capture-pane -p -t 0").c_str());
-    tmux("kill-server");
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
-  std::string tmux(const std::string &arguments) const {
-    std::string out;
-    if (FILE *pipe = popen(
-            ("tmux -L " + socket_ + " " + arguments + " 2>/dev/null").c_str(),
-            "r")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-      pclose(pipe);
+    void SetUp() override {
+        ASSERT_EQ(system("command -v tmux >/dev/null"), 0) << "tmux is needed (scripts/packages)";
+        std::string pattern = (fs::temp_directory_path() / "tpedit-restore-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        socket_ = "tpedit-restore-" + std::to_string(getpid());
+        auto page = testing_support::makePage('o', 0x1E, 100);
+        std::ofstream(folder_ / "TITLE.NFO", std::ios::binary)
+            .write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+        std::ofstream(folder_ / "tmux.conf") << "set -s escape-time 0\nset -g status off\n"
+                                             << "set -g default-terminal screen\n";
     }
-    return out;
-  }
-  std::string format(const std::string &names) const {
-    std::string out = tmux("display-message -p -t 0 " + shellQuote(names));
-    while (!out.empty() && out.back() == '\n')
-      out.pop_back();
-    return out;
-  }
-  bool showing(const std::string &text) const {
-    return tmux("capture-pane -p -t 0").find(text) != std::string::npos;
-  }
+    void TearDown() override {
+        if (HasFailure()) fprintf(stderr, "pane at the failure:\n%s\n", tmux("capture-pane -p -t 0").c_str());
+        tmux("kill-server");
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
 
-  // The pane's shell records the line discipline before and after tpedit and
-  // its exit status, then keeps the pane alive so that tmux still reports its
-  // modes; it waits for "go" so that every byte tpedit writes is piped to a
-  // file.
-  void start(const WayOut &way) {
-    std::string script = "ulimit -c 0; stty -g >before; while [ ! -e go ]; do "
-                         "sleep 0.02; done; " +
-                         shellQuote(TPEDIT_BINARY) +
-                         (way.withFile ? " title" : "") +
-                         "; echo $? >status; stty -g >after; stty -a >modes; "
-                         "touch ended; exec sleep 600";
-    tmux("-f " + shellQuote((folder_ / "tmux.conf").string()) +
-         " new-session -d -x 80 -y 25 -c " + shellQuote(folder_.string()) +
-         " " + shellQuote("sh -c " + shellQuote(script)));
-    ASSERT_TRUE(eventually([&] { return fs::exists(folder_ / "before"); }))
-        << "the pane's shell did not start";
-    tmux("pipe-pane -o -t 0 " +
-         shellQuote("cat >>" + shellQuote((folder_ / "written").string())));
-    std::ofstream(folder_ / "go");
-  }
+    std::string tmux(const std::string& arguments) const {
+        return testing_support::runShell("tmux -L " + socket_ + " " + arguments + " 2>/dev/null").output;
+    }
+    std::string format(const std::string& names) const {
+        std::string out = tmux("display-message -p -t 0 " + shellQuote(names));
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+    bool showing(const std::string& text) const {
+        return tmux("capture-pane -p -t 0").find(text) != std::string::npos;
+    }
 
-  fs::path folder_;
-  std::string socket_;
+    // The pane's shell records the line discipline before and after tpedit and
+    // its exit status, then keeps the pane alive so that tmux still reports its
+    // modes; it waits for "go" so that every byte tpedit writes is piped to a
+    // file.
+    void start(const WayOut& way) {
+        std::string script =
+            "ulimit -c 0; stty -g >before; while [ ! -e go ]; do "
+            "sleep 0.02; done; " +
+            shellQuote(TPEDIT_BINARY) + (way.withFile ? " title" : "") +
+            "; echo $? >status; stty -g >after; stty -a >modes; "
+            "touch ended; exec sleep 600";
+        tmux("-f " + shellQuote((folder_ / "tmux.conf").string()) + " new-session -d -x 80 -y 25 -c " +
+             shellQuote(folder_.string()) + " " + shellQuote("sh -c " + shellQuote(script)));
+        ASSERT_TRUE(eventually([&] { return fs::exists(folder_ / "before"); }))
+            << "the pane's shell did not start";
+        tmux("pipe-pane -o -t 0 " + shellQuote("cat >>" + shellQuote((folder_ / "written").string())));
+        std::ofstream(folder_ / "go");
+    }
+
+    fs::path folder_;
+    std::string socket_;
 };
 
 TEST_P(TerminalHostRestoreTest, LeavesTheTerminalAsItFoundIt) {
-  const WayOut &way = GetParam();
-  start(way);
-  const char *ready =
-      way.withFile ? "Pelko Title Page Editor" : "Enter Corvanet name:";
-  ASSERT_TRUE(eventually([&] { return showing(ready); }))
-      << "tpedit did not show " << ready;
-  ASSERT_EQ(format("#{alternate_on}"), "1")
-      << "the editor runs on the alternate screen";
-  if (way.keys)
-    tmux(std::string("send-keys -t 0 ") + way.keys);
-  if (way.signal) {
-    std::string shell = format("#{pane_pid}");
-    int pid =
-        atoi(slurp("/proc/" + shell + "/task/" + shell + "/children").c_str());
-    ASSERT_GT(pid, 0) << "no tpedit under the pane's shell " << shell;
-    ASSERT_EQ(kill(pid, way.signal), 0);
-  }
-  ASSERT_TRUE(eventually([&] { return fs::exists(folder_ / "ended"); }))
-      << "tpedit did not end";
+    const WayOut& way = GetParam();
+    start(way);
+    const char* ready = way.withFile ? "Pelko Title Page Editor" : "Enter Corvanet name:";
+    ASSERT_TRUE(eventually([&] { return showing(ready); })) << "tpedit did not show " << ready;
+    ASSERT_EQ(format("#{alternate_on}"), "1") << "the editor runs on the alternate screen";
+    if (way.keys) tmux(std::string("send-keys -t 0 ") + way.keys);
+    if (way.signal) {
+        std::string shell = format("#{pane_pid}");
+        int pid = atoi(slurp("/proc/" + shell + "/task/" + shell + "/children").c_str());
+        ASSERT_GT(pid, 0) << "no tpedit under the pane's shell " << shell;
+        ASSERT_EQ(kill(pid, way.signal), 0);
+    }
+    ASSERT_TRUE(eventually([&] { return fs::exists(folder_ / "ended"); })) << "tpedit did not end";
 
-  if (way.status) {
-    EXPECT_EQ(slurp(folder_ / "status"), std::string(way.status) + "\n");
-  }
-  EXPECT_EQ(slurp(folder_ / "after"), slurp(folder_ / "before"))
-      << "the line discipline was not restored";
-  std::set<std::string> modes;
-  std::stringstream words(slurp(folder_ / "modes"));
-  for (std::string word; words >> word;)
-    modes.insert(word);
-  for (const char *mode : {"echo", "icanon", "isig", "icrnl", "opost"}) {
-    EXPECT_TRUE(modes.count(mode)) << "stty -a does not show " << mode << " on";
-  }
-  EXPECT_EQ(format("#{alternate_on} "
-                   "#{mouse_any_flag}#{mouse_all_flag}#{mouse_button_flag}"
-                   "#{mouse_standard_flag}#{mouse_sgr_flag}#{mouse_utf8_flag} "
-                   "#{cursor_flag}"),
-            "0 000000 1")
-      << "alternate screen, mouse reporting and the cursor as tmux sees them";
+    if (way.status) {
+        EXPECT_EQ(slurp(folder_ / "status"), std::string(way.status) + "\n");
+    }
+    EXPECT_EQ(slurp(folder_ / "after"), slurp(folder_ / "before")) << "the line discipline was not restored";
+    std::set<std::string> modes;
+    std::stringstream words(slurp(folder_ / "modes"));
+    for (std::string word; words >> word;) modes.insert(word);
+    for (const char* mode : {"echo", "icanon", "isig", "icrnl", "opost"}) {
+        EXPECT_TRUE(modes.count(mode)) << "stty -a does not show " << mode << " on";
+    }
+    EXPECT_EQ(format("#{alternate_on} "
+                     "#{mouse_any_flag}#{mouse_all_flag}#{mouse_button_flag}"
+                     "#{mouse_standard_flag}#{mouse_sgr_flag}#{mouse_utf8_flag} "
+                     "#{cursor_flag}"),
+              "0 000000 1")
+        << "alternate screen, mouse reporting and the cursor as tmux sees them";
 
-  std::string written = slurp(folder_ / "written");
-  ASSERT_FALSE(written.empty()) << "nothing tpedit wrote reached the pipe";
-  ModeState end = modesAtEnd(written);
-  for (int mode :
-       {1049, 1047, 47, 1000, 1002, 1003, 1005, 1006, 1015, 1016, 2004, 1004}) {
-    EXPECT_FALSE(end.privateModes[mode]) << "mode ?" << mode << " left on";
-  }
-  EXPECT_LE(end.kittyPushes, 0) << "kitty keyboard flags left pushed";
-  EXPECT_TRUE(end.privateModes.count(25) == 0 || end.privateModes[25])
-      << "the cursor left hidden";
+    std::string written = slurp(folder_ / "written");
+    ASSERT_FALSE(written.empty()) << "nothing tpedit wrote reached the pipe";
+    ModeState end = modesAtEnd(written);
+    for (int mode : {1049, 1047, 47, 1000, 1002, 1003, 1005, 1006, 1015, 1016, 2004, 1004}) {
+        EXPECT_FALSE(end.privateModes[mode]) << "mode ?" << mode << " left on";
+    }
+    EXPECT_LE(end.kittyPushes, 0) << "kitty keyboard flags left pushed";
+    EXPECT_TRUE(end.privateModes.count(25) == 0 || end.privateModes[25]) << "the cursor left hidden";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWayOut, TerminalHostRestoreTest,
-    ::testing::Values(WayOut{"NormalEnd", true, "Escape", 0, "0"},
-                      WayOut{"CtrlCAtTheNamePrompt", false, "C-c", 0, nullptr},
-                      WayOut{"Sigterm", true, nullptr, SIGTERM, "143"},
-                      WayOut{"Sighup", true, nullptr, SIGHUP, "129"},
-                      WayOut{"Sigsegv", true, nullptr, SIGSEGV, "139"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, TerminalHostRestoreTest,
+                         ::testing::Values(WayOut{"NormalEnd", true, "Escape", 0, "0"},
+                                           WayOut{"CtrlCAtTheNamePrompt", false, "C-c", 0, nullptr},
+                                           WayOut{"Sigterm", true, nullptr, SIGTERM, "143"},
+                                           WayOut{"Sighup", true, nullptr, SIGHUP, "129"},
+                                           WayOut{"Sigsegv", true, nullptr, SIGSEGV, "139"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace
 
 }  // namespace ways_out
 
@@ -1100,16 +1054,7 @@ void stop(pid_t& pid) {
     pid = -1;
 }
 
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[8192];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+std::string output(const std::string& command) { return testing_support::runShell(command).output; }
 
 class TerminalHostInKittyTest : public ::testing::Test {
 protected:
@@ -1142,10 +1087,21 @@ protected:
     // Starts kitty on tpedit with these arguments; false when kitty cannot start here (no
     // OpenGL, say), which says nothing about tpedit.
     bool startKitty(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{"kitty", "--config", "NONE", "-o", "allow_remote_control=yes",
-                                      "--listen-on", socket_, "-o", "initial_window_width=900", "-o",
-                                      "initial_window_height=500", "-o", "remember_window_size=no",
-                                      "-e", TPEDIT_BINARY};
+        std::vector<std::string> argv{"kitty",
+                                      "--config",
+                                      "NONE",
+                                      "-o",
+                                      "allow_remote_control=yes",
+                                      "--listen-on",
+                                      socket_,
+                                      "-o",
+                                      "initial_window_width=900",
+                                      "-o",
+                                      "initial_window_height=500",
+                                      "-o",
+                                      "remember_window_size=no",
+                                      "-e",
+                                      TPEDIT_BINARY};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         kitty_ = spawn(argv);
         for (int tries = 0; tries < 300; ++tries) {
@@ -1191,7 +1147,7 @@ protected:
             size_t origin = lines[top].find(U"\u25A0 Pelko Title Page Editor");
             if (origin == std::u32string::npos || top + static_cast<size_t>(row) >= lines.size()) continue;
             return lines[top + static_cast<size_t>(row)].substr(origin + static_cast<size_t>(column),
-                                                                 static_cast<size_t>(width));
+                                                                static_cast<size_t>(width));
         }
         return U"";
     }
