@@ -253,7 +253,8 @@ TEST_F(TitleFileTest, BackspaceAndTabAtThePromptEchoAsDosDoes) {
         {"Tab from column 24, a tab stop, to 32", "abcd\tc", "abcd        c", 33, "abcd\tc"},
         {"Tab taken back by Backspace", "ab\t\bc", "abc", 23, "abc"},
     };
-    for (const char* name : {"page.nfo", "ab\tc.nfo", "abcd\tc.nfo", "abc.nfo"}) writeFile(name, makePage('1', 0x1E));
+    for (const char* name : {"page.nfo", "ab\tc.nfo", "abcd\tc.nfo", "abc.nfo"})
+        writeFile(name, makePage('1', 0x1E));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto& h = startAsking();
@@ -289,23 +290,31 @@ TEST_F(TitleFileTest, AnExtendedKeyStoresZeroAndItsScanCodeAndEndsTheName) {
     EXPECT_EQ(h.rowText(24, 0, 8), "File:ti ");
 }
 
+// Everything above the bottom row: the layout and the page being edited.
+std::vector<Cell> screenAboveRow24(const scripted::ScriptedHost& h) {
+    std::vector<Cell> cells;
+    for (int row = 0; row < 24; ++row) {
+        for (int column = 0; column < 80; ++column) cells.push_back(h.cell(column, row));
+    }
+    return cells;
+}
+
 // The echo of a line feed scrolls the screen; the page and the layout must not move with it.
 TEST_F(TitleFileTest, ALineFeedAtThePromptLeavesTheScreenInPlace) {
     Bytes file = makePage('t', 0x1E, 30);
     setPageCell(file, 43, 3, 'F', 0x4F);
     auto& h = startWatched(file);
     writeFile("other.nfo", makePage('o', 0x2F));
-    std::vector<Cells> before;
-    for (int r = 0; r < 24; ++r) before.push_back(rowCells(h, r));
+    std::vector<Cell> before = screenAboveRow24(h);
     keys({KeyF7});
     type("ot");
     keys({0x1C0A});  // Ctrl+Enter: a line feed
-    for (int r = 0; r < 24; ++r) EXPECT_EQ(rowCells(h, r), before[r]) << "row " << r;
+    EXPECT_EQ(screenAboveRow24(h), before);
     EXPECT_EQ(rowCells(h, 24), lineRow("Enter Corvanet name:ot", 7)) << "a line feed shows nothing";
     EXPECT_EQ(h.cursorColumn(), 22);
     EXPECT_EQ(h.cursorRow(), 24);
     keys({KeyEsc});
-    for (int r = 0; r < 24; ++r) EXPECT_EQ(rowCells(h, r), before[r]) << "row " << r;
+    EXPECT_EQ(screenAboveRow24(h), before);
     state.modifiedCount = 1;
     keys({KeyF8});
     type("y");
@@ -318,24 +327,23 @@ TEST_F(TitleFileTest, AnEchoPastTheRowsEndLeavesThePromptAndThePageInPlace) {
     Bytes file = makePage('t', 0x1E, 30);
     auto& h = startWatched(file);
     writeFile("other.nfo", makePage('o', 0x2F));
-    std::vector<Cells> before;
-    for (int r = 0; r < 24; ++r) before.push_back(rowCells(h, r));
+    std::vector<Cell> before = screenAboveRow24(h);
     keys({KeyF7});
     type("ot");
     for (int tab = 0; tab < 8; ++tab) keys({0x0F09});  // columns 24, 32 ... 72, then 80: the end
-    for (int r = 0; r < 24; ++r) EXPECT_EQ(rowCells(h, r), before[r]) << "row " << r;
+    EXPECT_EQ(screenAboveRow24(h), before);
     EXPECT_EQ(rowCells(h, 24), lineRow("Enter Corvanet name:ot", 7));
     EXPECT_EQ(h.cursorColumn(), 79);
     EXPECT_EQ(h.cursorRow(), 24);
     type("AB");
-    for (int r = 0; r < 24; ++r) EXPECT_EQ(rowCells(h, r), before[r]) << "row " << r;
+    EXPECT_EQ(screenAboveRow24(h), before);
     Cells prompt = lineRow("Enter Corvanet name:ot", 7);
     prompt[79] = 0x0742;
     EXPECT_EQ(rowCells(h, 24), prompt);
     EXPECT_EQ(h.cursorColumn(), 79);
     EXPECT_EQ(h.cursorRow(), 24);
     keys({KeyEsc});
-    for (int r = 0; r < 24; ++r) EXPECT_EQ(rowCells(h, r), before[r]) << "row " << r;
+    EXPECT_EQ(screenAboveRow24(h), before);
 }
 
 TEST_F(TitleFileTest, EnterAtAnEmptyPromptSaysNoFileName) {
@@ -506,15 +514,6 @@ TEST_F(TitleFileTest, TheSamplePageLoadsAsTheRunCommandOpensIt) {
     keys({KeyEsc});
     EXPECT_TRUE(h.ended());
     EXPECT_EQ(readFile("build/DEMO.NFO"), sample);
-}
-
-// Everything above the bottom row: the layout and the page being edited.
-std::vector<Cell> screenAboveRow24(const scripted::ScriptedHost& h) {
-    std::vector<Cell> cells;
-    for (int row = 0; row < 24; ++row) {
-        for (int column = 0; column < 80; ++column) cells.push_back(h.cell(column, row));
-    }
-    return cells;
 }
 
 // The name prompt echoes what is typed on the bottom row; a line feed there (Ctrl+J, or
