@@ -89,7 +89,10 @@ constexpr uint8_t LockFlags = FlagNumLock | FlagCapsLock | FlagScrollLock;
 class PcKeyboard {
 public:
     // `locks` holds the lock flags (LockFlags) as the system reports them with the event.
-    void keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& out);
+    // `text` is the character the system's layout made of the key (0: none, or Ctrl or Alt
+    // held): a key that types a character then types that one's glyph, with the key's own scan
+    // code. False when CP437 has no glyph for it: nothing is typed and the host rings its bell.
+    bool keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& out, char32_t text = 0);
     void keyUp(Key key, pc::InputQueue& out);
     // The lock flags as the system sees them now (at start and when the keyboard comes back).
     void syncLocks(uint8_t locks, pc::InputQueue& out);

@@ -226,36 +226,14 @@ size_t Decoder::parsePaste(const std::string& in, size_t at, pc::InputQueue& out
         return end.size();
     }
     uint8_t c = static_cast<uint8_t>(in[at]);
-    bool afterCr = pasteCr_;
-    pasteCr_ = false;
-    if (c == '\r' || c == '\n') {
-        // CR LF is one line end, also when the LF comes in a later read.
-        if (c == '\n' && afterCr) return 1;
-        pasteKey(0x1C0D, out);
-        pasteCr_ = c == '\r';
-        return 1;
-    }
-    if (c == '\t') {
-        pasteKey(0x0F09, out);
-        return 1;
-    }
-    if (c < 0x20 || c == 0x7F) return 1;
     char32_t codePoint = c;
     size_t used = 1;
     if (c >= 0x80) {
         used = parseUtf8(in, at, &codePoint);
         if (used == 0) return 0;
     }
-    if (uint16_t code = textCode(codePoint)) pasteKey(code, out);
+    paste_.character(codePoint, out);
     return used;
-}
-
-// The first key a paste types is marked, so that the editor takes its undo snapshot then; an
-// empty paste marks nothing.
-void Decoder::pasteKey(uint16_t code, pc::InputQueue& out) {
-    if (pasteBegins_) out.push_back(InputEvent::pasteBegins());
-    pasteBegins_ = false;
-    out.push_back(InputEvent::key(code));
 }
 
 void Decoder::csiKey(char final, const CsiParams& p, pc::InputQueue& out) {
@@ -267,8 +245,7 @@ void Decoder::csiKey(char final, const CsiParams& p, pc::InputQueue& out) {
         case '~':
             if (p.at(0) == 200) {
                 pasting_ = true;
-                pasteBegins_ = true;
-                pasteCr_ = false;
+                paste_.begin();
                 return;
             }
             if (p.at(0) == 27) {  // modifyOtherKeys: CSI 27 ; mods ; character ~

@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #include "editor/editor.h"
+#include "hosts/cp437.h"
 #include "hosts/timeofday.h"
+#include "hosts/typedtext.h"
 #include "hosts/web/keycodes.h"
 #include "hosts/web/vgafont_table.h"
 #include "pc/machine.h"
@@ -16,20 +18,28 @@
 // What the page queued, oldest first: the kind (0 when nothing is left), and its fields.
 enum EventKind : int {
     NoEvent = 0,
-    KeyDown = 1,
-    KeyUp = 2,
+    KeyDown = 1,  // repeat, locks, the character the layout made (0: none); code: the key's place
+    KeyUp = 2,    // code: the key's place
     PointerMove = 3,
     ButtonsNow = 4,
-    KeyboardLost = 5
+    KeyboardLost = 5,
+    TextTyped = 6,  // code points from an input method or an on-screen keyboard (webEventText)
+    TextPasted = 7  // code points from the system clipboard (webEventText)
 };
 
+// The event taken; a text's length goes in fields[0] and its code points stay for webEventText.
 EM_JS(int, webNextEvent, (int32_t * fields, char* code, int codeSize), {
     const event = Module.tpeditNextEvent();
+    Module.tpeditText = event && event.text;
     if (!event) return 0;
-    HEAP32.set(event.fields, fields >> 2);
+    HEAP32.set(event.text ? [event.text.length] : event.fields, fields >> 2);
     stringToUTF8(event.code || "", code, codeSize);
     return event.kind;
 });
+
+EM_JS(void, webEventText, (int32_t * codePoints), { HEAP32.set(Module.tpeditText, codePoints >> 2); });
+
+EM_JS(void, webCopy, (const char* text), { Module.tpeditCopy(UTF8ToString(text)); });
 
 // The canvas's rows `top` to `bottom` (inclusive) from `rgba`, R, G, B, A bytes of the whole
 // picture.
@@ -40,6 +50,9 @@ EM_JS(void, webPaint,
       });
 
 EM_JS(void, webTone, (uint32_t hertz), { Module.tpeditTone(hertz); });
+
+// A character the PC cannot type: the page rings its bell.
+EM_JS(void, webBell, (), { Module.tpeditBell(); });
 
 // Resolves when the page queues something or after `milliseconds` (negative: no deadline).
 EM_ASYNC_JS(void, webSleep, (double milliseconds, int forInput, int modified),
@@ -98,18 +111,25 @@ void WebHost::present(const pc::Frame& frame) {
 
 void WebHost::tone(uint32_t hertz) { webTone(hertz); }
 
+void WebHost::copyGlyphs(const uint8_t* glyphs, int columns, int rows) {
+    webCopy(hosts::glyphsToText(glyphs, columns, rows).c_str());
+}
+
 void WebHost::takeEvents(pc::InputQueue& input) {
-    int32_t fields[4];
+    int32_t fields[4] = {};
     char code[32];
     for (;;) {
-        switch (webNextEvent(fields, code, sizeof code)) {
+        int kind = webNextEvent(fields, code, sizeof code);
+        switch (kind) {
             case NoEvent: return;
             case KeyDown: {
                 // The browser tells the locks only with a key: the flag byte follows them then.
                 uint8_t locks = static_cast<uint8_t>(fields[1]);
                 if (locks != locks_) keyboard_.syncLocks(locks, input);
                 locks_ = locks;
-                keyboard_.keyDown(keyOfCode(code), locks, fields[0] != 0, input);
+                if (!keyboard_.keyDown(keyOfCode(code), locks, fields[0] != 0, input,
+                                       static_cast<char32_t>(fields[2])))
+                    webBell();
                 break;
             }
             case KeyUp: keyboard_.keyUp(keyOfCode(code), input); break;
@@ -123,6 +143,22 @@ void WebHost::takeEvents(pc::InputQueue& input) {
                 input.push_back(pc::InputEvent::buttons(static_cast<uint8_t>(fields[0] & 7)));
                 break;
             case KeyboardLost: keyboard_.releaseAll(input); break;
+            case TextTyped:
+            case TextPasted: {
+                std::vector<int32_t> text(static_cast<size_t>(fields[0]));
+                webEventText(text.data());
+                if (kind == TextPasted) paste_.begin();
+                for (int32_t ch : text) {
+                    if (kind == TextPasted) {
+                        paste_.character(static_cast<char32_t>(ch), input);
+                    } else if (uint16_t key = hosts::textKeyCode(static_cast<char32_t>(ch))) {
+                        input.push_back(pc::InputEvent::key(key));
+                    } else {
+                        webBell();
+                    }
+                }
+                break;
+            }
             default: break;
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hosts/pckeyboard.h"
+#include "hosts/typedtext.h"
 #include "pc/display.h"
 #include "pc/host.h"
 
@@ -20,6 +21,7 @@ public:
     uint8_t startSecond() override { return startSecond_; }
     void present(const pc::Frame& frame) override;
     void tone(uint32_t hertz) override;
+    void copyGlyphs(const uint8_t* glyphs, int columns, int rows) override;
     void wait(uint64_t deadlineMicros, bool forInput, pc::InputQueue& input) override;
     [[noreturn]] void breakProgram() override;
 
@@ -30,6 +32,7 @@ private:
     double startMillis_;
     uint8_t startSecond_;
     hosts::PcKeyboard keyboard_;
+    hosts::PasteTyper paste_;
     uint8_t locks_ = 0;             // the lock flags the flag byte holds
     std::vector<uint32_t> pixels_;  // the picture as the display model draws it
     std::vector<uint8_t> rgba_;     // the same as the canvas holds it
