@@ -1,14 +1,16 @@
 // Block mode: marking a rectangle of the edit area and applying one command to it. While marked,
 // the block's true cells live in blockCells and the screen shows them highlighted.
 #include "block/block.h"
-#include "editor/editor.h"
 #include "input/input.h"
+#include "panes/panes.h"
 
 namespace {
 
 constexpr uint8_t HighlightAttr = 0x74;
 
-Cell& keptCell(int16_t column, int16_t row) { return state.blockCells[row - EditArea.top][column - EditArea.left]; }
+Cell& keptCell(int16_t column, int16_t row) {
+    return state.blockCells[row - EditArea.top][column - EditArea.left];
+}
 
 void highlightCell(int16_t column, int16_t row) {
     Cell cell = readCell(column, row);
