@@ -1,6 +1,6 @@
 #include "hosts/typedtext.h"
 
-#include "hosts/cp437.h"
+#include "text/cp437.h"
 #include "pc/keyboard.h"
 
 namespace hosts {
@@ -8,13 +8,13 @@ namespace hosts {
 int typedGlyph(char32_t ch) {
     if (ch < 0x20 || ch == 0x7F) return -1;
     if (ch < 0x80) return static_cast<int>(ch);
-    return unicodeToCp437(ch);
+    return text::unicodeToCp437(ch);
 }
 
 uint16_t textKeyCode(char32_t ch) {
     pc::KeyStroke stroke;
     if (ch < 0x80) return pc::asciiKeyStroke(static_cast<uint8_t>(ch), &stroke) ? stroke.code : 0;
-    int glyph = unicodeToCp437(ch);
+    int glyph = text::unicodeToCp437(ch);
     return glyph < 0 ? 0 : pc::glyphKeyCode(static_cast<uint8_t>(glyph));
 }
 

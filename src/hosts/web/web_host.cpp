@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "editor/editor.h"
-#include "hosts/cp437.h"
+#include "text/cp437.h"
 #include "hosts/timeofday.h"
 #include "hosts/typedtext.h"
 #include "hosts/web/keycodes.h"
@@ -112,7 +112,7 @@ void WebHost::present(const pc::Frame& frame) {
 void WebHost::tone(uint32_t hertz) { webTone(hertz); }
 
 void WebHost::copyGlyphs(const uint8_t* glyphs, int columns, int rows) {
-    webCopy(hosts::glyphsToText(glyphs, columns, rows).c_str());
+    webCopy(text::glyphsToText(glyphs, columns, rows).c_str());
 }
 
 void WebHost::takeEvents(pc::InputQueue& input) {
@@ -145,10 +145,10 @@ void WebHost::takeEvents(pc::InputQueue& input) {
             case KeyboardLost: keyboard_.releaseAll(input); break;
             case TextTyped:
             case TextPasted: {
-                std::vector<int32_t> text(static_cast<size_t>(fields[0]));
-                webEventText(text.data());
+                std::vector<int32_t> points(static_cast<size_t>(fields[0]));
+                webEventText(points.data());
                 if (kind == TextPasted) paste_.begin();
-                for (int32_t ch : text) {
+                for (int32_t ch : points) {
                     if (kind == TextPasted) {
                         paste_.character(static_cast<char32_t>(ch), input);
                     } else if (uint16_t key = hosts::textKeyCode(static_cast<char32_t>(ch))) {
