@@ -45,10 +45,10 @@ export async function servePage() {
     return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
 }
 
-// A page the size of the picture at scale 1, so that a cell is 9 x 16 canvas pixels on screen;
-// `prepare(page)` runs before it loads.
-export async function openPage(browser, url = pageUrl, prepare = async () => {}) {
-    const page = await browser.newPage({ viewport: { width: 760, height: 460 } });
+// A desktop page with room for the picture at scale 1 beside the toolbar; `prepare(page)` runs
+// before it loads.
+export async function openPage(browser, url = pageUrl, prepare = async () => {}, options = { viewport: { width: 1000, height: 600 } }) {
+    const page = await browser.newPage(options);
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await prepare(page);
@@ -99,9 +99,15 @@ export function reference(sessionFile, folder, name) {
     return output;
 }
 
-async function cellCentre(page, column, row) {
+// A cell's size and centre on the page, in CSS pixels, whatever the picture's scale.
+export async function cellBox(page) {
     const box = await page.locator('#screen').boundingBox();
-    return { x: box.x + column * CellWidth + 4, y: box.y + row * CellHeight + 8 };
+    return { ...box, cellWidth: box.width / 80, cellHeight: box.height / 25 };
+}
+
+export async function cellCentre(page, column, row) {
+    const box = await cellBox(page);
+    return { x: box.x + (column + 0.5) * box.cellWidth, y: box.y + (row + 0.5) * box.cellHeight };
 }
 
 // Plays the steps on the page; `onCheck(name)` compares at each checkpoint.
@@ -118,7 +124,8 @@ export async function play(page, steps, onCheck) {
             pointer = await cellCentre(page, a, b);
             await page.mouse.move(pointer.x, pointer.y);
         } else if (step === 'move') {
-            pointer = { x: pointer.x + a * CellWidth, y: pointer.y + b * CellHeight };
+            const box = await cellBox(page);
+            pointer = { x: pointer.x + a * box.cellWidth, y: pointer.y + b * box.cellHeight };
             await page.mouse.move(pointer.x, pointer.y);
         } else if (step === 'num-lock') {
             numLock = a === 1;

@@ -211,9 +211,9 @@ function push(event) {
     if (run.wake) run.wake();
 }
 
-// The editor's program, compiled once and started afresh for every run; the runs before stay
-// suspended where they were and are dropped.
-let compiled = null;
+// The editor's program, compiled once while the page loads and started afresh for every run;
+// the runs before stay suspended where they were and are dropped.
+const program = window.WebAssembly ? WebAssembly.compile(Uint8Array.from(atob(tpeditProgram), (c) => c.charCodeAt(0))) : null;
 
 async function start(pageName, { restored = false } = {}) {
     if (run) {
@@ -240,13 +240,12 @@ async function start(pageName, { restored = false } = {}) {
     tone(0);
     let module;
     try {
-        if (!window.WebAssembly) throw new Error('this browser runs no WebAssembly, which the editor is compiled to');
+        if (!program) throw new Error('this browser runs no WebAssembly, which the editor is compiled to');
         module = await createTpedit({
             print: () => {},
             printErr: (text) => console.warn(text),
             instantiateWasm: (imports, done) => {
-                compiled = compiled || WebAssembly.compile(tpeditWasm());
-                compiled.then((wasm) => WebAssembly.instantiate(wasm, imports)).then((instance) => done(instance));
+                program.then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled)));
                 return {};
             },
             tpeditNextEvent: () => self.events.shift(),
@@ -463,11 +462,6 @@ function forBrowser(event) {
 
 addEventListener('keydown', (event) => {
     if (!forEditor(event)) return;
-    if (event.code === 'F1') {
-        event.preventDefault();
-        showHelp();
-        return;
-    }
     if (forBrowser(event)) {
         if (event.code === 'Tab') push({ kind: 5, fields: [] });
         return;
@@ -644,4 +638,48 @@ function setBlinking(on) {
     blinking = on;
     blinkButton.setAttribute('aria-pressed', String(on));
     push({ kind: 8, fields: [on ? 1 : 0] });
+}
+
+// The page as the editor holds it, and the page in the formats tpedit exports, asked of the
+// editor between two of its waits (exports.cpp).
+
+const PageBytes = 1224;
+const exportFormats = ['ans', 'bin', 'xb', 'txt', 'png'];
+
+function pageBytes(self) {
+    const at = self.module._webPage();
+    return self.module.HEAPU8.slice(at, at + PageBytes);
+}
+
+// The bytes of the page in a format; for a PNG, its pixels, R, G, B and A, and their width.
+function exported(format) {
+    if (!run || !run.module || run.ended) {
+        say('There is no page to export: the editor has ended.');
+        return null;
+    }
+    const module = run.module;
+    const today = new Date();
+    const date = today.getFullYear() * 10000 + (today.getMonth() + 1) * 100 + today.getDate();
+    const sizes = module._malloc(8);
+    const at = module._webExport(exportFormats.indexOf(format), date, sizes, sizes + 4);
+    const [size, width] = [module.HEAP32[sizes >> 2], module.HEAP32[(sizes >> 2) + 1]];
+    module._free(sizes);
+    return { bytes: module.HEAPU8.slice(at, at + size), width };
+}
+
+function pageExport(format) {
+    const out = exported(format);
+    return out && out.bytes;
+}
+
+// A PNG made by the browser from the picture the display model drew, as tpedit export draws it.
+async function pagePng() {
+    const out = exported('png');
+    if (!out) return null;
+    const picture = document.createElement('canvas');
+    picture.width = out.width;
+    picture.height = out.bytes.length / 4 / out.width;
+    picture.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(out.bytes.buffer), out.width, picture.height), 0, 0);
+    const blob = await new Promise((resolve) => picture.toBlob(resolve, 'image/png'));
+    return new Uint8Array(await blob.arrayBuffer());
 }

@@ -65,7 +65,6 @@ function showHelp() {
 for (const dialog of document.querySelectorAll('dialog')) dialog.addEventListener('close', backToScreen);
 
 // A new page: 1224 bytes of spaces in light grey on black, under the name given.
-const PageBytes = 1224;
 newDialog.addEventListener('close', () => {
     if (newDialog.returnValue !== 'make' || !unsavedGoes()) return;
     let name = document.getElementById('newName').value.trim();

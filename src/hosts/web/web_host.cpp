@@ -8,12 +8,12 @@
 #include <algorithm>
 
 #include "editor/editor.h"
-#include "text/cp437.h"
 #include "hosts/timeofday.h"
 #include "hosts/typedtext.h"
 #include "hosts/web/keycodes.h"
 #include "hosts/web/vgafont_table.h"
 #include "pc/machine.h"
+#include "text/cp437.h"
 
 // What the page queued, oldest first: the kind (0 when nothing is left), and its fields.
 enum EventKind : int {
@@ -23,8 +23,9 @@ enum EventKind : int {
     PointerMove = 3,
     ButtonsNow = 4,
     KeyboardLost = 5,
-    TextTyped = 6,  // code points from an input method or an on-screen keyboard (webEventText)
-    TextPasted = 7  // code points from the system clipboard (webEventText)
+    TextTyped = 6,   // code points from an input method or an on-screen keyboard (webEventText)
+    TextPasted = 7,  // code points from the system clipboard (webEventText)
+    BlinkingSet = 8  // 1: blinking cells and the cursor blink, 0: they hold still, shown
 };
 
 // The event taken; a text's length goes in fields[0] and its code points stay for webEventText.
@@ -60,7 +61,28 @@ EM_ASYNC_JS(void, webSleep, (double milliseconds, int forInput, int modified),
 
 EM_JS(void, webEnded, (int status), { Module.tpeditEnded(status); });
 
+// The page's title file as the user named it ("" when none is open) and whether it has unsaved
+// changes, when either changed.
+EM_JS(void, webFile, (const char* name, int modified),
+      { Module.tpeditFile(UTF8ToString(name), modified != 0); });
+
+// The bottom row's text, when it changed: the status line, the prompts, the save question and
+// the errors, for a screen reader.
+EM_JS(void, webBottomLine, (const char* text), { Module.tpeditBottomLine(UTF8ToString(text)); });
+
+// Whether the page lets the picture blink (not when the system asks for reduced motion).
+EM_JS(int, webBlinking, (), { return Module.tpeditBlinking() ? 1 : 0; });
+
 namespace web {
+
+void toRgba(const uint32_t* argb, size_t count, uint8_t* rgba) {
+    for (size_t i = 0; i < count; ++i) {
+        rgba[i * 4] = static_cast<uint8_t>(argb[i] >> 16);
+        rgba[i * 4 + 1] = static_cast<uint8_t>(argb[i] >> 8);
+        rgba[i * 4 + 2] = static_cast<uint8_t>(argb[i]);
+        rgba[i * 4 + 3] = static_cast<uint8_t>(argb[i] >> 24);
+    }
+}
 
 namespace {
 
@@ -68,7 +90,10 @@ constexpr int Dots = 9;
 
 }  // namespace
 
-WebHost::WebHost() : startMillis_(emscripten_get_now()), startSecond_(hosts::timeOfDayNow().second) {
+WebHost::WebHost()
+    : startMillis_(emscripten_get_now()),
+      startSecond_(hosts::timeOfDayNow().second),
+      blinking_(webBlinking() != 0) {
     pixels_.resize(static_cast<size_t>(pc::pixelWidth(Dots)) * pc::PixelHeight);
     rgba_.resize(pixels_.size() * 4);
 }
@@ -77,7 +102,7 @@ uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now
 
 void WebHost::draw() {
     shownAt_ = nowMicros();
-    pc::BlinkPhase phase = pc::blinkPhaseAt(shownAt_);
+    pc::BlinkPhase phase = blinking_ ? pc::blinkPhaseAt(shownAt_) : pc::BlinkPhase{};
     const int width = pc::pixelWidth(Dots);
     // Only the cells that look different are drawn and only their rows go to the canvas: a
     // blinking cursor then costs one cell and one row of cells.
@@ -93,20 +118,39 @@ void WebHost::draw() {
     shownPhase_ = phase;
     painted_ = true;
     const int top = topRow * pc::GlyphRows, bottom = (bottomRow + 1) * pc::GlyphRows - 1;
-    for (int i = top * width; i < (bottom + 1) * width; ++i) {
-        uint8_t* out = &rgba_[static_cast<size_t>(i) * 4];
-        out[0] = static_cast<uint8_t>(pixels_[i] >> 16);
-        out[1] = static_cast<uint8_t>(pixels_[i] >> 8);
-        out[2] = static_cast<uint8_t>(pixels_[i]);
-        out[3] = static_cast<uint8_t>(pixels_[i] >> 24);
+    if (bottom >= top) {
+        size_t first = static_cast<size_t>(top) * width;
+        toRgba(&pixels_[first], static_cast<size_t>(bottom - top + 1) * width, &rgba_[first * 4]);
     }
     webPaint(rgba_.data(), width, pc::PixelHeight, top, bottom, phase.blinkOn, phase.cursorOn);
 }
 
+uint64_t WebHost::nextChange(uint64_t micros) const {
+    return haveFrame_ && blinking_ ? pc::nextPictureChange(frame_, micros, true) : UINT64_MAX;
+}
+
 void WebHost::present(const pc::Frame& frame) {
+    const uint16_t* bottom = frame.cells + (pc::ScreenRows - 1) * pc::ScreenColumns;
+    if (!haveFrame_ || !std::equal(bottom, bottom + pc::ScreenColumns,
+                                   frame_.cells + (pc::ScreenRows - 1) * pc::ScreenColumns)) {
+        uint8_t glyphs[pc::ScreenColumns];
+        for (int column = 0; column < pc::ScreenColumns; ++column)
+            glyphs[column] = static_cast<uint8_t>(bottom[column]);
+        webBottomLine(text::glyphsToText(glyphs, pc::ScreenColumns, 1).c_str());
+    }
     frame_ = frame;
     haveFrame_ = true;
     draw();
+}
+
+void WebHost::showFile() {
+    bool modified = state.modifiedCount != 0;
+    const char* name = state.keptFileName[0] ? state.keptFileName : state.fileName;
+    if (fileShown_ && shownName_ == name && shownModified_ == modified) return;
+    fileShown_ = true;
+    shownName_ = name;
+    shownModified_ = modified;
+    webFile(name, modified);
 }
 
 void WebHost::tone(uint32_t hertz) { webTone(hertz); }
@@ -143,6 +187,10 @@ void WebHost::takeEvents(pc::InputQueue& input) {
                 input.push_back(pc::InputEvent::buttons(static_cast<uint8_t>(fields[0] & 7)));
                 break;
             case KeyboardLost: keyboard_.releaseAll(input); break;
+            case BlinkingSet:
+                blinking_ = fields[0] != 0;
+                if (haveFrame_) draw();
+                break;
             case TextTyped:
             case TextPasted: {
                 std::vector<int32_t> points(static_cast<size_t>(fields[0]));
@@ -169,10 +217,10 @@ void WebHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
         takeEvents(input);
         uint64_t now = nowMicros();
         // Only a blink or cursor phase that shows on screen wakes the page.
-        if (haveFrame_ && now >= pc::nextPictureChange(frame_, shownAt_, true)) draw();
+        if (haveFrame_ && now >= nextChange(shownAt_)) draw();
         if (now >= deadline || (forInput && !input.empty())) return;
-        uint64_t until =
-            std::min(deadline, haveFrame_ ? pc::nextPictureChange(frame_, now, true) : UINT64_MAX);
+        if (forInput) showFile();
+        uint64_t until = std::min(deadline, nextChange(now));
         double milliseconds = until == UINT64_MAX ? -1 : static_cast<double>(until - now + 999) / 1000;
         webSleep(milliseconds, forInput, state.modifiedCount != 0);
     }

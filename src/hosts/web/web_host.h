@@ -2,8 +2,10 @@
 // page (page.js) owns the canvas, the events and the files; this side turns them into what the
 // PC sees and suspends at every idle point until the page has something or a deadline comes.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "hosts/pckeyboard.h"
@@ -12,6 +14,9 @@
 #include "pc/host.h"
 
 namespace web {
+
+// The display model's 0xAARRGGBB pixels as a canvas holds them: R, G, B, A bytes.
+void toRgba(const uint32_t* argb, size_t count, uint8_t* rgba);
 
 class WebHost : public pc::Host {
 public:
@@ -27,6 +32,8 @@ public:
 
 private:
     void draw();
+    uint64_t nextChange(uint64_t micros) const;
+    void showFile();
     void takeEvents(pc::InputQueue& input);
 
     double startMillis_;
@@ -42,6 +49,10 @@ private:
     pc::Frame frame_{};
     bool haveFrame_ = false;
     uint64_t shownAt_ = 0;
+    bool blinking_;
+    bool fileShown_ = false;
+    std::string shownName_;  // what the page was told of the title file
+    bool shownModified_ = false;
 };
 
 }  // namespace web
