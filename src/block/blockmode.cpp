@@ -8,7 +8,9 @@ namespace {
 
 constexpr uint8_t HighlightAttr = 0x74;
 
-Cell& keptCell(int16_t column, int16_t row) { return state.blockCells[row - EditArea.top][column - EditArea.left]; }
+Cell& keptCell(int16_t column, int16_t row) {
+    return state.blockCells[row - EditArea.top][column - EditArea.left];
+}
 
 void highlightCell(int16_t column, int16_t row) {
     Cell cell = readCell(column, row);
@@ -275,4 +277,10 @@ void redrawBlockCells() {
         for (int16_t c = state.blockLeft; c <= state.blockRight; ++c) unhighlightCell(c, r);
     }
     state.blockShown = false;
+}
+
+Cell trueCell(int16_t column, int16_t row) {
+    bool underHighlight = state.blockShown && column >= state.blockLeft && column <= state.blockRight &&
+                          row >= state.blockTop && row <= state.blockBottom;
+    return underHighlight ? keptCell(column, row) : readCell(column, row);
 }

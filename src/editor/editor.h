@@ -4,10 +4,8 @@
 #include <stdint.h>
 
 #include "core/state.h"
+#include "editor/run.h"
 #include "screen/screen.h"
-
-// Runs the editor from start-up to its end; argv[1], when given, names the title file.
-int runEditor(int argc, const char* const* argv);
 
 void drawTitle();
 void drawLegend();

@@ -11,10 +11,9 @@
 
 #include <string>
 
-#include "editor/editor.h"
+#include "editor/run.h"
 #include "pc/dosfiles.h"
-#include "pc/machine.h"
-#include "titlefile/titlefile.h"
+#include "titlefile/dosname.h"
 
 namespace hosts {
 
@@ -32,7 +31,7 @@ std::string shellQuoted(const std::string& text) {
 // came from); the DOS name in the working folder when it is gone.
 std::string titleFilePath() {
     char dosName[TitleFileDosNameSize];
-    const char* name = state.keptFileName[0] ? state.keptFileName : state.fileName[0] ? state.fileName : "UNNAMED";
+    const char* name = editorFileName()[0] ? editorFileName() : "UNNAMED";
     if (!titleFileDosName(name, dosName)) strcpy(dosName, "UNNAMED.NFO");
     std::string path = pc::resolveDosName(dosName);
     return path.empty() ? dosName : path;
@@ -69,20 +68,9 @@ void commitFolder(const std::string& path) {
 
 Recovery saveUnsavedPage() {
     Recovery recovery;
-    if (state.modifiedCount == 0) return recovery;
-    uint8_t page[PageImageSize];
-    pc::Machine& machine = pc::Machine::current();
-    for (int r = 0; r < PageRows; ++r) {
-        for (int c = 0; c < PageColumns; ++c) {
-            int column = EditArea.left + c, row = EditArea.top + r;
-            // A marked block shows its highlight; the page has its true cells.
-            bool inBlock = state.blockShown && column >= state.blockLeft && column <= state.blockRight &&
-                           row >= state.blockTop && row <= state.blockBottom;
-            uint16_t cell = inBlock ? state.blockCells[r][c] : machine.cell(column, row);
-            page[(r * PageColumns + c) * 2] = static_cast<uint8_t>(cell);
-            page[(r * PageColumns + c) * 2 + 1] = static_cast<uint8_t>(cell >> 8);
-        }
-    }
+    if (!editorModified()) return recovery;
+    uint8_t page[EditorPageBytes];
+    editorPage(page);
     std::string original = absolute(titleFilePath());
     std::string path = original + ".save";
     int fd = -1;
@@ -100,13 +88,14 @@ Recovery saveUnsavedPage() {
     }
     if (error) {
         recovery.failed = true;
-        recovery.message = "tpedit: the unsaved changes are lost: cannot write " + path + ": " + strerror(error) + "\n";
+        recovery.message =
+            "tpedit: the unsaved changes are lost: cannot write " + path + ": " + strerror(error) + "\n";
         return recovery;
     }
     commitFolder(path);
     recovery.message = "tpedit: the unsaved changes are in " + path + "\n" +
-                       "tpedit: to put them back: tpedit import " + shellQuoted(path) + " " + shellQuoted(original) +
-                       "\n";
+                       "tpedit: to put them back: tpedit import " + shellQuoted(path) + " " +
+                       shellQuoted(original) + "\n";
     return recovery;
 }
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
 #include "hosts/cp437.h"
+#include "hosts/editorentry.h"
 #include "hosts/frontend.h"
 #include "hosts/recovery.h"
 #include "hosts/terminal/decoder.h"
@@ -171,7 +171,8 @@ public:
         // Stopping, too, is left to the main loop, between frames: stopped from inside one, the
         // rest of it, or a blink due meanwhile, would land on the shell's screen.
         for (int sig : {SIGWINCH, SIGCONT, SIGTSTP}) noticeSignal(sig);
-        for (int sig : {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, onFatalSignal);
+        for (int sig : {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+            signal(sig, onFatalSignal);
         hostRunning = 1;
         for (int sig : {SIGTERM, SIGHUP}) signal(sig, onEndRequest);
         signal(SIGPIPE, SIG_IGN);
@@ -479,9 +480,7 @@ int runTerminal(const FrontEndOptions& options) {
         if (options.keys) {
             status = term::runKeyTest(machine, [&host] { return host.protocolName(); });
         } else {
-            std::vector<const char*> argv{"tpedit"};
-            for (const std::string& argument : options.editorArguments) argv.push_back(argument.c_str());
-            status = runEditor(static_cast<int>(argv.size()), argv.data());
+            status = runEditorWith(options.editorArguments);
         }
     }
     host.finish();
