@@ -509,6 +509,26 @@ TEST_F(TerminalHostTest, F3TakesBackAWholeTerminalPaste) {
     }));
 }
 
+TEST_F(TerminalHostTest, NewOpensTheEditorOnABlankPageItMade) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " new fresh");
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"the editor starts on the new page", [](const Tmux&) {}, 0, 24, "File:fresh     Row:1  Column:1", 43,
+         3},
+        {"typed", [](const Tmux& t) { t.text("Z"); }, 43, 3, "Z" + std::string(33, ' '), 44, 3},
+        {"F8 asks", [](const Tmux& t) { keys(t, "F8"); }, 0, 24, "save changes? <Y/N>:"},
+        {"Y saves", [](const Tmux& t) { t.text("Y"); }, 0, 24, "File:fresh"},
+        {"Esc leaves", [](const Tmux& t) { keys(t, "Escape"); }, -1, -1, ""},
+    }));
+    EXPECT_EQ(exitStatus(), "0");
+    std::vector<uint8_t> saved = readBytes(folder_ / "fresh.NFO");
+    ASSERT_EQ(saved.size(), 1224u);
+    EXPECT_EQ(saved[0], 'Z');
+    for (size_t i = 2; i < saved.size(); i += 2) {
+        ASSERT_EQ(saved[i], 0x20) << i;
+        ASSERT_EQ(saved[i + 1], 0x07) << i;
+    }
+}
+
 TEST_F(TerminalHostTest, CtrlCInBlockModeCopiesTheBlockToTheClipboard) {
     std::ofstream(folder_ / "tmux.conf", std::ios::app) << "set -s set-clipboard on\n";
     tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
