@@ -12,6 +12,7 @@
 #include <string>
 
 #include "editor/run.h"
+#include "files/durable.h"
 #include "pc/dosfiles.h"
 #include "titlefile/dosname.h"
 
@@ -43,27 +44,6 @@ std::string absolute(const std::string& path) {
     return getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : path;
 }
 
-bool writeAll(int fd, const uint8_t* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The folder's entry for the new file is committed too, or a crash could lose the name.
-void commitFolder(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
 }  // namespace
 
 Recovery saveUnsavedPage() {
@@ -81,7 +61,7 @@ Recovery saveUnsavedPage() {
     }
     int error = fd < 0 ? errno : 0;
     if (fd >= 0) {
-        bool written = writeAll(fd, page, sizeof page) && fsync(fd) == 0;
+        bool written = files::writeAll(fd, page, sizeof page) && fsync(fd) == 0;
         if (!written) error = errno ? errno : EIO;
         if (close(fd) != 0 && written) error = errno;
         if (error) unlink(path.c_str());
@@ -92,7 +72,7 @@ Recovery saveUnsavedPage() {
             "tpedit: the unsaved changes are lost: cannot write " + path + ": " + strerror(error) + "\n";
         return recovery;
     }
-    commitFolder(path);
+    files::commitFolderOf(path);
     recovery.message = "tpedit: the unsaved changes are in " + path + "\n" +
                        "tpedit: to put them back: tpedit import " + shellQuoted(path) + " " +
                        shellQuoted(original) + "\n";

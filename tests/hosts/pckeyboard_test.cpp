@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "support/input_queue.h"
+
 namespace {
 
 using hosts::Key;
@@ -14,14 +16,6 @@ using pc::InputEvent;
 Key letter(char c) { return static_cast<Key>(static_cast<int>(Key::A) + (c - 'a')); }
 Key digit(int n) { return n == 0 ? Key::Digit0 : static_cast<Key>(static_cast<int>(Key::Digit1) + n - 1); }
 Key keypad(int n) { return n == 0 ? Key::Numpad0 : static_cast<Key>(static_cast<int>(Key::Numpad1) + n - 1); }
-
-std::vector<uint16_t> keyCodes(const pc::InputQueue& queue) {
-    std::vector<uint16_t> codes;
-    for (const InputEvent& event : queue) {
-        if (event.kind == InputEvent::Key) codes.push_back(event.code);
-    }
-    return codes;
-}
 
 struct KeyCase {
     const char* name;
@@ -140,17 +134,6 @@ TEST(PcKeyboard, AltWithKeypadDigitsTypesTheCodeWhenAltGoesUp) {
     keyboard.keyUp(Key::AltRight, queue);
     EXPECT_EQ(keyCodes(queue), std::vector<uint16_t>{65});
 }
-
-struct FlagByte {
-    uint8_t value = 0;
-    void apply(const pc::InputQueue& queue) {
-        for (const InputEvent& event : queue) {
-            if (event.kind == InputEvent::Flags)
-                value = static_cast<uint8_t>((value & ~event.mask) | (event.value & event.mask));
-            if (event.kind == InputEvent::ToggleFlags) value ^= event.mask;
-        }
-    }
-};
 
 TEST(PcKeyboard, FlagByteFollowsEachModifierKeyDownAndUp) {
     hosts::PcKeyboard keyboard;

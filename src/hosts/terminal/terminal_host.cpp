@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "files/durable.h"
 #include "hosts/cp437.h"
 #include "hosts/editorentry.h"
 #include "hosts/frontend.h"
@@ -78,22 +79,10 @@ struct Restore {
 int signalPipe[2] = {-1, -1};
 volatile sig_atomic_t hostRunning = 0;  // the main loop takes the signals in signalPipe
 
-void writeAll(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return;
-        }
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-}
-
 void restoreTerminal() {
     if (!restore.active) return;
     restore.active = 0;
-    writeAll(STDOUT_FILENO, restore.bytes, restore.length);
+    files::writeAll(STDOUT_FILENO, restore.bytes, restore.length);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &restore.saved);
 }
 
@@ -239,7 +228,7 @@ public:
     }
 
 private:
-    void send(const std::string& bytes) { writeAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+    void send(const std::string& bytes) { files::writeAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
     // While the notice shows nobody sees the page, so nothing typed or clicked reaches the
     // editor and each key gets the bell. What the keyboard and the mouse are left in still goes
@@ -398,7 +387,7 @@ private:
     [[noreturn]] void endFromOutside(int sig) {
         Recovery recovery = saveUnsavedPage();
         finish();
-        writeAll(STDERR_FILENO, recovery.message.data(), recovery.message.size());
+        files::writeAll(STDERR_FILENO, recovery.message.data(), recovery.message.size());
         if (recovery.failed) _exit(1);
         if (sig != 0) raiseDefault(sig);
         _exit(129);

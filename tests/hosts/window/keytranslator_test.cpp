@@ -6,17 +6,11 @@
 
 #include <vector>
 
+#include "support/input_queue.h"
+
 namespace {
 
 using pc::InputEvent;
-
-std::vector<uint16_t> keyCodes(const pc::InputQueue& queue) {
-    std::vector<uint16_t> codes;
-    for (const InputEvent& event : queue) {
-        if (event.kind == InputEvent::Key) codes.push_back(event.code);
-    }
-    return codes;
-}
 
 struct KeyCase {
     const char* name;
