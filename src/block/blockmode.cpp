@@ -2,13 +2,16 @@
 // the block's true cells live in blockCells and the screen shows them highlighted.
 #include "block/block.h"
 #include "editor/editor.h"
+#include "help/help.h"
 #include "input/input.h"
 
 namespace {
 
 constexpr uint8_t HighlightAttr = 0x74;
 
-Cell& keptCell(int16_t column, int16_t row) { return state.blockCells[row - EditArea.top][column - EditArea.left]; }
+Cell& keptCell(int16_t column, int16_t row) {
+    return state.blockCells[row - EditArea.top][column - EditArea.left];
+}
 
 void highlightCell(int16_t column, int16_t row) {
     Cell cell = readCell(column, row);
@@ -232,6 +235,10 @@ void blockMode() {
     startBlockAt(state.editCol, state.editRow);
     for (;;) {
         KeyCode key = legendKey(readEvent(EventKeyboard | EventMouse));
+        if (key == KeyF1) {
+            showHelp();
+            continue;
+        }
         // A plain click: the press entered block mode, the release leaves it.
         if (key == KeyLeftRelease && isBlockSingleCell()) key = KeyEsc;
         if (key == KeyEsc || key == KeyCtrlB) {
