@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "editor/editor.h"
 #include "fuzz_support.h"
 #include "hosts/scripted/scripted_host.h"
 #include "input/input.h"

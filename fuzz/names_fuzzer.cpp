@@ -12,7 +12,6 @@
 #include <set>
 #include <string>
 
-#include "editor/editor.h"
 #include "fuzz_support.h"
 #include "hosts/scripted/scripted_host.h"
 #include "input/input.h"

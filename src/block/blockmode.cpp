@@ -1,9 +1,9 @@
 // Block mode: marking a rectangle of the edit area and applying one command to it. While marked,
 // the block's true cells live in blockCells and the screen shows them highlighted.
 #include "block/block.h"
-#include "editor/editor.h"
 #include "help/help.h"
 #include "input/input.h"
+#include "panes/panes.h"
 
 namespace {
 

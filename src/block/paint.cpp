@@ -1,7 +1,7 @@
 // The blink toggle of a marked block, and painting with the right mouse button.
 #include "block/block.h"
-#include "editor/editor.h"
 #include "input/input.h"
+#include "panes/panes.h"
 
 void flashBlock() {
     beginBlockChange();

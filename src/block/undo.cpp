@@ -1,7 +1,7 @@
 // The one-level undo snapshot of the edit area, and the paste of the kept block at the cursor.
 #include "block/block.h"
-#include "editor/editor.h"
 #include "input/input.h"
+#include "panes/panes.h"
 
 void saveUndo() {
     for (int16_t r = EditArea.top; r <= EditArea.bottom; ++r) {

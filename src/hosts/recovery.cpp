@@ -11,7 +11,6 @@
 
 #include <string>
 
-#include "editor/editor.h"
 #include "pc/dosfiles.h"
 #include "pc/machine.h"
 #include "titlefile/titlefile.h"

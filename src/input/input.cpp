@@ -5,6 +5,8 @@
 
 uint8_t shiftFlags() { return farPeek8(0x0040, 0x0017); }
 void setShiftFlags(uint8_t flags) { farPoke8(0x0040, 0x0017, flags); }
+bool leftShiftDown() { return (shiftFlags() & FlagLeftShift) != 0; }
+bool rightShiftDown() { return (shiftFlags() & FlagRightShift) != 0; }
 
 bool isButtonEvent(KeyCode key) {
     uint16_t form = key & 0xFFF8;

@@ -19,3 +19,5 @@ void hideMouse();
 // The keyboard flag byte (0040:0017) as the BIOS keeps it.
 uint8_t shiftFlags();
 void setShiftFlags(uint8_t flags);
+bool leftShiftDown();
+bool rightShiftDown();

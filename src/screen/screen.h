@@ -1,4 +1,5 @@
-// Screen cells, text output, frames and the hardware cursor; the beep and the message line.
+// Screen cells, text output, frames and the hardware cursor; the beep, the message and the
+// status line.
 #pragma once
 #include <stdint.h>
 
@@ -31,3 +32,5 @@ inline void drawFrame(const Rect& box, int16_t attribute, int16_t style) {
 void beep(uint16_t divisor, uint16_t ticks);
 void waitSeconds(int16_t count);
 void flashMessage(const char* text);
+// The status line on row 24: the file's name, the edit cursor's row and column, "modified".
+void showStatus(const char* name);

@@ -4,7 +4,6 @@
 
 #include <string.h>
 
-#include "editor/editor.h"
 #include "input/input.h"
 
 namespace {
@@ -118,7 +117,8 @@ void imageToScreen() {
 void screenToImage() {
     for (int16_t r = 0; r < PageRows; ++r) {
         for (int16_t c = 0; c < PageColumns; ++c) {
-            Cell cell = readCell(static_cast<int16_t>(EditArea.left + c), static_cast<int16_t>(EditArea.top + r));
+            Cell cell =
+                readCell(static_cast<int16_t>(EditArea.left + c), static_cast<int16_t>(EditArea.top + r));
             uint8_t* bytes = &state.pageImage[r * PageColumns * 2 + c * 2];
             bytes[0] = cellGlyph(cell);
             bytes[1] = cellAttribute(cell);

@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/cp437.h"
 #include "support/command_output.h"
 #include "support/editor_fixture.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -255,8 +255,8 @@ protected:
     std::string samplePage(int column, int row, int width) const {
         std::string out;
         for (int c = column; c < column + width; ++c) {
-            hosts::appendUtf8(
-                out, hosts::cp437ToUnicode(original_[static_cast<size_t>(((row - 3) * 34 + c - 43) * 2)]));
+            text::appendUtf8(
+                out, text::cp437ToUnicode(original_[static_cast<size_t>(((row - 3) * 34 + c - 43) * 2)]));
         }
         return out;
     }
@@ -612,7 +612,7 @@ protected:
     static std::vector<std::string> glyphRows(const std::vector<uint8_t>& page) {
         std::vector<std::string> rows(18);
         for (size_t cell = 0; cell < 18 * 34 && cell * 2 < page.size(); ++cell) {
-            hosts::appendUtf8(rows[cell / 34], hosts::cp437ToUnicode(page[cell * 2]));
+            text::appendUtf8(rows[cell / 34], text::cp437ToUnicode(page[cell * 2]));
         }
         return rows;
     }
