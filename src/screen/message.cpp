@@ -46,6 +46,15 @@ void flashMessage(const char* text) {
     for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, StatusRow, saved[c]);
 }
 
+void refuse() { beep(300, 2); }
+
+void refuseAtPrompt() { beep(300, 1); }
+
+void fileError(const char* message) {
+    refuseAtPrompt();
+    flashMessage(message);
+}
+
 void showStatus(const char* name) {
     char text[96];
     snprintf(text, sizeof text, "File:%s     Row:%d  Column:%d      ", name, state.editRow - EditArea.top + 1,

@@ -32,5 +32,11 @@ inline void drawFrame(const Rect& box, int16_t attribute, int16_t style) {
 void beep(uint16_t divisor, uint16_t ticks);
 void waitSeconds(int16_t count);
 void flashMessage(const char* text);
+// An action refused: the editor's short tone.
+void refuse();
+// A key the dialog on row 24 cannot take: a shorter tone.
+void refuseAtPrompt();
+// A file error: the shorter tone, then the message flashed on row 24.
+void fileError(const char* message);
 // The status line on row 24: the file's name, the edit cursor's row and column, "modified".
 void showStatus(const char* name);
