@@ -9,17 +9,14 @@
 
 namespace pc {
 
-constexpr uint16_t BiosDataSegment = 0x0040;
 constexpr uint16_t ColourTextSegment = 0xB800;
 constexpr uint16_t MonoTextSegment = 0xB000;
-constexpr uint16_t FlagByteOffset = 0x17;
-constexpr uint16_t TickCountOffset = 0x6C;
 constexpr uint32_t TimerHertz = 1193182;
 
 // The BIOS tick count (18.2065 a second) after `micros` of running, from `bootTicks`.
 uint32_t ticksAt(uint64_t micros, uint32_t bootTicks);
 // The first moment at which the tick count has advanced past its value at `micros`.
-uint64_t nextTickMicros(uint64_t micros, uint32_t bootTicks);
+uint64_t nextTickMicros(uint64_t micros);
 
 class Machine {
 public:
@@ -36,7 +33,7 @@ public:
     // What the program sees, for hosts and tests.
     uint16_t textSegment() const { return monochrome_ ? MonoTextSegment : ColourTextSegment; }
     uint16_t cell(int column, int row) const;
-    uint8_t flagByte() const { return biosData_[FlagByteOffset]; }
+    uint8_t flagByte() const { return biosData_[BiosShiftFlags]; }
     uint8_t cursorColumn() const { return cursorColumn_; }
     uint8_t cursorRow() const { return cursorRow_; }
     bool pointerShown() const { return mouseInstalled_ && pointerLevel_ == 0; }

@@ -7,7 +7,7 @@
 
 namespace {
 
-uint16_t tickCount() { return farPeek16(0x0040, 0x006C); }
+uint16_t tickCount() { return farPeek16(BiosDataSegment, BiosTickCount); }
 
 }  // namespace
 

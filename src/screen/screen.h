@@ -22,7 +22,6 @@ void putLine(int16_t column, int16_t row, const char* text, int16_t attribute);
 void clearScreen();
 void setCursor(int16_t column, int16_t row);
 void getCursor(int16_t* column, int16_t* row);
-void stepCursor(KeyCode key);
 int16_t videoMode(uint16_t* modeAndColumns = nullptr);
 void drawFrame(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t attribute, int16_t style);
 inline void drawFrame(const Rect& box, int16_t attribute, int16_t style) {
