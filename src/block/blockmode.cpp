@@ -1,6 +1,7 @@
 // Block mode: marking a rectangle of the edit area and applying one command to it. While marked,
 // the block's true cells live in blockCells and the screen shows them highlighted.
 #include "block/block.h"
+#include "help/help.h"
 #include "input/input.h"
 #include "panes/panes.h"
 
@@ -233,6 +234,10 @@ void blockMode() {
     startBlockAt(state.editCol, state.editRow);
     for (;;) {
         KeyCode key = legendKey(readEvent(EventKeyboard | EventMouse));
+        if (key == KeyF1) {
+            showHelp();
+            continue;
+        }
         // A plain click: the press entered block mode, the release leaves it.
         if (key == KeyLeftRelease && isBlockSingleCell()) key = KeyEsc;
         if (key == KeyEsc || key == KeyCtrlB) {

@@ -16,7 +16,7 @@ constexpr uint16_t ColourBufferSegment = 0xB800;
 constexpr uint16_t MonoBufferSegment = 0xB000;
 
 // The text screen.
-constexpr int16_t TextColumns = 80;
+constexpr int16_t TextColumns = 80, TextRows = 25;
 constexpr int16_t TitleRow = 0, TopRuleRow = 1, BottomRuleRow = 23;
 constexpr int16_t StatusRow = 24;  // the status line, the prompts and the messages
 constexpr int16_t ModifiedColumn = 50;
@@ -32,8 +32,8 @@ struct Rect {
     constexpr int16_t height() const { return static_cast<int16_t>(bottom - top + 1); }
     // The frame drawn one cell outside.
     constexpr Rect framed() const {
-        return {static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1), static_cast<int16_t>(right + 1),
-                static_cast<int16_t>(bottom + 1)};
+        return {static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1),
+                static_cast<int16_t>(right + 1), static_cast<int16_t>(bottom + 1)};
     }
 };
 
@@ -41,8 +41,8 @@ struct Rect {
 constexpr int16_t PageRows = 18;
 constexpr int16_t PageColumns = 34;
 constexpr Rect EditArea{43, 3, 76, 20};
-constexpr Rect CharGrid{1, 3, 16, 18};    // the 256 glyphs, 16 to a row
-constexpr Rect AttrGrid{22, 3, 37, 10};   // the 128 attributes without the blink bit, 16 to a row
+constexpr Rect CharGrid{1, 3, 16, 18};       // the 256 glyphs, 16 to a row
+constexpr Rect AttrGrid{22, 3, 37, 10};      // the 128 attributes without the blink bit, 16 to a row
 constexpr Rect LegendLines{22, 13, 37, 18};  // one function key a line; a click acts as the key
 constexpr Rect EditFrame = EditArea.framed();
 constexpr Rect CharFrame = CharGrid.framed();
@@ -89,6 +89,7 @@ struct EditorState {
     // The rows above the status line while a name is typed there: the echo of a line feed
     // scrolls the whole screen, the page with it, and these bring it back.
     Cell rowsAbovePrompt[StatusRow][TextColumns] = {};
+    Cell screenUnderHelp[TextRows][TextColumns] = {};  // what F1's help screen covers
 };
 
 extern EditorState state;

@@ -16,8 +16,8 @@
 #include "formats/files.h"
 #include "formats/formats.h"
 #include "formats/pngloader.h"
-#include "hosts/cp437.h"
 #include "pc/dosfiles.h"
+#include "text/cp437.h"
 
 namespace formats {
 
@@ -125,7 +125,7 @@ std::string sauceField(const CommandLine& line, const std::string& option, size_
             c = c << 6 | (bytes[i + static_cast<size_t>(k)] & 0x3F);
         }
         i += static_cast<size_t>(extra) + 1;
-        int glyph = c < 0x20 ? -1 : hosts::unicodeToCp437(c);
+        int glyph = c < 0x20 ? -1 : text::unicodeToCp437(c);
         if (glyph < 0) throw UsageError(option + ": a character that CP437 does not have");
         out += static_cast<char>(glyph);
     }
@@ -145,12 +145,12 @@ std::string today() {
     return text;
 }
 
-std::optional<term::ColourDepth> colourFor(const CommandLine& line, bool toTerminal) {
+std::optional<text::ColourDepth> colourFor(const CommandLine& line, bool toTerminal) {
     std::string mode = line.value("--color", "auto");
     if (mode != "never" && mode != "always" && mode != "auto")
         throw UsageError("--color takes never, always or auto");
     if (mode == "never" || (mode == "auto" && !toTerminal)) return std::nullopt;
-    return term::colourDepthFrom(getenv("COLORTERM"), getenv("TERM"));
+    return text::colourDepthFrom(getenv("COLORTERM"), getenv("TERM"));
 }
 
 struct Input {

@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "editor/editor.h"
-#include "hosts/cp437.h"
 #include "pc/dosfiles.h"
 #include "pc/keyboard.h"
+#include "text/cp437.h"
 
 namespace scripted {
 
@@ -194,7 +194,7 @@ void ScriptedHost::pass(uint64_t micros) {
 std::string ScriptedHost::rowText(int row, int column, int width) const {
     std::string out;
     for (int c = column; c < column + width && c < pc::ScreenColumns; ++c) {
-        hosts::appendUtf8(out, hosts::cp437ToUnicode(glyph(c, row)));
+        text::appendUtf8(out, text::cp437ToUnicode(glyph(c, row)));
     }
     return out;
 }
