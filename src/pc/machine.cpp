@@ -432,4 +432,16 @@ void portOut(uint16_t port, uint8_t value) { Machine::current().portOut(port, va
 uint8_t portIn(uint16_t port) { return Machine::current().portIn(port); }
 uint8_t rtcSeconds() { return Machine::current().rtcSeconds(); }
 uint8_t dosReadCharEcho() { return Machine::current().readCharEcho(); }
+int16_t dosOpen(const char* name, DosOpenMode mode) { return Machine::current().dosFiles().open(name, mode); }
+int16_t dosRead(int16_t handle, void* buffer, uint16_t count) {
+    return Machine::current().dosFiles().read(handle, buffer, count);
+}
+int16_t dosWrite(int16_t handle, const void* buffer, uint16_t count) {
+    return Machine::current().dosFiles().write(handle, buffer, count);
+}
+int32_t dosSeek(int16_t handle, int32_t offset, DosSeekFrom from) {
+    return Machine::current().dosFiles().seek(handle, offset, from);
+}
+bool dosCommit(int16_t handle) { return Machine::current().dosFiles().commit(handle); }
+bool dosClose(int16_t handle) { return Machine::current().dosFiles().close(handle); }
 void pcIdle() { Machine::current().idle(); }

@@ -1,10 +1,11 @@
 // The emulated IBM PC: video memory, cursor, BIOS data area, key buffer, mouse driver,
-// speaker, clock and DOS console. One machine is installed at a time; pc.h's calls go to it.
+// speaker, clock, DOS console and files. One machine is installed at a time; pc.h's calls go to it.
 #pragma once
 #include <stdint.h>
 
 #include <deque>
 
+#include "pc/dosfiles.h"
 #include "pc/host.h"
 
 namespace pc {
@@ -29,6 +30,7 @@ public:
 
     Host& host() { return host_; }
     InputQueue& input() { return input_; }
+    DosFiles& dosFiles() { return dosFiles_; }
 
     // What the program sees, for hosts and tests.
     uint16_t textSegment() const { return monochrome_ ? MonoTextSegment : ColourTextSegment; }
@@ -81,6 +83,7 @@ private:
     uint32_t bootTicks_;
     bool monochrome_;
     InputQueue input_;
+    DosFiles dosFiles_;
 
     uint8_t biosData_[256] = {};
     uint8_t colourText_[0x8000] = {};

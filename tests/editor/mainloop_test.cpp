@@ -107,7 +107,7 @@ TEST_F(MainLoopTest, TheSaveQuestionOverChanges) {
         writeFile("other.nfo", other);
         editCell(h, 43, 3, 0x4F41);
         Cells edited = editArea(h);
-        if (c.fault == WriteFails) pc::injectDosFault({pc::DosCall::Write, 0, 100});
+        if (c.fault == WriteFails) h.machine().dosFiles().injectFault({pc::DosCall::Write, 0, 100});
         if (c.fault == FileGone) std::filesystem::remove(path("title.nfo"));
         MessageLog log(h);
         h.clearTones();
