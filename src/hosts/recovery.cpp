@@ -30,9 +30,7 @@ std::string shellQuoted(const std::string& text) {
 // came from); the DOS name in the working folder when it is gone.
 std::string titleFilePath() {
     char dosName[TitleFileDosNameSize];
-    const char* name = state.keptFileName[0] ? state.keptFileName
-                       : state.fileName[0]   ? state.fileName
-                                             : "UNNAMED";
+    const char* name = state.keptFileName[0] ? state.keptFileName : state.fileName[0] ? state.fileName : "UNNAMED";
     if (!titleFileDosName(name, dosName)) strcpy(dosName, "UNNAMED.NFO");
     std::string path = pc::Machine::current().dosFiles().resolve(dosName);
     return path.empty() ? dosName : path;
@@ -100,14 +98,13 @@ Recovery saveUnsavedPage() {
     }
     if (error) {
         recovery.failed = true;
-        recovery.message =
-            "tpedit: the unsaved changes are lost: cannot write " + path + ": " + strerror(error) + "\n";
+        recovery.message = "tpedit: the unsaved changes are lost: cannot write " + path + ": " + strerror(error) + "\n";
         return recovery;
     }
     commitFolder(path);
     recovery.message = "tpedit: the unsaved changes are in " + path + "\n" +
-                       "tpedit: to put them back: tpedit import " + shellQuoted(path) + " " +
-                       shellQuoted(original) + "\n";
+                       "tpedit: to put them back: tpedit import " + shellQuoted(path) + " " + shellQuoted(original) +
+                       "\n";
     return recovery;
 }
 
