@@ -13,7 +13,7 @@
 
 #include "editor/run.h"
 #include "files/durable.h"
-#include "pc/dosfiles.h"
+#include "pc/machine.h"
 #include "titlefile/dosname.h"
 
 namespace hosts {
@@ -34,7 +34,7 @@ std::string titleFilePath() {
     char dosName[TitleFileDosNameSize];
     const char* name = editorFileName()[0] ? editorFileName() : "UNNAMED";
     if (!titleFileDosName(name, dosName)) strcpy(dosName, "UNNAMED.NFO");
-    std::string path = pc::resolveDosName(dosName);
+    std::string path = pc::Machine::current().dosFiles().resolve(dosName);
     return path.empty() ? dosName : path;
 }
 
