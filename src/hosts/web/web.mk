@@ -5,7 +5,7 @@ WEBBUILD ?= build-web
 export NODE_PATH := /usr/share/nodejs
 EMXX := em++
 CORE_SOURCES := $(wildcard $(addsuffix /*.cpp,$(file <src/core/folders.txt)))
-WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/timeofday.cpp \
+WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/picture.cpp src/hosts/timeofday.cpp \
   src/text/cp437.cpp src/hosts/typedtext.cpp \
   src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp src/hosts/web/exports.cpp
 # The writers tpedit export uses. Their files hold the readers too, which throw on bad input:

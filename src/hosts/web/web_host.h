@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "hosts/pckeyboard.h"
+#include "hosts/picture.h"
 #include "hosts/typedtext.h"
-#include "pc/display.h"
 #include "pc/host.h"
 
 namespace web {
@@ -32,7 +32,6 @@ public:
 
 private:
     void draw();
-    uint64_t nextChange(uint64_t micros) const;
     void showFile();
     void takeEvents(pc::InputQueue& input);
 
@@ -40,16 +39,10 @@ private:
     uint8_t startSecond_;
     hosts::PcKeyboard keyboard_;
     hosts::PasteTyper paste_;
-    uint8_t locks_ = 0;             // the lock flags the flag byte holds
-    std::vector<uint32_t> pixels_;  // the picture as the display model draws it
-    std::vector<uint8_t> rgba_;     // the same as the canvas holds it
-    bool painted_ = false;
-    pc::Frame shownFrame_{};  // what the canvas shows, in the phase it shows
-    pc::BlinkPhase shownPhase_;
-    pc::Frame frame_{};
-    bool haveFrame_ = false;
-    uint64_t shownAt_ = 0;
-    bool blinking_;
+    uint8_t locks_ = 0;                           // the lock flags the flag byte holds
+    hosts::Picture screen_;                       // the picture as the display model draws it
+    std::vector<uint8_t> rgba_;                   // the same as the canvas holds it
+    uint16_t bottomRow_[pc::ScreenColumns] = {};  // the cells the page was told of last
     bool fileShown_ = false;
     std::string shownName_;  // what the page was told of the title file
     bool shownModified_ = false;
