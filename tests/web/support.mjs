@@ -110,6 +110,23 @@ export async function cellCentre(page, column, row) {
     return { x: box.x + (column + 0.5) * box.cellWidth, y: box.y + (row + 0.5) * box.cellHeight };
 }
 
+// A finger on the touch screen, through the browser's touch events.
+async function touch(page, type, point) {
+    page.cdp = page.cdp || (await page.context().newCDPSession(page));
+    await page.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: point ? [point] : [] });
+}
+
+// A key event as a browser with another layout makes it: the character and the key's place.
+async function layoutKey(page, key, code, altGraph) {
+    await page.evaluate(
+        ({ key, code, altGraph }) => {
+            for (const type of ['keydown', 'keyup'])
+                document.getElementById('screen').dispatchEvent(new KeyboardEvent(type, { key, code, bubbles: true, cancelable: true, modifierAltGraph: altGraph }));
+        },
+        { key, code, altGraph },
+    );
+}
+
 // Plays the steps on the page; `onCheck(name)` compares at each checkpoint.
 export async function play(page, steps, onCheck) {
     let pointer = null;
@@ -117,7 +134,37 @@ export async function play(page, steps, onCheck) {
     for (const { step, rest } of steps) {
         const [a, b] = rest.split(' ').map(Number);
         if (step === 'type') await page.keyboard.type(rest);
-        else if (step === 'press') await page.keyboard.press(rest);
+        else if (step === 'ctrl') await page.keyboard.press(`Control+Key${rest.toUpperCase()}`);
+        else if (step === 'soft-type') {
+            // An on-screen keyboard: the page's text field takes the text, with no key events.
+            await page.tap('#keys button[data-code="typing"]');
+            await page.keyboard.insertText(rest);
+        } else if (step === 'paste') {
+            const text = rest.replace(/\\u([0-9a-fA-F]{4})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+            await page.evaluate((text) => navigator.clipboard.writeText(text), text);
+            await page.keyboard.press('Control+Shift+V');
+        } else if (step === 'layout-key') {
+            const [hex, code, altGraph] = rest.split(' ');
+            await layoutKey(page, String.fromCodePoint(parseInt(hex, 16)), code, altGraph === 'altgraph');
+        } else if (step === 'onscreen') await page.tap(`#keys button:text-is("${rest}")`);
+        else if (step === 'tap') {
+            const { x, y } = await cellCentre(page, a, b);
+            await page.touchscreen.tap(x, y);
+        } else if (step === 'finger-down') {
+            pointer = await cellCentre(page, a, b);
+            await touch(page, 'touchStart', pointer);
+        } else if (step === 'finger-move') {
+            const box = await cellBox(page);
+            pointer = { x: pointer.x + a * box.cellWidth, y: pointer.y + b * box.cellHeight };
+            await touch(page, 'touchMove', pointer);
+        } else if (step === 'long-press') await new Promise((resolve) => setTimeout(resolve, 700));
+        else if (step === 'finger-up') await touch(page, 'touchEnd');
+        else if (step === 'two-finger-tap') {
+            const first = await cellCentre(page, a, b);
+            await touch(page, 'touchStart', first);
+            await page.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first, { x: first.x + 40, y: first.y }] });
+            await touch(page, 'touchEnd');
+        } else if (step === 'press') await page.keyboard.press(rest);
         else if (step === 'hold') await page.keyboard.down(rest);
         else if (step === 'let-go') await page.keyboard.up(rest);
         else if (step === 'point') {
@@ -198,6 +245,10 @@ export async function pageTones(page) {
         tones.push({ hertz: calls[i].hertz, milliseconds: end === null ? null : end - calls[i].at });
     }
     return tones;
+}
+
+export function referenceClipboard(referenceFolder) {
+    return fs.readFileSync(path.join(referenceFolder, 'clipboard.txt'), 'utf8');
 }
 
 export function referenceTones(referenceFolder) {

@@ -7,6 +7,7 @@
 
 #include "editor/run.h"
 #include "hosts/editorentry.h"
+#include "hosts/typedtext.h"
 #include "pc/keyboard.h"
 #include "text/cp437.h"
 
@@ -126,6 +127,14 @@ void ScriptedHost::text(const std::string& bytes) {
         key(stroke.code);
         if (stroke.shift) shiftUp(Side::Left);
     }
+}
+
+void ScriptedHost::paste(const std::u32string& text) {
+    hosts::PasteTyper typer;
+    typer.begin();
+    pc::InputQueue typed;
+    for (char32_t ch : text) typer.character(ch, typed);
+    for (const pc::InputEvent& event : typed) queue(event);
 }
 
 namespace {

@@ -203,7 +203,7 @@ function ended(self, status) {
     liveLine.textContent = 'The editor has ended.';
 }
 
-againButton.addEventListener('click', () => start(run.pageName, { restored: run.restored }));
+onPress(againButton, () => start(run.pageName, { restored: run.restored }));
 
 function push(event) {
     if (!run || !run.module || run.ended) return;
@@ -480,6 +480,26 @@ addEventListener('keyup', (event) => {
     push({ kind: 2, fields: [], code: event.code || event.key });
 });
 addEventListener('blur', () => push({ kind: 5, fields: [] }));
+
+// A button of the page acts when a pointer that went down on it comes up on it, or from the
+// keyboard (Enter, Space): a tap that follows a finger's drag brings no click in Chromium.
+function onPress(button, action) {
+    let down = null;
+    button.addEventListener('pointerdown', (event) => {
+        down = event.pointerId;
+    });
+    button.addEventListener('pointerup', (event) => {
+        if (event.pointerId !== down) return;
+        down = null;
+        if (button.contains(document.elementFromPoint(event.clientX, event.clientY))) action();
+    });
+    button.addEventListener('pointercancel', () => {
+        down = null;
+    });
+    button.addEventListener('click', (event) => {
+        if (event.detail === 0) action();
+    });
+}
 
 // A key pressed and let go, from the page's own buttons; `held` are modifier keys around it.
 function pressKey(code, held = []) {

@@ -9,7 +9,7 @@ const textDialog = document.getElementById('textDialog');
 const newDialog = document.getElementById('newDialog');
 
 function onClick(id, action) {
-    document.getElementById(id).addEventListener('click', action);
+    onPress(document.getElementById(id), action);
 }
 
 // After a toolbar button the keyboard goes back to the screen.
@@ -52,7 +52,7 @@ onClick('full', () => {
     else document.documentElement.requestFullscreen().catch((error) => say(`No full screen: ${error.message}.`));
 });
 onClick('help', showHelp);
-blinkButton.addEventListener('click', () => {
+onPress(blinkButton, () => {
     setBlinking(!blinking);
     backToScreen();
 });
@@ -99,14 +99,14 @@ function showMenu(shown) {
     exportMenu.querySelector('button').focus();
 }
 
-exportButton.addEventListener('click', () => showMenu(exportMenu.hidden));
-exportMenu.addEventListener('click', (event) => {
-    const format = event.target.dataset && event.target.dataset.format;
-    if (!format) return;
-    showMenu(false);
-    exportAs(format);
-    backToScreen();
-});
+onPress(exportButton, () => showMenu(exportMenu.hidden));
+for (const item of exportMenu.querySelectorAll('button')) {
+    onPress(item, () => {
+        showMenu(false);
+        exportAs(item.dataset.format);
+        backToScreen();
+    });
+}
 exportMenu.addEventListener('keydown', (event) => {
     const items = Array.from(exportMenu.querySelectorAll('button'));
     const at = items.indexOf(document.activeElement);

@@ -159,7 +159,7 @@ for (const [label, code, name, held] of rowKeys) {
     const shift = code === 'ShiftLeft' || code === 'ShiftRight';
     if (shift) button.setAttribute('aria-pressed', 'false');
     button.addEventListener('pointerdown', (event) => event.preventDefault());
-    button.addEventListener('click', () => {
+    onPress(button, () => {
         if (code === 'typing') {
             typing.focus({ preventScroll: true });
         } else if (shift) {
@@ -182,7 +182,7 @@ function showKeyRow(shown) {
     fit();
 }
 
-keysToggle.addEventListener('click', () => {
+onPress(keysToggle, () => {
     const shown = !document.body.classList.contains('keys');
     localStorage.setItem('tpedit.keys', shown ? 'shown' : 'hidden');
     showKeyRow(shown);
