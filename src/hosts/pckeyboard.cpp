@@ -210,6 +210,11 @@ void PcKeyboard::syncLocks(uint8_t locks, pc::InputQueue& out) {
     out.push_back(pc::InputEvent::flags(LockFlags, locks & LockFlags));
 }
 
+uint8_t PcKeyboard::heldFlags() const {
+    return static_cast<uint8_t>((leftShift_ ? FlagLeftShift : 0) | (rightShift_ ? FlagRightShift : 0) |
+                                (ctrl() ? FlagCtrl : 0) | (alt() ? FlagAlt : 0));
+}
+
 void PcKeyboard::releaseAll(pc::InputQueue& out) {
     if (shift() || ctrl() || alt()) {
         out.push_back(pc::InputEvent::flags(FlagLeftShift | FlagRightShift | FlagCtrl | FlagAlt, 0));

@@ -98,6 +98,8 @@ public:
     void syncLocks(uint8_t locks, pc::InputQueue& out);
     // The keyboard went elsewhere: no key-up will come for the keys held.
     void releaseAll(pc::InputQueue& out);
+    // The flag byte's bits of the Shift, Ctrl and Alt keys held now.
+    uint8_t heldFlags() const;
 
 private:
     uint16_t keyCode(Key key, uint8_t locks) const;

@@ -93,8 +93,9 @@ async function offerRestore() {
     try {
         record = await orphanedRecord();
     } catch (error) {
-        return;
+        // No storage (a private window may have none): nothing was kept to offer.
     }
+    page.restoreLooked = true;
     if (!record) return;
     const when = new Date(record.at).toLocaleString();
     document.getElementById('restoreText').textContent = `${record.name}, with changes not saved, as it was at ${when}.`;

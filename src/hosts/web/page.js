@@ -33,7 +33,10 @@ const page = {
     bells: 0, // characters the PC could not type
     busyMilliseconds: 0, // the editor's time from a wake-up to its next wait, summed
     ended: null,
+    restoreLooked: false, // the page has looked for work a tab left unsaved
+    kept: () => keeping, // resolves once what is to be kept so far is written
     copied: null, // the text of the block Ctrl+C kept last
+    pageBytes: () => Array.from(pageBytes(run)), // the page as a save would write it
     get modified() {
         return Boolean(run && run.modified);
     },
@@ -164,12 +167,18 @@ function sleep(self, milliseconds, forInput, modified) {
 function showFile(self, name, modified) {
     if (self !== run) return;
     self.fileName = name;
-    document.title = name ? `${name}${modified || self.restored ? ' (modified)' : ''} - tpedit` : 'tpedit';
+    self.modified = modified;
+    showTitle(self);
     if (self.opening === null) return;
     const asked = self.opening;
     self.opening = null;
     if (name) say(`${asked} is open. ${saveHint(self)}`);
     else say(`${asked} was not opened: the editor's bottom line says why. Give it another name there, or Open a file.`);
+}
+
+function showTitle(self) {
+    const name = self.fileName;
+    document.title = name ? `${name}${self.modified || self.restored ? ' (modified)' : ''} - tpedit` : 'tpedit';
 }
 
 function saveHint(self) {
@@ -296,7 +305,10 @@ function checkSaves(self) {
         const now = writtenAt(self.module.FS, name);
         if (now === before) continue;
         self.written.set(name, now);
-        self.restored = false;
+        if (self.restored) {
+            self.restored = false;
+            showTitle(self);
+        }
         saved(name, self.module.FS.readFile(`${Folder}/${name}`));
     }
 }

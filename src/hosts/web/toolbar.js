@@ -68,7 +68,7 @@ for (const dialog of document.querySelectorAll('dialog')) dialog.addEventListene
 newDialog.addEventListener('close', () => {
     if (newDialog.returnValue !== 'make' || !unsavedGoes()) return;
     let name = document.getElementById('newName').value.trim();
-    if (!/\.nfo$/i.test(name) && !/\.NFO/.test(name.toUpperCase())) name += '.NFO';
+    if (!name.toUpperCase().includes('.NFO')) name += '.NFO'; // as the editor names the file it opens
     const bytes = new Uint8Array(PageBytes);
     for (let i = 0; i < PageBytes; i += 2) {
         bytes[i] = 0x20;

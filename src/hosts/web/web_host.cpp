@@ -178,20 +178,27 @@ void WebHost::takeEvents(pc::InputQueue& input) {
                 input.push_back(pc::InputEvent::buttons(static_cast<uint8_t>(fields[0] & 7)));
                 break;
             case KeyboardLost: keyboard_.releaseAll(input); break;
-            case TextTyped:
+            case TextTyped: {
+                std::vector<int32_t> points(static_cast<size_t>(fields[0]));
+                webEventText(points.data());
+                for (int32_t ch : points) {
+                    if (uint16_t key = hosts::textKeyCode(static_cast<char32_t>(ch)))
+                        input.push_back(pc::InputEvent::key(key));
+                    else
+                        webBell();
+                }
+                break;
+            }
             case TextPasted: {
                 std::vector<int32_t> points(static_cast<size_t>(fields[0]));
                 webEventText(points.data());
-                if (kind == TextPasted) paste_.begin();
-                for (int32_t ch : points) {
-                    if (kind == TextPasted) {
-                        paste_.character(static_cast<char32_t>(ch), input);
-                    } else if (uint16_t key = hosts::textKeyCode(static_cast<char32_t>(ch))) {
-                        input.push_back(pc::InputEvent::key(key));
-                    } else {
-                        webBell();
-                    }
-                }
+                // Typed as the terminal's bracketed paste is: with none of the keys held that
+                // asked for it (Ctrl+Shift+V), or left Shift + Enter would type a glyph.
+                uint8_t held = keyboard_.heldFlags();
+                if (held != 0) input.push_back(pc::InputEvent::flags(held, 0));
+                paste_.begin();
+                for (int32_t ch : points) paste_.character(static_cast<char32_t>(ch), input);
+                if (held != 0) input.push_back(pc::InputEvent::flags(held, held));
                 break;
             }
             case BlinkingSet:
