@@ -212,3 +212,21 @@ test('Ctrl+C at the name prompt ends the editor, and the page says so without an
     assert.deepEqual(errors, []);
     await page.close();
 });
+
+test('a German layout types its own characters, mapped to CP437; one CP437 lacks rings the bell', async () => {
+    const folder = scratch('layout');
+    fs.writeFileSync(path.join(folder, 'DEMO.NFO'), samplePage());
+    const expected = reference('layout.txt', folder, 'DEMO.NFO');
+    const { page, errors } = await openPage(browser);
+    let typed = null;
+    await play(page, sessionSteps('layout.txt'), async (check) => {
+        const picture = await canvasPicture(page);
+        assert.equal(pictureDifference(picture, expected, check), null, `at ${check}`);
+        if (check === 'typed') typed = await page.evaluate(() => window.tpeditPage.pageBytes());
+        if (check === 'unchanged') assert.equal(await page.evaluate(() => window.tpeditPage.bells), 1, 'no bell for the euro sign');
+    });
+    // z, then o umlaut (94h) and the pound sign (9Ch), in the current attribute.
+    assert.deepEqual([typed[0], typed[2], typed[4]], [0x7a, 0x94, 0x9c]);
+    assert.deepEqual(errors, []);
+    await page.close();
+});

@@ -57,7 +57,10 @@ function say(text) {
 
 // The picture fills the room at a whole number of device pixels a dot, so that it stays sharp
 // at any display scaling (125 % gives 1.25 device pixels a CSS pixel); where not even one CSS
-// pixel a dot fits (a phone), it is scaled down smoothly to fit. It sits on whole device pixels.
+// pixel a dot fits (a phone), it is scaled down smoothly to fit. It sits on whole device pixels,
+// placed from the viewport's corner so that no fraction of a parent's place moves it, at a
+// place the browser's 1/64 CSS pixel holds exactly (at 125 %, every fifth device pixel), or it
+// would draw the picture's edge half a device pixel off.
 function fit() {
     const ratio = devicePixelRatio;
     const room = stage.getBoundingClientRect();
@@ -66,15 +69,26 @@ function fit() {
     if (whole) scale = Math.floor(Math.min((room.width * ratio) / canvas.width, (room.height * ratio) / canvas.height)) / ratio;
     const width = Math.floor(canvas.width * scale * ratio); // device pixels
     const height = Math.floor(canvas.height * scale * ratio);
-    const left = Math.round(room.left * ratio + (room.width * ratio - width) / 2);
-    const top = Math.round(room.top * ratio + (room.height * ratio - height) / 2);
+    const left = exactPlace(room.left * ratio + (room.width * ratio - width) / 2, ratio);
+    const top = exactPlace(room.top * ratio + (room.height * ratio - height) / 2, ratio);
     canvas.classList.toggle('smooth', !whole);
     canvas.style.width = `${width / ratio}px`;
     canvas.style.height = `${height / ratio}px`;
-    canvas.style.left = `${left / ratio - room.left}px`;
-    canvas.style.top = `${top / ratio - room.top}px`;
+    canvas.style.left = `${left / ratio}px`;
+    canvas.style.top = `${top / ratio}px`;
     placeTyping();
 }
+function exactPlace(devicePixels, ratio) {
+    const near = Math.round(devicePixels);
+    for (let off = 0; off < 32; ++off) {
+        for (const place of [near - off, near + off]) {
+            const units = (place / ratio) * 64;
+            if (Math.abs(units - Math.round(units)) < 1e-6) return place;
+        }
+    }
+    return near;
+}
+
 new ResizeObserver(fit).observe(stage);
 function watchRatio() {
     matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener(
