@@ -2,17 +2,11 @@
 // live region in the accessibility tree, the page as text, the way out of the editor by the
 // keyboard, the tab's title and icon, and blinking held still.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { idle, launch, openPage, pageUrl } from './support.mjs';
+import { idle, openPage, pageUrl, sharedBrowser } from './support.mjs';
 
-let browser;
-before(async () => {
-    browser = await launch();
-});
-after(async () => {
-    await browser.close();
-});
+const shared = sharedBrowser();
 
 // The accessibility tree's nodes as the browser gives them to a screen reader.
 async function accessibilityTree(page) {
@@ -43,7 +37,7 @@ async function liveText(page) {
 }
 
 test('the tree holds the screen with its label, and the live region says what the bottom line says', async () => {
-    const { page, errors } = await openPage(browser);
+    const { page, errors } = await openPage(shared.browser);
     const nodes = await accessibilityTree(page);
     const screen = nodes.find((node) => node.role && node.role.value === 'application');
     assert.ok(screen, 'no application node for the screen');
@@ -69,7 +63,7 @@ test('the tree holds the screen with its label, and the live region says what th
 });
 
 test('the page as text is one button away, and Shift+Tab takes the keyboard out of the editor', async () => {
-    const { page, errors } = await openPage(browser);
+    const { page, errors } = await openPage(shared.browser);
     await page.click('#text');
     const lines = (await page.textContent('#pageText')).replace(/\n$/, '').split('\n');
     assert.equal(lines.length, 18);
@@ -86,7 +80,7 @@ test('the page as text is one button away, and Shift+Tab takes the keyboard out 
 });
 
 test('asked for reduced motion, blinking cells and the cursor hold still, shown, until Blink is pressed', async () => {
-    const context = await browser.newContext({ viewport: { width: 1000, height: 600 }, reducedMotion: 'reduce' });
+    const context = await shared.browser.newContext({ viewport: { width: 1000, height: 600 }, reducedMotion: 'reduce' });
     const page = await context.newPage();
     await page.goto(pageUrl);
     await page.waitForFunction(() => window.tpeditPage && window.tpeditPage.frames > 0);

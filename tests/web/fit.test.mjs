@@ -2,17 +2,11 @@
 // 125 % display scaling), scaled down to fit where not (a phone), never cut off, with every
 // button of the toolbar in sight.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { canvasPicture, launch, openPage } from './support.mjs';
+import { canvasPicture, openPage, sharedBrowser } from './support.mjs';
 
-let browser;
-before(async () => {
-    browser = await launch();
-});
-after(async () => {
-    await browser.close();
-});
+const shared = sharedBrowser();
 
 // The screenshot's pixels (device pixels), R, G, B, A, decoded by the browser.
 async function screenPixels(page) {
@@ -30,7 +24,7 @@ async function screenPixels(page) {
 }
 
 test('at 125 % on a 1536 x 864 screen each dot of the picture is a whole square of device pixels', async () => {
-    const { page, errors } = await openPage(browser, undefined, undefined, { viewport: { width: 1536, height: 864 }, deviceScaleFactor: 1.25 });
+    const { page, errors } = await openPage(shared.browser, undefined, undefined, { viewport: { width: 1536, height: 864 }, deviceScaleFactor: 1.25 });
     const box = await page.locator('#screen').boundingBox();
     const ratio = 1.25;
     const scale = Math.round((box.width * ratio) / 720);
@@ -65,7 +59,7 @@ const rooms = [
 
 for (const { name, options } of rooms) {
     test(`on ${name} the whole screen shows, clear of the toolbar and the keys`, async () => {
-        const { page, errors } = await openPage(browser, undefined, undefined, options);
+        const { page, errors } = await openPage(shared.browser, undefined, undefined, options);
         const { width, height } = options.viewport;
         const screen = await page.locator('#screen').boundingBox();
         assert.ok(screen.x >= 0 && screen.y >= 0 && screen.x + screen.width <= width + 0.01 && screen.y + screen.height <= height + 0.01, `the picture is cut off: ${JSON.stringify(screen)}`);

@@ -3,17 +3,11 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { idle, launch, openFiles, openPage, pageUrl, samplePage, scratch } from './support.mjs';
+import { idle, openFiles, openPage, pageUrl, samplePage, scratch, sharedBrowser } from './support.mjs';
 
-let browser;
-before(async () => {
-    browser = await launch();
-});
-after(async () => {
-    await browser.close();
-});
+const shared = sharedBrowser();
 
 // Whether the page, having looked for work left unsaved, offers to restore it.
 async function restoreOffered(page) {
@@ -29,7 +23,7 @@ test('unsaved changes survive a reload: the page offers them back with the name,
     const folder = scratch('keep');
     fs.writeFileSync(path.join(folder, 'Maps.nfo'), samplePage());
     // One browser context is one profile: the reload finds what the page kept in it.
-    const context = await browser.newContext({ viewport: { width: 1000, height: 600 } });
+    const context = await shared.browser.newContext({ viewport: { width: 1000, height: 600 } });
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
@@ -71,7 +65,7 @@ test('unsaved changes survive a reload: the page offers them back with the name,
 test('Esc ends the editor: the page says so, gives the keys back and starts again on the same file', async () => {
     const folder = scratch('ended');
     fs.writeFileSync(path.join(folder, 'Maps.nfo'), samplePage());
-    const { page, errors } = await openPage(browser);
+    const { page, errors } = await openPage(shared.browser);
     await openFiles(page, [path.join(folder, 'Maps.nfo')]);
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => window.tpeditPage.ended !== null);
@@ -95,7 +89,7 @@ test('Esc ends the editor: the page says so, gives the keys back and starts agai
 test('a file the editor refuses is not said to be open', async () => {
     const folder = scratch('refused');
     fs.writeFileSync(path.join(folder, 'Short.nfo'), samplePage().subarray(0, 1000));
-    const { page, errors } = await openPage(browser);
+    const { page, errors } = await openPage(shared.browser);
     await openFiles(page, [path.join(folder, 'Short.nfo')]);
     await page.waitForFunction(() => /not opened/.test(document.getElementById('status').textContent));
     assert.match(await page.textContent('#status'), /Short\.nfo was not opened: the editor's bottom line says why/);

@@ -1,11 +1,14 @@
 // Driving the page in Debian's chromium: the browser, the session steps, the canvas's pixels
 // and the reference pictures web_reference draws for the same steps.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import { after, before } from 'node:test';
 
 import { chromium } from 'playwright-core';
 
@@ -30,6 +33,18 @@ export function chromiumPath() {
 
 export async function launch() {
     return chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox'] });
+}
+
+// One browser for the tests of a file: `shared.browser` once they begin.
+export function sharedBrowser() {
+    const shared = {};
+    before(async () => {
+        shared.browser = await launch();
+    });
+    after(async () => {
+        await shared.browser.close();
+    });
+    return shared;
 }
 
 // The page from a static web server on this machine; close() stops it.
@@ -125,6 +140,20 @@ async function layoutKey(page, key, code, altGraph) {
         },
         { key, code, altGraph },
     );
+}
+
+// Plays a session file on the page and compares the canvas at each checkpoint with the
+// reference pictures; `changing`: each checkpoint must also show a change from the one before.
+// `onCheck(check, picture)` looks at more.
+export async function playChecked(page, sessionFile, expected, { changing = false, onCheck = async () => {} } = {}) {
+    let previous = null;
+    await play(page, sessionSteps(sessionFile), async (check) => {
+        const picture = await canvasPicture(page);
+        assert.equal(pictureDifference(picture, expected, check), null, `at ${check}`);
+        if (changing && previous) assert.notDeepEqual(picture.rgba, previous, `${check} shows no change`);
+        previous = picture.rgba;
+        await onCheck(check, picture);
+    });
 }
 
 // Plays the steps on the page; `onCheck(name)` compares at each checkpoint.

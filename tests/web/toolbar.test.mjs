@@ -4,34 +4,25 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
-    canvasPicture,
     idle,
-    launch,
     openFiles,
     openPage,
-    pictureDifference,
-    play,
+    playChecked,
     reference,
     referenceClipboard,
     samplePage,
     scratch,
-    sessionSteps,
+    sharedBrowser,
     top,
 } from './support.mjs';
 
 const tpedit = process.env.TPEDIT_BINARY || path.join(top, 'build/tpedit');
 const Desktop = { viewport: { width: 1000, height: 600 }, permissions: ['clipboard-read', 'clipboard-write'] };
 
-let browser;
-before(async () => {
-    browser = await launch();
-});
-after(async () => {
-    await browser.close();
-});
+const shared = sharedBrowser();
 
 async function nextDownload(page, action) {
     const [download] = await Promise.all([page.waitForEvent('download'), action()]);
@@ -52,7 +43,7 @@ async function pngPixels(page, bytes) {
 test('Export writes the working page as tpedit export does: the PNG pixel for pixel, the rest byte for byte', async () => {
     const folder = scratch('export');
     fs.writeFileSync(path.join(folder, 'Maps.nfo'), samplePage());
-    const { page, errors } = await openPage(browser, undefined, undefined, Desktop);
+    const { page, errors } = await openPage(shared.browser, undefined, undefined, Desktop);
     await openFiles(page, [path.join(folder, 'Maps.nfo')]);
     // Changes on screen, a blinking cell among them, and a block marked, whose highlight is no
     // part of the page.
@@ -87,7 +78,7 @@ test('Export writes the working page as tpedit export does: the PNG pixel for pi
 });
 
 test('New makes a blank page under the name given, and Save offers it as a 1224-byte file', async () => {
-    const { page, errors } = await openPage(browser, undefined, undefined, Desktop);
+    const { page, errors } = await openPage(shared.browser, undefined, undefined, Desktop);
     await page.click('#new');
     await page.fill('#newName', 'Poster');
     await page.click('#newDialog button[value="make"]');
@@ -110,20 +101,20 @@ test('Ctrl+C copies a block to the system clipboard; Ctrl+Shift+V pastes text ba
     const folder = scratch('clipboard');
     fs.writeFileSync(path.join(folder, 'DEMO.NFO'), samplePage());
     const expected = reference('clipboard.txt', folder, 'DEMO.NFO');
-    const { page, errors } = await openPage(browser, undefined, undefined, Desktop);
+    const { page, errors } = await openPage(shared.browser, undefined, undefined, Desktop);
     let beforePaste = null;
-    await play(page, sessionSteps('clipboard.txt'), async (check) => {
-        const picture = await canvasPicture(page);
-        assert.equal(pictureDifference(picture, expected, check), null, `at ${check}`);
-        const bytes = await page.evaluate(() => window.tpeditPage.pageBytes());
-        if (check === 'copied') {
-            beforePaste = bytes;
-            const copied = referenceClipboard(expected);
-            assert.ok(copied.length > 0);
-            assert.equal(await page.evaluate(() => navigator.clipboard.readText()), copied);
-        }
-        if (check === 'pasted') assert.notDeepEqual(bytes, beforePaste, 'the paste typed nothing');
-        if (check === 'undone') assert.deepEqual(bytes, beforePaste, 'F3 did not undo the whole paste');
+    await playChecked(page, 'clipboard.txt', expected, {
+        onCheck: async (check) => {
+            const bytes = await page.evaluate(() => window.tpeditPage.pageBytes());
+            if (check === 'copied') {
+                beforePaste = bytes;
+                const copied = referenceClipboard(expected);
+                assert.ok(copied.length > 0);
+                assert.equal(await page.evaluate(() => navigator.clipboard.readText()), copied);
+            }
+            if (check === 'pasted') assert.notDeepEqual(bytes, beforePaste, 'the paste typed nothing');
+            if (check === 'undone') assert.deepEqual(bytes, beforePaste, 'F3 did not undo the whole paste');
+        },
     });
     assert.deepEqual(errors, []);
     await page.close();

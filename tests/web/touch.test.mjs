@@ -4,35 +4,23 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { canvasPicture, launch, openPage, pictureDifference, play, reference, samplePage, scratch, sessionSteps } from './support.mjs';
+import { openPage, playChecked, reference, samplePage, scratch, sharedBrowser } from './support.mjs';
 
 const Phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-let browser;
-before(async () => {
-    browser = await launch();
-});
-after(async () => {
-    await browser.close();
-});
+const shared = sharedBrowser();
 
 test('a phone session: taps, a finger drag, the on-screen keyboard and keys, and the save', async () => {
     const folder = scratch('touch');
     fs.writeFileSync(path.join(folder, 'DEMO.NFO'), samplePage());
     const expected = reference('touch.txt', folder, 'DEMO.NFO');
-    const { page, errors } = await openPage(browser, undefined, undefined, Phone);
+    const { page, errors } = await openPage(shared.browser, undefined, undefined, Phone);
     assert.equal(await page.isVisible('#keys'), true, 'a touch screen shows the row of PC keys');
     const downloads = [];
     page.on('download', (download) => downloads.push(download));
-    let previous = null;
-    await play(page, sessionSteps('touch.txt'), async (check) => {
-        const picture = await canvasPicture(page);
-        assert.equal(pictureDifference(picture, expected, check), null, `at ${check}`);
-        if (previous) assert.notDeepEqual(picture.rgba, previous, `${check} shows no change`);
-        previous = picture.rgba;
-    });
+    await playChecked(page, 'touch.txt', expected, { changing: true });
     for (let tries = 0; downloads.length === 0 && tries < 50; ++tries) await new Promise((r) => setTimeout(r, 100));
     assert.equal(downloads.length, 1, 'one download after the save');
     const saved = fs.readFileSync(await downloads[0].path());
@@ -47,14 +35,8 @@ test('a long press paints with the right button as the finger moves; a two-finge
     const folder = scratch('paint');
     fs.writeFileSync(path.join(folder, 'DEMO.NFO'), samplePage());
     const expected = reference('paint.txt', folder, 'DEMO.NFO');
-    const { page, errors } = await openPage(browser, undefined, undefined, Phone);
-    let previous = null;
-    await play(page, sessionSteps('paint.txt'), async (check) => {
-        const picture = await canvasPicture(page);
-        assert.equal(pictureDifference(picture, expected, check), null, `at ${check}`);
-        if (previous) assert.notDeepEqual(picture.rgba, previous, `${check} shows no change`);
-        previous = picture.rgba;
-    });
+    const { page, errors } = await openPage(shared.browser, undefined, undefined, Phone);
+    await playChecked(page, 'paint.txt', expected, { changing: true });
     assert.deepEqual(errors, []);
     await page.close();
 });

@@ -26,6 +26,7 @@ let virtualScreen = null; // the mouse driver's, as the editor tells it
 const page = {
     file: null, // the name of the file the editor runs on; null for the sample page
     frames: 0,
+    starts: 0, // runs of the editor begun
     phase: null,
     firstFrameAt: null,
     keyToFrame: [], // milliseconds from a key event to the frame painted for it
@@ -104,7 +105,7 @@ watchRatio();
 
 // The editor's side of the page (web_host.cpp).
 
-function paint(self, rgba, width, height, top, bottom, blinkOn, cursorOn) {
+function paint(self, rgba, width, height, left, top, right, bottom, blinkOn, cursorOn) {
     if (self !== run) return;
     if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
@@ -113,12 +114,11 @@ function paint(self, rgba, width, height, top, bottom, blinkOn, cursorOn) {
     }
     if (!image || image.width !== width || image.height !== height) {
         image = context.createImageData(width, height);
-        top = 0;
-        bottom = height - 1;
+        [left, top, right, bottom] = [0, 0, width - 1, height - 1];
     }
     if (bottom >= top) {
-        image.data.set(rgba.subarray(top * width * 4, (bottom + 1) * width * 4), top * width * 4);
-        context.putImageData(image, 0, 0, 0, top, width, bottom - top + 1);
+        for (let y = top; y <= bottom; ++y) image.data.set(rgba.subarray((y * width + left) * 4, (y * width + right + 1) * 4), (y * width + left) * 4);
+        context.putImageData(image, 0, 0, left, top, right - left + 1, bottom - top + 1);
     }
     page.frames += 1;
     page.phase = { blinkOn, cursorOn };
@@ -155,8 +155,14 @@ function sleep(self, milliseconds, forInput, modified) {
     if (self.wokeAt !== null) page.busyMilliseconds += performance.now() - self.wokeAt;
     self.wokeAt = null;
     self.modified = modified;
-    checkSaves(self);
-    if (forInput) keepWork(self);
+    // A save or a change comes only of something the page handed the editor.
+    if (self.handed) {
+        checkSaves(self);
+        if (forInput) {
+            keepWork(self);
+            self.handed = false;
+        }
+    }
     if (self.events.length > 0 || self !== run) return Promise.resolve();
     return new Promise((resolve) => {
         self.idle = forInput;
@@ -228,15 +234,16 @@ function ended(self, status) {
 
 onPress(againButton, () => start(run.pageName, { restored: run.restored }));
 
+// Events wait for a run that is still starting: keys typed at once are not lost.
 function push(event) {
-    if (!run || !run.module || run.ended) return;
+    if (!run || run.ended) return;
     run.events.push(event);
+    run.handed = true;
     if (run.wake) run.wake();
 }
 
-// The editor's program, compiled once while the page loads and started afresh for every run;
-// the runs before stay suspended where they were and are dropped.
-const program = window.WebAssembly ? WebAssembly.compile(Uint8Array.from(atob(tpeditProgram), (c) => c.charCodeAt(0))) : null;
+// The editor's program (tpeditProgram) is compiled once while the page loads and started
+// afresh for every run; the runs before stay suspended where they were and are dropped.
 
 async function start(pageName, { restored = false } = {}) {
     if (run) {
@@ -252,27 +259,30 @@ async function start(pageName, { restored = false } = {}) {
         idle: false,
         modified: false,
         restored,
+        handed: false, // events went to the editor since it last waited for input
         pageName,
         fileName: null,
         opening: pageName ? opened.get(pageName).name : null,
         written: new Map(),
     };
     run = self;
+    page.starts += 1;
     page.file = pageName && opened.get(pageName).name;
     page.ended = null;
     tone(0);
     let module;
     try {
-        if (!program) throw new Error('this browser runs no WebAssembly, which the editor is compiled to');
+        if (!tpeditProgram) throw new Error('this browser runs no WebAssembly, which the editor is compiled to');
+        // The program's runtime is set up while the program itself still compiles.
         module = await createTpedit({
             print: () => {},
             printErr: (text) => console.warn(text),
             instantiateWasm: (imports, done) => {
-                program.then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled)));
+                tpeditProgram.then((compiled) => WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled))).catch((error) => say(`The editor cannot start: ${error.message}.`));
                 return {};
             },
             tpeditNextEvent: () => self.events.shift(),
-            tpeditPaint: (rgba, width, height, top, bottom, blinkOn, cursorOn) => paint(self, rgba, width, height, top, bottom, blinkOn, cursorOn),
+            tpeditPaint: (rgba, width, height, left, top, right, bottom, blinkOn, cursorOn) => paint(self, rgba, width, height, left, top, right, bottom, blinkOn, cursorOn),
             tpeditTone: (hertz) => {
                 if (self !== run) return;
                 page.tones.push({ hertz, at: performance.now() });

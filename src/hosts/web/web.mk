@@ -47,12 +47,15 @@ $(WEBBUILD)/obj/vgafont_table.o: $(WEBBUILD)/gen/vgafont_table.cpp
 $(WEBBUILD)/tpedit.js: $(OBJECTS) samples/DEMO.NFO
 	$(EMXX) $(LINKFLAGS_WEB) $(OBJECTS) -o $@
 
-# The page with the scripts and the program (base64) inline; no script may close its element early.
+# The page with the scripts and the program (base64) inline; no script may close its element
+# early. The program goes in first, to be compiled while the rest of the page loads.
 $(WEBBUILD)/index.html: src/hosts/web/page.html $(WEBBUILD)/tpedit.js $(PAGE_SCRIPTS)
 	! grep -qi '</script' $(WEBBUILD)/tpedit.js $(PAGE_SCRIPTS)
-	sed '/@SCRIPTS@/,$$d' src/hosts/web/page.html > $@.tmp
-	{ printf '<script>\nconst tpeditProgram = "'; base64 -w0 $(WEBBUILD)/tpedit.wasm; printf '";\n</script>\n'; \
-	  echo '<script>'; cat $(WEBBUILD)/tpedit.js; echo '</script>'; \
+	sed '/@PROGRAM@/,$$d' src/hosts/web/page.html > $@.tmp
+	{ printf '<script>\nconst tpeditProgram = window.WebAssembly && WebAssembly.compileStreaming(fetch("data:application/wasm;base64,'; \
+	  base64 -w0 $(WEBBUILD)/tpedit.wasm; printf '"));\n</script>\n'; } >> $@.tmp
+	sed '1,/@PROGRAM@/d; /@SCRIPTS@/,$$d' src/hosts/web/page.html >> $@.tmp
+	{ echo '<script>'; cat $(WEBBUILD)/tpedit.js; echo '</script>'; \
 	  printf "<script>\n(() => {\n'use strict';\n"; cat $(PAGE_SCRIPTS); printf '})();\n</script>\n'; } >> $@.tmp
 	sed '1,/@SCRIPTS@/d' src/hosts/web/page.html >> $@.tmp
 	mv $@.tmp $@

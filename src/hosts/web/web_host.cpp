@@ -42,12 +42,14 @@ EM_JS(void, webEventText, (int32_t * codePoints), { HEAP32.set(Module.tpeditText
 
 EM_JS(void, webCopy, (const char* text), { Module.tpeditCopy(UTF8ToString(text)); });
 
-// The canvas's rows `top` to `bottom` (inclusive) from `rgba`, R, G, B, A bytes of the whole
-// picture.
+// The canvas's pixels from `left`, `top` to `right`, `bottom` (inclusive) from `rgba`, R, G, B,
+// A bytes of the whole picture.
 EM_JS(void, webPaint,
-      (const uint8_t* rgba, int width, int height, int top, int bottom, int blinkOn, int cursorOn), {
-          Module.tpeditPaint(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, top, bottom,
-                             blinkOn != 0, cursorOn != 0);
+      (const uint8_t* rgba, int width, int height, int left, int top, int right, int bottom, int blinkOn,
+       int cursorOn),
+      {
+          Module.tpeditPaint(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, left, top,
+                             right, bottom, blinkOn != 0, cursorOn != 0);
       });
 
 EM_JS(void, webTone, (uint32_t hertz), { Module.tpeditTone(hertz); });
@@ -108,17 +110,22 @@ uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now
 
 void WebHost::draw() {
     const std::vector<int>& drawn = screen_.draw(nowMicros(), false);
-    // Only the rows of cells drawn go to the canvas: a blinking cursor then costs one cell and
-    // one row of cells.
-    const int width = screen_.width();
-    const int top = drawn.empty() ? 0 : drawn.front() / pc::ScreenColumns * pc::GlyphRows;
-    const int bottom = drawn.empty() ? -1 : (drawn.back() / pc::ScreenColumns + 1) * pc::GlyphRows - 1;
-    if (bottom >= top) {
-        size_t first = static_cast<size_t>(top) * width;
-        toRgba(screen_.pixels() + first, static_cast<size_t>(bottom - top + 1) * width, &rgba_[first * 4]);
+    // Only the cells drawn go to the canvas: a blinking cursor then costs one cell.
+    const int width = screen_.width(), dots = screen_.dots();
+    int left = pc::ScreenColumns, right = -1, top = pc::ScreenRows, bottom = -1;
+    for (int cell : drawn) {
+        left = std::min(left, cell % pc::ScreenColumns);
+        right = std::max(right, cell % pc::ScreenColumns);
+        top = std::min(top, cell / pc::ScreenColumns);
+        bottom = std::max(bottom, cell / pc::ScreenColumns);
+    }
+    for (int y = top * pc::GlyphRows; y < (bottom + 1) * pc::GlyphRows; ++y) {
+        size_t first = static_cast<size_t>(y) * width + static_cast<size_t>(left) * dots;
+        toRgba(screen_.pixels() + first, static_cast<size_t>(right - left + 1) * dots, &rgba_[first * 4]);
     }
     pc::BlinkPhase phase = screen_.phase();
-    webPaint(rgba_.data(), width, screen_.height(), top, bottom, phase.blinkOn, phase.cursorOn);
+    webPaint(rgba_.data(), width, screen_.height(), left * dots, top * pc::GlyphRows, (right + 1) * dots - 1,
+             (bottom + 1) * pc::GlyphRows - 1, phase.blinkOn, phase.cursorOn);
 }
 
 void WebHost::present(const pc::Frame& frame) {
