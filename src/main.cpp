@@ -36,7 +36,7 @@ const char* const usage =
     "Shift and Alt with a key counts as right Shift: Alt+Up moves the attribute palette's\n"
     "cursor, Shift+Up the character palette's, Alt+Enter recolours the cell at the cursor.\n"
     "\n"
-    "man tpedit lists every key and mouse action.\n";
+    "In the editor F1 shows every key and mouse action; man tpedit tells the rest.\n";
 
 // Options start with "-" (a lone "-" is a name); -h and -V are the only short ones.
 bool isOption(const char* arg) { return arg[0] == '-' && arg[1] != '\0'; }

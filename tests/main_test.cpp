@@ -61,10 +61,11 @@ TEST(MainTest, OptionsAndTheirRefusals) {
     }
 }
 
-// The help points to where the keys are listed.
+// The help points to the keys, which the editor itself lists, and to the manual.
 TEST(MainTest, HelpPointsToTheKeysAndTheManual) {
     Outcome outcome = runTpedit("--help");
-    EXPECT_NE(outcome.output.find("man tpedit"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("F1 shows every key and mouse action"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("man tpedit"), std::string::npos);
     EXPECT_NE(outcome.output.find("tpedit new NAME"), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 
 #include "block/block.h"
 #include "editor/editor.h"
+#include "help/help.h"
 #include "input/input.h"
 #include "panes/panes.h"
 #include "titlefile/titlefile.h"
@@ -74,8 +75,7 @@ void takeCommandLineName(const char* name) {
         strcpy(state.fileName, name);
         return;
     }
-    beep(300, 1);
-    flashMessage("Error: File not found");
+    fileError("Error: File not found");
 }
 
 void endProgram() {
@@ -107,6 +107,7 @@ int runEditor(int argc, const char* const* argv) {
         if (state.eventBeganPaste) saveUndo();
         switch (event) {
             case KeyEsc: break;
+            case KeyF1: showHelp(); break;
             case KeyF3: restoreUndo(); break;
             case KeyF4: attrPaneKey(KeyF4); break;
             case KeyF7: loadAnotherPage(); break;

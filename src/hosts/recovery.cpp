@@ -11,7 +11,6 @@
 
 #include <string>
 
-#include "pc/dosfiles.h"
 #include "pc/machine.h"
 #include "titlefile/titlefile.h"
 
@@ -33,7 +32,7 @@ std::string titleFilePath() {
     char dosName[TitleFileDosNameSize];
     const char* name = state.keptFileName[0] ? state.keptFileName : state.fileName[0] ? state.fileName : "UNNAMED";
     if (!titleFileDosName(name, dosName)) strcpy(dosName, "UNNAMED.NFO");
-    std::string path = pc::resolveDosName(dosName);
+    std::string path = pc::Machine::current().dosFiles().resolve(dosName);
     return path.empty() ? dosName : path;
 }
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "editor/editor.h"
-#include "pc/dosfiles.h"
 #include "pc/keyboard.h"
 #include "text/cp437.h"
 
@@ -21,8 +20,7 @@ struct EditorStopped {};
 
 ScriptedHost::ScriptedHost(Options options) : options_(std::move(options)) {
     machine_ = std::make_unique<pc::Machine>(*this, options_.bootTicks);
-    pc::setDosDirectory(options_.directory);
-    pc::clearDosFaults();
+    machine_->dosFiles().setDirectory(options_.directory);
 }
 
 ScriptedHost::~ScriptedHost() {
@@ -37,8 +35,6 @@ ScriptedHost::~ScriptedHost() {
     }
     // Silenced here, while tones_ is still there to record it, not by the machine's destructor.
     machine_->portOut(0x61, static_cast<uint8_t>(machine_->portIn(0x61) & ~3));
-    pc::clearDosFaults();
-    pc::setDosDirectory("");
 }
 
 void ScriptedHost::start(const std::vector<std::string>& arguments) {

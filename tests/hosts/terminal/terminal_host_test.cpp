@@ -509,6 +509,22 @@ TEST_F(TerminalHostTest, F3TakesBackAWholeTerminalPaste) {
     }));
 }
 
+TEST_F(TerminalHostTest, F1ShowsTheHelpAndAKeyOrAClickGivesTheScreenBack) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    ASSERT_NO_FATAL_FAILURE(play({{"typed", [](const Tmux& t) { t.text("Hi"); }, 43, 3, "Hi", 45, 3}}));
+    const auto before = tmux_->screen();
+    const std::string help = "Pelko Title Page Editor  v2.0: keys and mouse";
+    const std::string page = cells(before, 0, 0, 31);
+    for (auto leave : std::vector<std::function<void(const Tmux&)>>{[](const Tmux& t) { t.text("z"); },
+                                                                    [](const Tmux& t) { t.click(60, 12); }}) {
+        ASSERT_NO_FATAL_FAILURE(play({
+            {"F1", [](const Tmux& t) { keys(t, "F1"); }, 0, 0, help},
+            {"back", leave, 0, 0, page, 45, 3},
+        }));
+        EXPECT_EQ(tmux_->screen(), before) << "the screen as it was, and the key or click did nothing else";
+    }
+}
+
 TEST_F(TerminalHostTest, NewOpensTheEditorOnABlankPageItMade) {
     tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " new fresh");
     ASSERT_NO_FATAL_FAILURE(play({
