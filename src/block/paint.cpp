@@ -28,11 +28,10 @@ bool isRightButtonUp(KeyCode key) { return (key & 0xFFF8) == KeyButtonRelease &&
 void paintMode() {
     int16_t column = state.mouseCol, row = state.mouseRow;
     if (!EditArea.contains(column, row)) {
-        beep(300, 2);
+        refuse();
         return;
     }
-    state.modifiedCount += 1;
-    saveUndo();
+    beginChangeWithUndo();
     paintCell(column, row);
     for (;;) {
         setCursor(column, row);

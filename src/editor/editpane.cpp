@@ -2,6 +2,7 @@
 // the ways into block mode, painting and the paste.
 #include "block/block.h"
 #include "editor/editor.h"
+#include "history/history.h"
 #include "input/input.h"
 #include "panes/panes.h"
 
@@ -18,7 +19,7 @@ void pointerChain(KeyCode key) {
         return;
     }
     ++state.mouseHold;
-    beep(300, 2);
+    refuse();
 }
 
 void enterKey() {
@@ -63,25 +64,22 @@ void editPaneKey(KeyCode key) {
             }
             typeKey(key);
             return;
-        case KeyCtrlP:
-            ++state.modifiedCount;
-            pasteBlock();
-            return;
+        case KeyCtrlP: pasteBlock(); return;
         case KeyCtrlB: blockMode(); return;
         case KeyPgUp:
-            ++state.modifiedCount;
+            beginChange();
             deleteRows(EditArea.left, state.editRow, EditArea.right - EditArea.left, 1);
             return;
         case KeyPgDn:
-            ++state.modifiedCount;
+            beginChange();
             insertRows(EditArea.left, state.editRow, EditArea.right - EditArea.left, 1);
             return;
         case KeyIns:
-            ++state.modifiedCount;
+            beginChange();
             insertCells(state.editCol, state.editRow, 1, ' ', 7);
             return;
         case KeyDel:
-            ++state.modifiedCount;
+            beginChange();
             deleteCells(state.editCol, state.editRow, 1, ' ', 7);
             return;
         case KeyLeftPress: pointerChain(key); return;

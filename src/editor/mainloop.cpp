@@ -75,8 +75,7 @@ void takeCommandLineName(const char* name) {
         strcpy(state.fileName, name);
         return;
     }
-    beep(300, 1);
-    flashMessage("Error: File not found");
+    fileError("Error: File not found");
 }
 
 void endProgram() {

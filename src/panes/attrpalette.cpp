@@ -1,5 +1,6 @@
 // The attribute palette: the 128 attributes without the blink bit in an 8 x 16 grid, one of them
 // marked as the current attribute, and the palette's handler with recolouring and blinking.
+#include "history/history.h"
 #include "input/input.h"
 #include "panes/panes.h"
 
@@ -34,7 +35,7 @@ bool isPaletteKey(KeyCode key) {
 }
 
 void toggleBlinkAtCursor() {
-    ++state.modifiedCount;
+    beginChange();
     hideMouse();
     Cell at = readCell(state.editCol, state.editRow);
     writeAttribute(state.editCol, state.editRow, static_cast<uint8_t>(cellAttribute(at) ^ 0x80));

@@ -1,5 +1,6 @@
 // The cursors: the navigation keys, a grid cursor clamped to its grid, the edit cursor and
 // typing a cell at it.
+#include "history/history.h"
 #include "input/input.h"
 #include "panes/panes.h"
 
@@ -71,6 +72,7 @@ bool moveByShift(KeyCode key, void (*leftShiftMover)(KeyCode), void (*rightShift
 }
 
 void putCellAtCursor(int16_t glyph, int16_t attribute) {
+    beginChange();
     writeCell(state.editCol, state.editRow, makeCell(glyph, attribute));
     ++state.editCol;
     if (state.editCol > EditArea.right) {
@@ -82,7 +84,6 @@ void putCellAtCursor(int16_t glyph, int16_t attribute) {
         }
     }
     setCursor(state.editCol, state.editRow);
-    ++state.modifiedCount;
 }
 
 // The arrows, Home and End only: PgUp and PgDn shift rows in the edit area instead.

@@ -7,7 +7,7 @@
 
 namespace {
 
-uint16_t tickCount() { return farPeek16(0x0040, 0x006C); }
+uint16_t tickCount() { return farPeek16(BiosDataSegment, BiosTickCount); }
 
 }  // namespace
 
@@ -44,6 +44,15 @@ void flashMessage(const char* text) {
     putLine(0, StatusRow, text, 4);
     waitSeconds(2);
     for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, StatusRow, saved[c]);
+}
+
+void refuse() { beep(300, 2); }
+
+void refuseAtPrompt() { beep(300, 1); }
+
+void fileError(const char* message) {
+    refuseAtPrompt();
+    flashMessage(message);
 }
 
 void showStatus(const char* name) {

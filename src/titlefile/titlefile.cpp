@@ -131,12 +131,10 @@ int16_t promptAndLoad() {
         const char* message;
         if (state.fileName[0] == '\0' && !typeFileName()) return -2;
         if (state.fileName[0] == '\0') {
-            beep(300, 1);
             message = "Error: No file name specified";
         } else {
             int16_t handle = openTitleFile(state.fileName, DosRead);
             if (handle < 0) {
-                beep(300, 1);
                 emptyFileName();
                 message = "Error: File not found";
             } else {
@@ -148,12 +146,11 @@ int16_t promptAndLoad() {
                     setCursor(EditArea.left, EditArea.top);
                     return 0;
                 }
-                beep(300, 1);
                 emptyFileName();
                 message = "Error: Incorrect file length";
             }
         }
-        flashMessage(message);
+        fileError(message);
     }
 }
 
@@ -168,7 +165,7 @@ KeyCode promptAndSave(KeyCode key) {
         answer = readEvent(EventKeyboard);
         ch = static_cast<uint8_t>(answer);
         if (answer == KeyEsc || ch == 'Y' || ch == 'y' || ch == 'N' || ch == 'n') break;
-        beep(300, 1);
+        refuseAtPrompt();
     }
     KeyCode result = key;
     if (answer == KeyEsc) {
@@ -177,8 +174,7 @@ KeyCode promptAndSave(KeyCode key) {
     } else if (ch == 'Y' || ch == 'y') {
         int16_t handle = openTitleFile(state.fileName, DosWrite);
         if (handle < 0) {
-            beep(300, 1);
-            flashMessage("Error: File not found");
+            fileError("Error: File not found");
             result = 0;
         } else {
             bool written = writePage(handle);
@@ -187,8 +183,7 @@ KeyCode promptAndSave(KeyCode key) {
                 setCursor(state.editCol, state.editRow);
                 state.modifiedCount = 0;
             } else {
-                beep(300, 1);
-                flashMessage("Error: File write error");
+                fileError("Error: File write error");
                 result = 0;
             }
         }
