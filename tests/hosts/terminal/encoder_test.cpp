@@ -24,6 +24,7 @@ struct Model {
     std::vector<TermCell> cells;
     int column = 0, row = 0;
     std::string fg, bg;
+    bool reversed = false;
     bool cursorShown = true;
     int sequences = 0;
     int written = 0;  // glyphs
@@ -52,8 +53,11 @@ struct Model {
                 }
                 i += n;
             };
-            if (p[i] == 0)
+            if (p[i] == 0) {
                 fg = bg = "";
+                reversed = false;
+            } else if (p[i] == 7 || p[i] == 27)
+                reversed = p[i] == 7;
             else if (p[i] == 38)
                 take(fg);
             else if (p[i] == 48)
@@ -65,6 +69,16 @@ struct Model {
             else
                 ADD_FAILURE() << "unexpected SGR " << p[i];
         }
+    }
+
+    // Under reverse video a background's parameters colour the glyph, and the other way round.
+    static std::string otherRole(const std::string& params) {
+        if (params.empty()) return params;
+        if (params.compare(0, 2, "38") == 0) return "48" + params.substr(2);
+        if (params.compare(0, 2, "48") == 0) return "38" + params.substr(2);
+        int code = std::stoi(params);
+        bool foreground = (code >= 30 && code <= 37) || (code >= 90 && code <= 97);
+        return std::to_string(foreground ? code + 10 : code - 10);
     }
 
     void play(const std::string& out) {
@@ -112,7 +126,7 @@ struct Model {
                 cp = cp << 6 | (static_cast<unsigned char>(out[i + k]) & 0x3F);
             ASSERT_LT(column, columns);
             ASSERT_LT(row, rows);
-            at(column, row) = {cp, fg, bg};
+            at(column, row) = reversed ? TermCell{cp, otherRole(bg), otherRole(fg)} : TermCell{cp, fg, bg};
             ++column;
             ++written;
             i += length;
