@@ -149,6 +149,12 @@ void Encoder::orderRuns(const pc::Frame& frame, bool cursorShown) {
         return move(from, to.first, to.row) + colourLength(from, penAfter(to, state % 2));
     };
     auto after = [&](int state) { return penAfter(runs_[static_cast<size_t>(state / 2)], state % 2); };
+    int between[2 * SearchedRuns][2 * SearchedRuns], finish[2 * SearchedRuns];
+    for (int state = 0; state < 2 * n; ++state) {
+        Pen from = after(state);
+        for (int next = 0; next < 2 * n; ++next) between[state][next] = step(from, next);
+        finish[state] = cursorShown ? move(from, frame.cursorColumn, frame.cursorRow) : 0;
+    }
     constexpr int Unreached = 1 << 30;
     int cost[1 << SearchedRuns][2 * SearchedRuns];
     int8_t previous[1 << SearchedRuns][2 * SearchedRuns];
@@ -163,10 +169,9 @@ void Encoder::orderRuns(const pc::Frame& frame, bool cursorShown) {
     for (int set = 1; set <= all; ++set) {
         for (int state = 0; state < 2 * n; ++state) {
             if (cost[set][state] == Unreached || !(set >> (state / 2) & 1)) continue;
-            Pen from = after(state);
             for (int next = 0; next < 2 * n; ++next) {
                 if (set >> (next / 2) & 1) continue;
-                int total = cost[set][state] + step(from, next);
+                int total = cost[set][state] + between[state][next];
                 int grown = set | 1 << (next / 2);
                 if (total < cost[grown][next]) {
                     cost[grown][next] = total;
@@ -177,8 +182,7 @@ void Encoder::orderRuns(const pc::Frame& frame, bool cursorShown) {
     }
     int best = -1, bestCost = Unreached;
     for (int state = 0; state < 2 * n; ++state) {
-        Pen end = after(state);
-        int total = cost[all][state] + (cursorShown ? move(end, frame.cursorColumn, frame.cursorRow) : 0);
+        int total = cost[all][state] + finish[state];
         if (total < bestCost) {
             bestCost = total;
             best = state;
