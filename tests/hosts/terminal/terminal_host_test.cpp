@@ -802,6 +802,29 @@ TEST_F(TerminalHostTest, DragsFollowThePointerCellForCell) {
          43, 20, "p", 44, 20},
         {"a paint stroke across 5 cells paints 5", [](const Tmux& t) { t.drag(2, 50, 18, 54, 18); }, 49, 18,
          sample(49, 18, 1) + "ppppp" + sample(55, 18, 1)},
+        // One report for a fast move: the brush and the corner still end on the pointer's cell.
+        {"12 right and 6 down in one report, held there: the brush is on the pointer's cell",
+         [](const Tmux& t) {
+             t.mouse(2, 63, 3, 'M');
+             t.mouse(2, 75, 9, 'M', true);
+         },
+         67, 9, sample(67, 9, 1) + "pppppppp" + sample(76, 9, 1), 75, 9},
+        {"and has painted its way there", [](const Tmux& t) { t.mouse(2, 75, 9, 'm'); }, 63, 3, "p"},
+        {"the same with the left button: the block's corner is on the pointer's cell",
+         [](const Tmux& t) {
+             t.mouse(0, 45, 10, 'M');
+             t.mouse(0, 57, 16, 'M', true);
+         },
+         -1, 0, "", 57, 16},
+        {"a block of 13 x 7",
+         [](const Tmux& t) {
+             t.mouse(0, 57, 16, 'm');
+             t.text("k");
+         },
+         44, 10, sample(44, 10, 1) + std::string(13, 'k') + sample(58, 10, 1)},
+        {"its last row", [](const Tmux&) {}, 44, 16,
+         sample(44, 16, 1) + std::string(13, 'k') + sample(58, 16, 1)},
+        {"and no more", [](const Tmux&) {}, 45, 17, sample(45, 17, 13)},
     };
     ASSERT_NO_FATAL_FAILURE(play(steps));
 }
