@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 
 #include "formats/files.h"
 #include "formats/formats.h"
+#include "formats/png.h"
 #include "pc/dosfiles.h"
 #include "text/cp437.h"
 
@@ -146,30 +148,13 @@ Placement placementOf(const CommandLine& line) {
 
 // Command-line text as the CP437 bytes SAUCE holds.
 std::string sauceField(const CommandLine& line, const std::string& option, size_t size) {
-    std::string text = line.value(option), out;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-        char32_t c = bytes[i];
-        int extra = c < 0x80 ? 0 : c >> 5 == 6 ? 1 : c >> 4 == 14 ? 2 : c >> 3 == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
-            throw UsageError(option + " is not UTF-8 text");
-        }
-        if (extra > 0) c &= 0x3F >> extra;
-        for (int k = 1; k <= extra; ++k) {
-            if ((bytes[i + static_cast<size_t>(k)] & 0xC0) != 0x80)
-                throw UsageError(option + " is not UTF-8 text");
-            c = c << 6 | (bytes[i + static_cast<size_t>(k)] & 0x3F);
-        }
-        i += static_cast<size_t>(extra) + 1;
-        int glyph = c < 0x20 ? -1 : text::unicodeToCp437(c);
-        if (glyph < 0) throw UsageError(option + ": a character that CP437 does not have");
-        out += static_cast<char>(glyph);
-    }
-    if (out.size() > size) {
-        throw UsageError(option + " is " + std::to_string(out.size()) + " characters; SAUCE holds " +
+    std::optional<std::string> out = text::cp437FromUtf8(line.value(option));
+    if (!out) throw UsageError(option + " is not UTF-8 text of characters CP437 has");
+    if (out->size() > size) {
+        throw UsageError(option + " is " + std::to_string(out->size()) + " characters; SAUCE holds " +
                          std::to_string(size));
     }
-    return out;
+    return *out;
 }
 
 std::string today() {
@@ -277,10 +262,38 @@ void refuseOptionsOtherFormatsTake(const CommandLine& line, Format format, const
     }
 }
 
+std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// PAGE... --sheet OUT.png: the pages in a grid, each with its file's name under it.
+int exportSheet(const CommandLine& line, const WriteOptions& options, const Placement& placement) {
+    std::string out = line.value("--sheet");
+    if (line.values.count("--to") || line.values.count("--out-dir"))
+        throw UsageError("--sheet makes one file: it does not go with --to or --out-dir");
+    if (formatOfExtension(out) != Format::Png)
+        throw UsageError("--sheet makes a PNG; " + out + " is not a .png");
+    if (line.positional.empty()) throw UsageError("export --sheet needs at least one PAGE");
+    refuseOptionsOtherFormatsTake(line, Format::Png, out);
+    int count = static_cast<int>(line.positional.size());
+    // About square by default.
+    int columns = 1;
+    while (columns * columns < count) ++columns;
+    if (line.values.count("--columns")) columns = number(line.value("--columns"), "--columns", 1, 1000);
+    columns = std::min(columns, count);
+    std::vector<SheetPage> pages;
+    for (const std::string& name : line.positional) {
+        Input input = readInput(name, placement);
+        if (sameFile(input.path, out)) throw std::runtime_error(out + ": is an input; not overwritten");
+        pages.push_back({input.art.page, *text::cp437FromUtf8(baseName(input.path), '?')});
+    }
+    Bytes png = writeSheet(pages, columns, options);
+    writeAtomically(out, std::string(png.begin(), png.end()));
+    return 0;
+}
+
 int exportPages(int argc, char** argv) {
     CommandLine line = parse(argc, argv,
                              {"--to", "--out-dir", "--layout", "--title", "--author", "--group", "--color",
-                              "--from", "--width", "--dots", "--scale"},
+                              "--from", "--width", "--dots", "--scale", "--sheet", "--columns"},
                              {"--ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
     WriteOptions options;
     options.ice = line.has("--ice");
@@ -296,6 +309,8 @@ int exportPages(int argc, char** argv) {
     options.png.aspect = line.has("--aspect");
     options.png.transparent = line.has("--transparent");
     Placement placement = placementOf(line);
+    if (line.values.count("--sheet")) return exportSheet(line, options, placement);
+    if (line.values.count("--columns")) throw UsageError("--columns goes with --sheet");
 
     // What goes where: PAGE OUT, or PAGE... --to FORMAT [--out-dir DIR].
     std::vector<std::pair<std::string, std::string>> jobs;
@@ -367,6 +382,7 @@ int exportPages(int argc, char** argv) {
                 throw std::runtime_error(jobs[i].second + ": is an input; not overwritten");
         }
     }
+    if (!line.value("--out-dir").empty()) makeFolders(line.value("--out-dir"));
     for (size_t i = 0; i < jobs.size(); ++i) writeAtomically(jobs[i].second, exports[i].data);
     return 0;
 }

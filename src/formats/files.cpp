@@ -157,6 +157,17 @@ std::string createTitleFile(const std::string& name, const Page& page) {
     return path;
 }
 
+void makeFolders(const std::string& path) {
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        std::string folder = path.substr(0, end);
+        if (!folder.empty() && mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+            failErrno(folder, "cannot make the folder");
+        if (end == std::string::npos) break;
+    }
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) fail(path, "not a folder");
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat first, second;
     return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&

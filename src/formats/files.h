@@ -29,4 +29,7 @@ std::string createTitleFile(const std::string& name, const Page& page);
 
 bool sameFile(const std::string& a, const std::string& b);
 
+// The folder and those above it that are missing, as mkdir -p makes them.
+void makeFolders(const std::string& path);
+
 }  // namespace formats

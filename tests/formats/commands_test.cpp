@@ -11,6 +11,7 @@ namespace {
 
 using formats::Bytes;
 using formats_test::bytesOf;
+using formats_test::decode;
 using formats_test::randomPage;
 using formats_test::Result;
 using formats_test::runTpedit;
@@ -274,6 +275,108 @@ TEST_F(Commands, WithoutThePngModuleOnlyThePngExportIsRefused) {
     Result exported = runTpedit(folder_, {"export", "demo", "demo.bin"}, lone);
     EXPECT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(pageOf("demo.bin"), Bytes(page_.begin(), page_.end()));
+}
+
+}  // namespace
+
+namespace {
+
+// The part of a picture at (left, top), `width` x `height`.
+formats::Picture cut(const formats::Picture& from, int left, int top, int width, int height) {
+    formats::Picture part;
+    part.width = width;
+    part.height = height;
+    for (int y = top; y < top + height; ++y) {
+        auto row = from.pixels.begin() + static_cast<std::ptrdiff_t>(y * from.width + left);
+        part.pixels.insert(part.pixels.end(), row, row + width);
+    }
+    return part;
+}
+
+TEST(Sheet, EachPageAsItsOwnPngAndItsNameInTheVgaFontUnderIt) {
+    TempFolder folder;
+    std::vector<std::string> arguments = {"export"};
+    const int count = 60;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "P" + std::to_string(i) + ".NFO";
+        formats::Page page = randomPage(static_cast<unsigned>(100 + i));
+        folder.write(name, Bytes(page.begin(), page.end()));
+        arguments.push_back(name);
+    }
+    // The label of page 7 written on a page of its own, in the row the sheet draws it as.
+    formats::Page label = formats::blankPage();
+    std::string seventh = "P7.NFO";
+    for (size_t c = 0; c < seventh.size(); ++c) label[(14 + c) * 2] = static_cast<uint8_t>(seventh[c]);
+    folder.write("LABEL.NFO", Bytes(label.begin(), label.end()));
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        std::vector<std::string> singles = arguments, sheet = arguments;
+        for (auto* command : {&singles, &sheet})
+            command->insert(command->end(), {"--scale", std::to_string(scale)});
+        singles.insert(singles.end(), {"--to", "png"});
+        sheet.insert(sheet.end(), {"--sheet", "sheet.png", "--columns", "7"});
+        ASSERT_EQ(runTpedit(folder, singles).status, 0);
+        Result made = runTpedit(folder, sheet);
+        ASSERT_EQ(made.status, 0) << made.err;
+        ASSERT_EQ(
+            runTpedit(folder, {"export", "LABEL", "label.png", "--scale", std::to_string(scale)}).status, 0);
+
+        formats::Picture all = decode(folder.read("sheet.png"));
+        int gap = formats::SheetGap * scale, width = 306 * scale, height = 288 * scale, name = 16 * scale;
+        ASSERT_EQ(all.width, 7 * width + 8 * gap);
+        ASSERT_EQ(all.height, 9 * (height + name) + 10 * gap);  // 60 pages in rows of 7
+        for (int i = 0; i < count; ++i) {
+            int left = gap + i % 7 * (width + gap), top = gap + i / 7 * (height + name + gap);
+            formats::Picture single = decode(folder.read("P" + std::to_string(i) + ".png"));
+            ASSERT_EQ(cut(all, left, top, width, height).pixels, single.pixels) << "page " << i;
+            if (i == 7) {
+                EXPECT_EQ(cut(all, left, top + height, width, name).pixels,
+                          cut(decode(folder.read("label.png")), 0, 0, width, name).pixels);
+            }
+        }
+        // Where no page is, the sheet is black.
+        EXPECT_EQ(all.pixels.back(), pc::vgaArgb(0));
+    }
+}
+
+TEST(Sheet, RefusesWhatItCannotMake) {
+    TempFolder folder;
+    formats::Page page = samplePage();
+    folder.write("DEMO.NFO", Bytes(page.begin(), page.end()));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"export", "DEMO", "--sheet", "sheet.bin"}, "--sheet makes a PNG; sheet.bin is not a .png"},
+        {{"export", "--sheet", "sheet.png"}, "export --sheet needs at least one PAGE"},
+        {{"export", "DEMO", "--sheet", "sheet.png", "--columns", "0"}, "--columns takes a number from 1"},
+        {{"export", "DEMO", "--to", "png", "--columns", "2"}, "--columns goes with --sheet"},
+        {{"export", "DEMO", "--sheet", "sheet.png", "--to", "png"}, "does not go with --to"},
+        {{"export", "DEMO", "--sheet", "sheet.png", "--layout", "screen"},
+         "--layout does not apply to sheet.png"},
+        {{"export", "DEMO", "--sheet", "DEMO.NFO"}, "--sheet makes a PNG"},
+    };
+    for (const Case& c : cases) {
+        Result refused = runTpedit(folder, c.arguments);
+        EXPECT_EQ(refused.status, 2) << c.message;
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+    }
+    EXPECT_FALSE(folder.exists("sheet.png"));
+    EXPECT_EQ(folder.read("DEMO.NFO"), Bytes(page.begin(), page.end()));
+}
+
+TEST(Sheet, OutDirIsMadeWhenMissing) {
+    TempFolder folder;
+    formats::Page page = samplePage();
+    folder.write("DEMO.NFO", Bytes(page.begin(), page.end()));
+    Result made = runTpedit(folder, {"export", "DEMO", "--to", "bin", "--out-dir", "pages/new"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(folder.read("pages/new/DEMO.bin").size(), 1224u + 129);
+    folder.write("file", Bytes{1});
+    Result refused = runTpedit(folder, {"export", "DEMO", "--to", "bin", "--out-dir", "file/sub"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("file/sub: cannot make the folder"), std::string::npos) << refused.err;
 }
 
 }  // namespace
