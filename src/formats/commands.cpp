@@ -447,9 +447,64 @@ std::string flagsText(uint8_t flags) {
     return text.empty() ? "none" : text;
 }
 
+void printSauce(const SauceSplit& split) {
+    if (const Sauce* s = split.sauce ? &*split.sauce : nullptr) {
+        printf("SAUCE title \"%s\", author \"%s\", group \"%s\", date %s\n", shownText(s->title).c_str(),
+               shownText(s->author).c_str(), shownText(s->group).c_str(), shownText(s->date).c_str());
+        printf("  %s, TInfo %u %u %u %u, flags %02Xh (%s), font \"%s\"\n",
+               sauceTypeText(s->dataType, s->fileType).c_str(), s->tinfo[0], s->tinfo[1], s->tinfo[2],
+               s->tinfo[3], s->flags, flagsText(s->flags).c_str(), shownText(s->font).c_str());
+        printf("  FileSize %u%s\n", s->fileSize,
+               s->fileSize == split.dataLength ? " (the data's size)" : " (not the data's size; not used)");
+        for (const std::string& comment : s->comments) printf("  comment: %s\n", shownText(comment).c_str());
+    } else {
+        printf("no SAUCE record\n");
+    }
+}
+
+// The size in pixels a PNG's header gives, or empty when it is no PNG.
+std::string pngSize(const Bytes& bytes) {
+    static const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                        0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (bytes.size() < 24 || !std::equal(std::begin(signature), std::end(signature), bytes.begin()))
+        return "";
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
+               bytes[at + 3];
+    };
+    return std::to_string(word(16)) + " x " + std::to_string(word(20)) + " pixels";
+}
+
+// A file of a format tpedit writes but does not read (a PNG, text), or of none, told by its size
+// and its SAUCE record.
+int infoOfOther(const std::string& name) {
+    std::string path = pc::resolveDosName(name.c_str());
+    if (path.empty()) throw std::runtime_error(name + ": no such file");
+    Bytes bytes = readFile(path);
+    SauceSplit split = splitSauce(bytes.data(), bytes.size());
+    std::optional<Format> format = formatOfExtension(path);
+    std::string kind = format ? formatInfo(*format).name : "";
+    if (format == Format::Png && !pngSize(bytes).empty()) kind += " " + pngSize(bytes);
+    if (format == Format::Text)
+        kind += ", " + std::to_string(std::count(bytes.begin(), bytes.end(), '\n')) + " lines";
+    if (!format && !split.sauce) {
+        throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
+                                 joined(extensions(Kind::Read, true), ", ", " or ") +
+                                 "), and no SAUCE record");
+    }
+    printf("%s: %s%zu bytes", path.c_str(), kind.empty() ? "" : (kind + ", ").c_str(), bytes.size());
+    if (split.sauce) printf(" (%zu before SAUCE)", split.dataLength);
+    printf("\n");
+    printSauce(split);
+    for (const std::string& note : split.notes) printf("note: %s\n", note.c_str());
+    return 0;
+}
+
 int info(int argc, char** argv) {
     CommandLine line = parse(argc, argv, {}, {});
     if (line.positional.size() != 1) throw UsageError("info takes one FILE");
+    Format readable;
+    if (findInput(line.positional[0], readable).empty()) return infoOfOther(line.positional[0]);
     Input input = readInput(line.positional[0], {});
     Bytes bytes = readFile(input.path);
     SauceSplit split = splitSauce(bytes.data(), bytes.size());
@@ -461,18 +516,7 @@ int info(int argc, char** argv) {
     }
     printf(" (%zu of data), %d x %d cells, width from %s\n", split.dataLength, art.width, art.height,
            art.widthFrom.c_str());
-    if (const Sauce* s = split.sauce ? &*split.sauce : nullptr) {
-        printf("SAUCE title \"%s\", author \"%s\", group \"%s\", date %s\n", shownText(s->title).c_str(),
-               shownText(s->author).c_str(), shownText(s->group).c_str(), shownText(s->date).c_str());
-        printf("  data type %u, file type %u, TInfo %u %u %u %u, flags %02Xh (%s), font \"%s\"\n",
-               s->dataType, s->fileType, s->tinfo[0], s->tinfo[1], s->tinfo[2], s->tinfo[3], s->flags,
-               flagsText(s->flags).c_str(), shownText(s->font).c_str());
-        printf("  FileSize %u%s\n", s->fileSize,
-               s->fileSize == split.dataLength ? " (the data's size)" : " (not the data's size; not used)");
-        for (const std::string& comment : s->comments) printf("  comment: %s\n", shownText(comment).c_str());
-    } else {
-        printf("no SAUCE record\n");
-    }
+    printSauce(split);
     for (const std::string& note : art.ignored) printf("note: %s\n", note.c_str());
     return 0;
 }

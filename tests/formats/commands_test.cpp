@@ -12,6 +12,7 @@ namespace {
 using formats::Bytes;
 using formats_test::bytesOf;
 using formats_test::decode;
+using formats_test::operator+;
 using formats_test::randomPage;
 using formats_test::Result;
 using formats_test::runTpedit;
@@ -377,6 +378,53 @@ TEST(Sheet, OutDirIsMadeWhenMissing) {
     Result refused = runTpedit(folder, {"export", "DEMO", "--to", "bin", "--out-dir", "file/sub"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("file/sub: cannot make the folder"), std::string::npos) << refused.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Info, DescribesTheExportsAndAnyFileWithSauce) {
+    TempFolder folder;
+    formats::Page page = samplePage();
+    folder.write("DEMO.NFO", Bytes(page.begin(), page.end()));
+    ASSERT_EQ(runTpedit(folder, {"export", "DEMO", "d.png"}).status, 0);
+    ASSERT_EQ(runTpedit(folder, {"export", "DEMO", "d.txt"}).status, 0);
+    ASSERT_EQ(runTpedit(folder, {"export", "DEMO", "d.bin", "--title", "Maps"}).status, 0);
+    Bytes bin = folder.read("d.bin");
+    Bytes record(bin.end() - 129, bin.end());  // the EOF byte and the record
+    Bytes program = bytesOf("MZ\x90");
+    folder.write("tool.exe", program + record);
+    folder.write("notes.txt", bytesOf("one\ntwo\n") + record);
+    folder.write("plain.exe", program);
+    struct Case {
+        const char* file;
+        std::vector<std::string> lines;  // each in the output, in this order
+    };
+    const Case cases[] = {
+        {"d.png", {"d.png: PNG 306 x 288 pixels, ", "no SAUCE record"}},
+        {"d.txt", {"d.txt: text, 18 lines, ", "no SAUCE record"}},
+        {"tool.exe",
+         {"tool.exe: 132 bytes (3 before SAUCE)", "SAUCE title \"Maps\"",
+          "data type 5 (BinaryText), file type 17 (34 columns)",
+          "FileSize 1224 (not the data's size; not used)"}},
+        {"notes.txt", {"notes.txt: text, 2 lines, 137 bytes (8 before SAUCE)", "SAUCE title \"Maps\""}},
+        {"d.bin", {"d.bin: BIN, 1353 bytes (1224 of data), 34 x 18 cells", "data type 5 (BinaryText)"}},
+    };
+    for (const Case& c : cases) {
+        Result shown = runTpedit(folder, {"info", c.file});
+        EXPECT_EQ(shown.status, 0) << c.file << ": " << shown.err;
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            at = shown.out.find(line, at);
+            EXPECT_NE(at, std::string::npos) << c.file << ": " << line << "\n" << shown.out;
+        }
+    }
+    Result refused = runTpedit(folder, {"info", "plain.exe"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("plain.exe: not a file that tpedit reads"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("and no SAUCE record"), std::string::npos) << refused.err;
+    EXPECT_EQ(runTpedit(folder, {"info", "missing.exe"}).err, "tpedit: missing.exe: no such file\n");
 }
 
 }  // namespace
