@@ -24,12 +24,13 @@ namespace formats {
 
 namespace {
 
-// The extensions of the formats that are read, written, or both with nothing lost.
-enum class Kind { Read, Written, Exact };
+// The extensions of the formats that are read (art, or any), written, or both with nothing lost.
+enum class Kind { ArtRead, Read, Written, Exact };
 std::vector<std::string> extensions(Kind kind, bool all) {
     std::vector<std::string> found;
     for (const FormatInfo& info : allFormats()) {
-        bool wanted = kind == Kind::Read      ? info.read != nullptr
+        bool wanted = kind == Kind::ArtRead   ? info.read && info.format != Format::TitlePage
+                      : kind == Kind::Read    ? info.read != nullptr
                       : kind == Kind::Written ? info.write != nullptr
                                               : info.read && info.write && !info.substitutions;
         for (const char* extension : info.extensions) {
@@ -41,9 +42,9 @@ std::vector<std::string> extensions(Kind kind, bool all) {
     return found;
 }
 
-// The words --to takes: the written extensions without their dots.
-std::vector<std::string> exportWords() {
-    std::vector<std::string> words = extensions(Kind::Written, false);
+// The words --to (written) and --from-format (read) take: the extensions without their dots.
+std::vector<std::string> words(Kind kind) {
+    std::vector<std::string> words = extensions(kind, false);
     for (std::string& word : words) word.erase(0, 1);
     return words;
 }
@@ -60,7 +61,7 @@ std::string commandUsage() {
         "usage: tpedit cat PAGE [--color never|always|auto] [--ice] [--from COL,ROW] [--width N]\n";
     usage +=
         "       tpedit export PAGE OUT" + joined(extensions(Kind::Written, false), "|", "|") + " [options]\n";
-    usage += "       tpedit export PAGE... --to " + joined(exportWords(), "|", "|") +
+    usage += "       tpedit export PAGE... --to " + joined(words(Kind::Written), "|", "|") +
              " [--out-dir DIR] [options]\n";
     usage +=
         "       tpedit import ART PAGE [--from COL,ROW] [--width N] [--create]\n"
@@ -174,35 +175,72 @@ std::optional<text::ColourDepth> colourFor(const CommandLine& line, bool toTermi
     return text::colourDepthFrom(getenv("COLORTERM"), getenv("TERM"));
 }
 
+// Where the page lies in the inputs and, when their names do not say it (always so for standard
+// input), their format.
+struct InputOptions {
+    Placement placement;
+    std::optional<Format> format;
+};
+
+InputOptions inputOptionsOf(const CommandLine& line) {
+    InputOptions options{placementOf(line), std::nullopt};
+    if (line.values.count("--from-format")) {
+        options.format = formatOfWord(line.value("--from-format"), false);
+        if (!options.format)
+            throw UsageError("--from-format takes " + joined(words(Kind::Read), ", ", " or "));
+    }
+    return options;
+}
+
 struct Input {
-    std::string path;
+    std::string path;  // "standard input" for -
+    bool standardInput = false;
     Format format;
     Art art;
 };
 
-Input readInput(const std::string& name, const Placement& placement) {
+// A file, or standard input for "-".
+Input readInput(const std::string& name, const InputOptions& options) {
     Input input;
-    input.path = findInput(name, input.format);
-    if (input.path.empty()) {
-        if (!pc::resolveDosName(name.c_str()).empty()) {
-            throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
-                                     joined(extensions(Kind::Read, true), ", ", " or ") + ")");
+    Bytes bytes;
+    if (name == "-") {
+        input.path = "standard input";
+        input.standardInput = true;
+        bytes = readStandardInput();
+        input.format = options.format ? *options.format : formatOfContent(bytes);
+    } else {
+        if (options.format) {
+            input.format = *options.format;
+            input.path = pc::resolveDosName(name.c_str());
+        } else {
+            input.path = findInput(name, input.format);
         }
-        throw std::runtime_error(name + ": no such file");
+        if (input.path.empty()) {
+            if (!pc::resolveDosName(name.c_str()).empty()) {
+                throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
+                                         joined(extensions(Kind::ArtRead, true), ", ", " or ") +
+                                         "; --from-format names the format of any other)");
+            }
+            throw std::runtime_error(name + ": no such file");
+        }
+        bytes = readFile(input.path);
     }
-    Bytes bytes = readFile(input.path);
     try {
-        input.art = readArt(input.format, bytes, placement);
+        input.art = readArt(input.format, bytes, options.placement);
     } catch (const BadInput& bad) {
         throw std::runtime_error(input.path + ": " + bad.what());
     }
     return input;
 }
 
+bool sameFile(const Input& input, const std::string& path) {
+    return !input.standardInput && path != "-" && formats::sameFile(input.path, path);
+}
+
 int cat(int argc, char** argv) {
-    CommandLine line = parse(argc, argv, {"--color", "--from", "--width"}, {"--ice"});
+    CommandLine line = parse(argc, argv, {"--color", "--from", "--width", "--from-format"}, {"--ice"});
     if (line.positional.size() != 1) throw UsageError("cat takes one PAGE");
-    Input input = readInput(line.positional[0], placementOf(line));
+    Input input = readInput(line.positional[0], inputOptionsOf(line));
     WriteOptions options;
     options.colours = colourFor(line, isatty(STDOUT_FILENO));
     options.ice = line.has("--ice");
@@ -265,7 +303,7 @@ void refuseOptionsOtherFormatsTake(const CommandLine& line, Format format, const
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // PAGE... --sheet OUT.png: the pages in a grid, each with its file's name under it.
-int exportSheet(const CommandLine& line, const WriteOptions& options, const Placement& placement) {
+int exportSheet(const CommandLine& line, const WriteOptions& options, const InputOptions& inputs) {
     std::string out = line.value("--sheet");
     if (line.values.count("--to") || line.values.count("--out-dir"))
         throw UsageError("--sheet makes one file: it does not go with --to or --out-dir");
@@ -281,8 +319,8 @@ int exportSheet(const CommandLine& line, const WriteOptions& options, const Plac
     columns = std::min(columns, count);
     std::vector<SheetPage> pages;
     for (const std::string& name : line.positional) {
-        Input input = readInput(name, placement);
-        if (sameFile(input.path, out)) throw std::runtime_error(out + ": is an input; not overwritten");
+        Input input = readInput(name, inputs);
+        if (sameFile(input, out)) throw std::runtime_error(out + ": is an input; not overwritten");
         pages.push_back({input.art.page, *text::cp437FromUtf8(baseName(input.path), '?')});
     }
     Bytes png = writeSheet(pages, columns, options);
@@ -291,10 +329,11 @@ int exportSheet(const CommandLine& line, const WriteOptions& options, const Plac
 }
 
 int exportPages(int argc, char** argv) {
-    CommandLine line = parse(argc, argv,
-                             {"--to", "--out-dir", "--layout", "--title", "--author", "--group", "--color",
-                              "--from", "--width", "--dots", "--scale", "--sheet", "--columns"},
-                             {"--ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
+    CommandLine line =
+        parse(argc, argv,
+              {"--to", "--out-dir", "--layout", "--title", "--author", "--group", "--color", "--from",
+               "--width", "--dots", "--scale", "--sheet", "--columns", "--from-format"},
+              {"--ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
     WriteOptions options;
     options.ice = line.has("--ice");
     options.sauce = !line.has("--no-sauce");
@@ -308,18 +347,25 @@ int exportPages(int argc, char** argv) {
     if (line.values.count("--scale")) options.png.scale = number(line.value("--scale"), "--scale", 1, 8);
     options.png.aspect = line.has("--aspect");
     options.png.transparent = line.has("--transparent");
-    Placement placement = placementOf(line);
-    if (line.values.count("--sheet")) return exportSheet(line, options, placement);
+    InputOptions reading = inputOptionsOf(line);
+    if (line.values.count("--sheet")) return exportSheet(line, options, reading);
     if (line.values.count("--columns")) throw UsageError("--columns goes with --sheet");
 
-    // What goes where: PAGE OUT, or PAGE... --to FORMAT [--out-dir DIR].
+    // What goes where: PAGE OUT, PAGE - --to FORMAT (standard output), or PAGE... --to FORMAT
+    // [--out-dir DIR].
     std::vector<std::pair<std::string, std::string>> jobs;
-    std::optional<Format> batchFormat;
+    std::optional<Format> toFormat;
     if (line.values.count("--to")) {
-        batchFormat = formatOfWord(line.value("--to"));
-        if (!batchFormat) throw UsageError("--to takes " + joined(exportWords(), ", ", " or "));
+        toFormat = formatOfWord(line.value("--to"), true);
+        if (!toFormat) throw UsageError("--to takes " + joined(words(Kind::Written), ", ", " or "));
+    }
+    bool toStandardOutput = line.positional.size() == 2 && line.positional[1] == "-";
+    if (toFormat && !toStandardOutput) {
         if (line.positional.empty()) throw UsageError("export --to needs at least one PAGE");
         for (const std::string& page : line.positional) {
+            if (page == "-")
+                throw UsageError(
+                    "a page from standard input goes to OUT, or to - (standard output) with --to");
             std::string base = page.substr(page.rfind('/') == std::string::npos ? 0 : page.rfind('/') + 1);
             size_t dot = base.rfind('.');
             if (dot != std::string::npos && dot > 0) base.resize(dot);
@@ -330,17 +376,19 @@ int exportPages(int argc, char** argv) {
         }
     } else {
         if (line.positional.size() != 2) throw UsageError("export takes PAGE OUT, or PAGE... --to FORMAT");
-        if (line.values.count("--out-dir")) throw UsageError("--out-dir goes with --to");
+        if (line.values.count("--out-dir")) throw UsageError("--out-dir goes with PAGE... --to");
+        if (toStandardOutput && !toFormat)
+            throw UsageError("export to standard output (-) needs --to FORMAT");
         jobs.emplace_back(line.positional[0], line.positional[1]);
     }
 
     // Every input is read and every output made before the first is written.
     std::vector<Export> exports;
     std::set<std::string> outputs;
-    std::vector<std::string> inputPaths;
+    std::vector<Input> inputs;
     options.onePage = jobs.size() == 1;
     for (const auto& [pageName, outName] : jobs) {
-        std::optional<Format> format = batchFormat ? batchFormat : formatOfExtension(outName);
+        std::optional<Format> format = toFormat ? toFormat : formatOfExtension(outName);
         if (!format || !formatInfo(*format).write) {
             throw UsageError(outName + ": the name says no format tpedit writes (" +
                              joined(extensions(Kind::Written, false), ", ", ", ") + ")");
@@ -348,8 +396,12 @@ int exportPages(int argc, char** argv) {
         refuseOptionsOtherFormatsTake(line, *format, outName);
         if (!outputs.insert(outName).second)
             throw std::runtime_error(outName + ": named as the output twice");
-        Input input = readInput(pageName, placement);
-        inputPaths.push_back(input.path);
+        if (outName == "-" && *format != Format::Text && isatty(STDOUT_FILENO)) {
+            throw std::runtime_error(std::string("standard output is a terminal, not a place for ") +
+                                     formatInfo(*format).name + " bytes (tpedit cat shows a page)");
+        }
+        Input input = readInput(pageName, reading);
+        inputs.push_back(input);
         // A page taken from an art file keeps its SAUCE names unless told otherwise.
         WriteOptions these = options;
         const Sauce* kept = input.art.sauce ? &*input.art.sauce : nullptr;
@@ -377,20 +429,26 @@ int exportPages(int argc, char** argv) {
         }
     }
     for (size_t i = 0; i < jobs.size(); ++i) {
-        for (const std::string& input : inputPaths) {
+        for (const Input& input : inputs) {
             if (sameFile(input, jobs[i].second))
                 throw std::runtime_error(jobs[i].second + ": is an input; not overwritten");
         }
     }
     if (!line.value("--out-dir").empty()) makeFolders(line.value("--out-dir"));
-    for (size_t i = 0; i < jobs.size(); ++i) writeAtomically(jobs[i].second, exports[i].data);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].second == "-") {
+            writeStandardOutput(exports[i].data);
+        } else {
+            writeAtomically(jobs[i].second, exports[i].data);
+        }
+    }
     return 0;
 }
 
 int importArt(int argc, char** argv) {
-    CommandLine line = parse(argc, argv, {"--from", "--width"}, {"--create"});
+    CommandLine line = parse(argc, argv, {"--from", "--width", "--from-format"}, {"--create"});
     if (line.positional.size() != 2) throw UsageError("import takes ART PAGE");
-    Input input = readInput(line.positional[0], placementOf(line));
+    Input input = readInput(line.positional[0], inputOptionsOf(line));
     bool create = line.has("--create");
     std::string target;
     if (create) {
@@ -402,8 +460,7 @@ int importArt(int argc, char** argv) {
             throw std::runtime_error(titleFileName(line.positional[1]) +
                                      ": no such title file (--create makes a new one)");
         }
-        if (sameFile(target, input.path))
-            throw std::runtime_error(target + ": is the input; not overwritten");
+        if (sameFile(input, target)) throw std::runtime_error(target + ": is the input; not overwritten");
         writeTitlePage(target, input.art.page, false);
     }
 
@@ -489,7 +546,7 @@ int infoOfOther(const std::string& name) {
         kind += ", " + std::to_string(std::count(bytes.begin(), bytes.end(), '\n')) + " lines";
     if (!format && !split.sauce) {
         throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
-                                 joined(extensions(Kind::Read, true), ", ", " or ") +
+                                 joined(extensions(Kind::ArtRead, true), ", ", " or ") +
                                  "), and no SAUCE record");
     }
     printf("%s: %s%zu bytes", path.c_str(), kind.empty() ? "" : (kind + ", ").c_str(), bytes.size());

@@ -428,3 +428,83 @@ TEST(Info, DescribesTheExportsAndAnyFileWithSauce) {
 }
 
 }  // namespace
+
+namespace {
+
+// "-" as the input of cat, import and export and as export's output.
+class Pipes : public testing::Test {
+protected:
+    Pipes() {
+        folder_.write("DEMO.NFO", Bytes(page_.begin(), page_.end()));
+        for (const char* out : {"d.ans", "d.bin", "d.xb", "d.png"})
+            EXPECT_EQ(runTpedit(folder_, {"export", "DEMO", out}).status, 0) << out;
+    }
+    Result run(const std::vector<std::string>& arguments, const std::string& input = "") const {
+        return runTpedit(folder_, arguments, TPEDIT_BINARY, input);
+    }
+
+    TempFolder folder_;
+    formats::Page page_ = samplePage();
+};
+
+TEST_F(Pipes, StandardInputReadsAsTheFileWouldAndItsFormatComesFromItsBytes) {
+    struct Case {
+        const char* input;   // in the folder, given on standard input
+        const char* format;  // as import names it
+    };
+    const Case cases[] = {
+        {"d.ans", "ANSI"},
+        {"d.bin", "BIN"},
+        {"d.xb", "XBin"},
+        {"DEMO.NFO", "title file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        Result piped = run({"cat", "-", "--from", "0,0"}, c.input), named = run({"cat", c.input});
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.out, named.out);
+        ASSERT_EQ(run({"import", "-", "new", "--create"}, c.input).status, 0);
+        EXPECT_EQ(folder_.read("new.NFO"), Bytes(page_.begin(), page_.end()));
+        std::filesystem::remove(folder_.path("new.NFO"));
+        Result imported = run({"import", "-", "DEMO"}, c.input);
+        EXPECT_EQ(imported.out.rfind(std::string("standard input -> DEMO.NFO: ") + c.format, 0), 0u)
+            << imported.out << imported.err;
+    }
+    // The bytes do not say ANSI: --from-format does.
+    folder_.write("plain", bytesOf("AB\x1b[31mC"));
+    EXPECT_EQ(run({"cat", "-", "--from-format", "ans"}, "plain").out.substr(0, 3), "ABC");
+    EXPECT_EQ(run({"cat", "plain", "--from-format", "ans"}).out.substr(0, 3), "ABC");
+    Result png = run({"cat", "-"}, "d.png");
+    EXPECT_EQ(png.status, 1);
+    EXPECT_EQ(png.err, "tpedit: standard input: tpedit does not read PNG files\n");
+}
+
+TEST_F(Pipes, StandardOutputTakesTheExportNamedByTo) {
+    for (const char* format : {"png", "ans", "bin", "xb"}) {
+        Result piped = run({"export", "DEMO", "-", "--to", format});
+        ASSERT_EQ(piped.status, 0) << piped.err;
+        Bytes file = folder_.read(std::string("d.") + format);
+        EXPECT_EQ(Bytes(piped.out.begin(), piped.out.end()), file) << format;
+    }
+    Result through = run({"export", "-", "-", "--to", "bin", "--no-sauce"}, "d.xb");
+    EXPECT_EQ(Bytes(through.out.begin(), through.out.end()), Bytes(page_.begin(), page_.end()));
+}
+
+TEST_F(Pipes, RefusesWhatItCannotPlace) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"export", "DEMO", "-"}, "export to standard output (-) needs --to FORMAT"},
+        {{"export", "-", "--to", "png"}, "a page from standard input goes to OUT"},
+        {{"cat", "-", "--from-format", "png"}, "--from-format takes nfo, ans, bin or xb"},
+    };
+    for (const Case& c : cases) {
+        Result refused = run(c.arguments, "d.bin");
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+    }
+}
+
+}  // namespace
