@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "help/help.h"
 #include "hosts/scripted/scripted_host.h"
 #include "input/input.h"
 #include "pc/dosfiles.h"
@@ -386,8 +387,9 @@ void Session::checkFiles() {
 void Session::check() {
     frame_ = host_->machine().frame();
     checkFiles();
-    checkLayout();
     scripted::ScriptedHost& h = *host_;
+    // The help screen covers the layout until a key or a click puts it back.
+    if (h.rowText(0, 0, sizeof helpTitle - 1) != helpTitle) checkLayout();
     buffered_ = h.machine().keysBuffered();
     burstYes_ = buffered_ > 0 && (burstYes_ || answeredYes_);
     atQuestion_ =
