@@ -23,6 +23,7 @@ struct InputEvent {
         Pointer,      // pointer at (x, y) virtual units, having moved (dx, dy) mickeys
         Buttons,      // the buttons now down (ButtonBit), absolute
         PasteBegins,  // a paste from the host: the next key is its first
+        PasteEnds,    // and the key before was its last
     };
     Kind kind;
     uint16_t code = 0;
@@ -39,6 +40,7 @@ struct InputEvent {
     }
     static InputEvent buttons(uint8_t down) { return {Buttons, 0, 0, down}; }
     static InputEvent pasteBegins() { return {PasteBegins}; }
+    static InputEvent pasteEnds() { return {PasteEnds}; }
 };
 
 using InputQueue = std::deque<InputEvent>;

@@ -12,7 +12,7 @@
 namespace {
 
 // Events as short words: K key code, F flag mask=value, T toggle, P pointer x,y,dx,dy, B buttons,
-// Paste a paste's beginning.
+// Paste and End a paste's first and last key.
 std::string describe(const pc::InputQueue& events) {
     std::string out;
     char word[48];
@@ -26,6 +26,7 @@ std::string describe(const pc::InputQueue& events) {
                 break;
             case pc::InputEvent::Buttons: snprintf(word, sizeof word, "B%d", e.value); break;
             case pc::InputEvent::PasteBegins: snprintf(word, sizeof word, "Paste"); break;
+            case pc::InputEvent::PasteEnds: snprintf(word, sizeof word, "End"); break;
         }
         if (!out.empty()) out += ' ';
         out += word;
@@ -123,12 +124,16 @@ const Case legacyCases[] = {
     {"focus in and out", {"\x1b[I\x1b[O"}, ""},
     {"bracketed paste, line ends and non-ASCII",
      {"\x1b[200~Hé\r\nx\ny\x1b[201~"},
-     "Paste K2348 K0182 K1C0D K2D78 K1C0D K1579"},
-    {"paste end split across reads", {"\x1b[200~ab\x1b[2", "01~c"}, "Paste K1E61 K3062 K2E63"},
-    {"a paste that never ends still hears Esc", {"\x1b[200~a", "\x1b", "b"}, "Paste K1E61 K011B K3062"},
-    {"Esc inside a paste is not typed", {"\x1b[200~a\x1b[Ab\x1b[201~"}, "Paste K1E61 K1A5B K1E41 K3062"},
+     "Paste K2348 K0182 K1C0D K2D78 K1C0D K1579 End"},
+    {"paste end split across reads", {"\x1b[200~ab\x1b[2", "01~c"}, "Paste K1E61 K3062 End K2E63"},
+    {"a paste that never ends still hears Esc", {"\x1b[200~a", "\x1b", "b"}, "Paste K1E61 End K011B K3062"},
+    {"Esc inside a paste is not typed",
+     {"\x1b[200~a\x1b[Ab\x1b[201~"},
+     "Paste K1E61 K1A5B K1E41 K3062 End"},
     {"an empty paste begins nothing", {"\x1b[200~\x1b[201~x"}, "K2D78"},
-    {"two pastes, each begun", {"\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~"}, "Paste K1E61 Paste K3062"},
+    {"two pastes, each begun and ended",
+     {"\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~"},
+     "Paste K1E61 End Paste K3062 End"},
     {"malformed CSI: stray control byte", {"\x1b[1;\x01x"}, "F07=04 K1E01 F07=00 K2D78"},
     {"invalid UTF-8 is dropped", {"\xff\xc3(a\xed\xa0\x80z"}, "F07=02 K0A28 F07=00 K1E61 K2C7A"},
     {"unknown CSI final is dropped", {"\x1b[5;5zq"}, "K1071"},
@@ -314,7 +319,8 @@ TEST(DecoderWaits, OnlyAnUnfinishedSequenceWaitsAndThenGoes) {
     decoder.flush(out);
     decoder.feed("\x1b[200~a\r", out);  // a paste's CR LF split between two reads
     decoder.feed("\nb\x1b[201~", out);
-    EXPECT_EQ(describe(out), "K2D78 K011B F07=01 K1A7B F07=00 K1E61 K011B K011B Paste K1E61 K1C0D K3062");
+    EXPECT_EQ(describe(out),
+              "K2D78 K011B F07=01 K1A7B F07=00 K1E61 K011B K011B Paste K1E61 K1C0D K3062 End");
 }
 
 TEST(DecoderHostileInput, ALongPasteIsTypedInFull) {
@@ -326,9 +332,11 @@ TEST(DecoderHostileInput, ALongPasteIsTypedInFull) {
     // Read by read, as the tty hands it over.
     for (size_t at = 0; at < stream.size(); at += 4096)
         decoder.feed(std::string_view(stream).substr(at, 4096), out);
-    ASSERT_EQ(out.size(), 100002u);
+    ASSERT_EQ(out.size(), 100003u);
     EXPECT_EQ(out[0].kind, pc::InputEvent::PasteBegins);
     out.pop_front();
+    EXPECT_EQ(out[100000].kind, pc::InputEvent::PasteEnds);
+    out.erase(out.begin() + 100000);
     EXPECT_EQ(out[0].code, 0x1E61);
     EXPECT_EQ(out[99].code, 0x1C0D);
     EXPECT_EQ(out[100000].code, 0x2C7A);
