@@ -19,7 +19,6 @@ uint8_t toBcd(unsigned value) { return static_cast<uint8_t>((value / 10) << 4 | 
 
 int16_t clamp16(int value, int low, int high) { return static_cast<int16_t>(std::clamp(value, low, high)); }
 
-constexpr int VirtualWidth = 640, VirtualHeight = 200;
 constexpr uint16_t BelDivisor = 1331;  // about 896 Hz, as the BIOS beeps
 constexpr unsigned BelTicks = 9;
 
@@ -320,8 +319,8 @@ Frame Machine::frame() const {
     frame.cursorColumn = cursorColumn_;
     frame.cursorRow = cursorRow_;
     frame.pointerVisible = pointerShown();
-    frame.pointerColumn = static_cast<uint8_t>(pointerX_ / 8);
-    frame.pointerRow = static_cast<uint8_t>(pointerY_ / 8);
+    frame.pointerColumn = static_cast<uint8_t>(pointerX_ / UnitsPerCell);
+    frame.pointerRow = static_cast<uint8_t>(pointerY_ / UnitsPerCell);
     return frame;
 }
 
