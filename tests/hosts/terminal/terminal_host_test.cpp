@@ -566,7 +566,10 @@ TEST_F(TerminalHostTest, F9UndoesAndShiftF9RedoesStepByStep) {
 
 TEST_F(TerminalHostTest, F1ShowsTheHelpAndAKeyOrAClickGivesTheScreenBack) {
     tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
-    ASSERT_NO_FATAL_FAILURE(play({{"typed", [](const Tmux& t) { t.text("Hi"); }, 43, 3, "Hi", 45, 3}}));
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"it starts", [](const Tmux&) {}, 0, 24, "File:DEMO"},
+        {"typed", [](const Tmux& t) { t.text("Hi"); }, 43, 3, "Hi", 45, 3},
+    }));
     const auto before = tmux_->screen();
     const std::string help = "Pelko Title Page Editor  v2.0: keys and mouse";
     const std::string page = cells(before, 0, 0, 31);
