@@ -30,7 +30,8 @@ void keepPage(Page& page) {
 }
 
 // Trades the page on screen for `page`; the edit cursor goes to the first cell that changed.
-void swapPage(Page& page) {
+// False when the two were alike.
+bool swapPage(Page& page) {
     bool moved = false;
     for (int16_t r = 0; r < PageRows; ++r) {
         for (int16_t c = 0; c < PageColumns; ++c) {
@@ -46,20 +47,15 @@ void swapPage(Page& page) {
             }
         }
     }
-    setCursor(state.editCol, state.editRow);
-}
-
-// A step that changed nothing (a glyph typed over the same glyph) is no step to undo.
-void dropEmptyLastStep() {
-    if (state.historyAt == 0 || state.historyAt != state.historyCount) return;
-    if (!isPageOnScreen(slot(static_cast<int16_t>(state.historyAt - 1)))) return;
-    --state.historyAt;
-    --state.historyCount;
+    if (moved) setCursor(state.editCol, state.editRow);
+    return moved;
 }
 
 void recordStep() {
     state.historyCount = state.historyAt;  // a new action drops the steps undone
-    dropEmptyLastStep();
+    // The last step changed nothing (a glyph typed over the same glyph): this one takes its slot,
+    // which holds this page already.
+    if (state.historyAt > 0 && isPageOnScreen(slot(static_cast<int16_t>(state.historyAt - 1)))) return;
     if (state.historyCount == HistorySteps) {  // full: the oldest step goes
         state.historyFirst = static_cast<int16_t>((state.historyFirst + 1) % HistorySteps);
         --state.historyCount;
@@ -79,15 +75,18 @@ void beginChange() {
     state.pasteStepTaken = state.eventInPaste;
 }
 
+// Only the last step can have changed nothing, and only until the next one: it is dropped on
+// the way.
 void undoStep() {
-    dropEmptyLastStep();
-    if (state.historyAt == 0) {
-        refuse();
-        return;
+    while (state.historyAt > 0) {
+        --state.historyAt;
+        if (swapPage(slot(state.historyAt))) {
+            countChange();
+            return;
+        }
+        state.historyCount = state.historyAt;
     }
-    countChange();
-    --state.historyAt;
-    swapPage(slot(state.historyAt));
+    refuse();
 }
 
 void redoStep() {
