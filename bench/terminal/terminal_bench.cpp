@@ -263,25 +263,13 @@ std::string show(double value, const char* format) {
 int main(int argc, char** argv) {
     double idleSeconds = argc > 1 ? atof(argv[1]) : 10;
     signal(SIGPIPE, SIG_IGN);
-    std::vector<Program> programs = {
-        // Ctrl+B marks a block at the cursor, which a lone Esc closes.
-        {"tpedit",
-         "xterm-256color",
-         {TPEDIT_BINARY, "DEMO"},
-         true,
-         {"\x02"},
-         "closes a block (Ctrl+B, then Esc)",
-         "\x1b[20~",
-         "\x1b[20;2~"},
-        {"tpedit 16",
-         "xterm",
-         {TPEDIT_BINARY, "DEMO"},
-         true,
-         {"\x02"},
-         "closes a block (Ctrl+B, then Esc)",
-         "\x1b[20~",
-         "\x1b[20;2~"},
+    // Ctrl+B marks a block at the cursor, which a lone Esc closes; F9 undoes, Shift+F9 redoes.
+    auto tpedit = [](const char* name, const char* term) {
+        return Program{name,       term,        {TPEDIT_BINARY, "DEMO"},
+                       true,       {"\x02"},    "closes a block (Ctrl+B, then Esc)",
+                       "\x1b[20~", "\x1b[20;2~"};
     };
+    std::vector<Program> programs = {tpedit("tpedit", "xterm-256color"), tpedit("tpedit 16", "xterm")};
     bool nano = system("command -v nano >/dev/null 2>&1") == 0;
     // Ctrl+W opens nano's search prompt; Esc there waits for a second key.
     if (nano)
