@@ -3,8 +3,8 @@
 
 #include "block/block.h"
 #include "editor/editor.h"
-#include "history/history.h"
 #include "help/help.h"
+#include "history/history.h"
 #include "input/input.h"
 #include "panes/panes.h"
 #include "titlefile/titlefile.h"

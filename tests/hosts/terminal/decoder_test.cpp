@@ -131,9 +131,7 @@ const Case legacyCases[] = {
      "Paste K2348 K0182 K1C0D K2D78 K1C0D K1579 End"},
     {"paste end split across reads", {"\x1b[200~ab\x1b[2", "01~c"}, "Paste K1E61 K3062 End K2E63"},
     {"a paste that never ends still hears Esc", {"\x1b[200~a", "\x1b", "b"}, "Paste K1E61 End K011B K3062"},
-    {"Esc inside a paste is not typed",
-     {"\x1b[200~a\x1b[Ab\x1b[201~"},
-     "Paste K1E61 K1A5B K1E41 K3062 End"},
+    {"Esc inside a paste is not typed", {"\x1b[200~a\x1b[Ab\x1b[201~"}, "Paste K1E61 K1A5B K1E41 K3062 End"},
     {"an empty paste begins nothing", {"\x1b[200~\x1b[201~x"}, "K2D78"},
     {"two pastes, each begun and ended",
      {"\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~"},
@@ -334,8 +332,7 @@ TEST(DecoderWaits, OnlyAnUnfinishedSequenceWaitsAndThenGoes) {
     decoder.flush(out);
     decoder.feed("\x1b[200~a\r", out);  // a paste's CR LF split between two reads
     decoder.feed("\nb\x1b[201~", out);
-    EXPECT_EQ(describe(out),
-              "K2D78 K011B F07=01 K1A7B F07=00 K1E61 K011B K011B Paste K1E61 K1C0D K3062 End");
+    EXPECT_EQ(describe(out), "K2D78 K011B F07=01 K1A7B F07=00 K1E61 K011B K011B Paste K1E61 K1C0D K3062 End");
 }
 
 TEST(DecoderHostileInput, ALongPasteIsTypedInFull) {
