@@ -27,7 +27,8 @@ const KeyCode namedKeys[] = {
     KeyPadLeft,    KeyRight,       KeyPadRight,     KeyGreyPlus, KeyEnd,      KeyPadEnd,    KeyDown,
     KeyPadDown,    KeyPgDn,        KeyIns,          KeyDel,      KeyCtrlLeft, KeyCtrlRight, KeyLeftPress,
     KeyRightPress, KeyLeftRelease, KeyRightRelease, 0x1559,      0x1579,      0x314E,       0x316E,
-    0x1E61,        0x2C5A,         0x0231,          0x1C0A,      0x0F09,      0x3B00,
+    0x1E61,        0x2C5A,         0x0231,          0x1C0A,      0x0F09,      0x3B00,       KeyF9,
+    KeyShiftF9,
 };
 
 // Names typed at the name prompt, ending with Enter: loadable pages, and each way a load fails.
