@@ -1,13 +1,43 @@
-// The page's picture as PNG, through libpng's simplified API.
+// PNG of the page, through libpng's simplified API: 8-bit palette indices into the 16 VGA
+// colours, a 17th transparent when asked. The pictures themselves are picture.cpp's.
 #include "formats/png.h"
 
 #include <png.h>
 
 #include <bitset>
+#include <optional>
 
 #include "text/vgafont.h"
 
 namespace formats {
+
+namespace {
+
+// The VGA font, rasterised once a run. A run's only page needs only its own glyphs (`used`),
+// which is most of the time a one-page export takes; a font of all the glyphs serves every
+// page after it.
+const pc::VgaFont* vgaFont(int dots, const std::bitset<256>* used, std::string* error) {
+    static std::optional<pc::VgaFont> font;
+    static int fontDots = 0;
+    static bool fontWhole = false;
+    if (font && fontDots == dots && fontWhole) return &*font;
+    font.emplace();
+    if (!text::loadVgaFont(text::vgaFontPath(dots), &*font, error, used)) {
+        font.reset();
+        return nullptr;
+    }
+    fontDots = dots;
+    fontWhole = used == nullptr;
+    return &*font;
+}
+
+bool encoded(const Picture& picture, Bytes* png, std::string* error) {
+    *png = writePng(picture);
+    if (png->empty()) *error = "the PNG cannot be made";
+    return !png->empty();
+}
+
+}  // namespace
 
 Bytes writePng(const Picture& picture) {
     // The picture holds palette colours only, so it is written as palette indices.
@@ -58,21 +88,17 @@ Bytes writePng(const Picture& picture) {
     return out;
 }
 
-bool pagePng(const PngRequest& request, Bytes* png, std::string* error) {
-    std::optional<pc::VgaFont>& font = *request.font;
-    if (!font) {
-        std::bitset<256> used;
-        for (int i = 0; i < PageBytes; i += 2) used.set((*request.page)[static_cast<size_t>(i)]);
-        font.emplace();
-        if (!text::loadVgaFont(text::vgaFontPath(request.options.dots), &*font, error,
-                               request.onePage ? &used : nullptr)) {
-            font.reset();
-            return false;
-        }
-    }
-    *png = writePng(pagePicture(*request.page, *font, request.options));
-    if (png->empty()) *error = "the PNG cannot be made";
-    return !png->empty();
+bool pagePng(const Page& page, const WriteOptions& options, Bytes* png, std::string* error) {
+    std::bitset<256> used;
+    for (int i = 0; i < PageBytes; i += 2) used.set(page[static_cast<size_t>(i)]);
+    const pc::VgaFont* font = vgaFont(options.png.dots, options.onePage ? &used : nullptr, error);
+    return font && encoded(pagePicture(page, *font, options.png, options.ice), png, error);
+}
+
+bool sheetPng(const std::vector<SheetPage>& pages, int columns, const WriteOptions& options, Bytes* png,
+              std::string* error) {
+    const pc::VgaFont* font = vgaFont(options.png.dots, nullptr, error);
+    return font && encoded(sheetPicture(pages, columns, *font, options.png, options.ice), png, error);
 }
 
 }  // namespace formats

@@ -1,9 +1,13 @@
-// SAUCE: a 128-byte record at the end of the file, an optional comment block before it, and
-// the EOF byte (1Ah) before both. FileSize is often wrong in the wild, so the data's end is
-// found from the record's position, never from FileSize.
+// SAUCE, at the end of a file (little-endian):
+//   data · 1Ah · ["COMNT" · N x 64 bytes] · "SAUCE" "00" · title 35 · author 20 · group 20 ·
+//   date 8 (CCYYMMDD) · FileSize u32 · DataType · FileType · TInfo1-4 u16 · N · TFlags · font 22
+// Text fields are CP437, space padded. FileSize is often wrong in the wild, so the data's end
+// is found from the record's position, never from FileSize.
 #include "formats/sauce.h"
 
 #include <string.h>
+
+#include <iterator>
 
 namespace formats {
 
@@ -71,6 +75,23 @@ SauceSplit splitSauce(const uint8_t* file, size_t size) {
     split.dataLength = end;
     split.sauce = sauce;
     return split;
+}
+
+std::string sauceTypeText(uint8_t dataType, uint8_t fileType) {
+    static const char* const dataTypes[] = {"None",       "Character", "Bitmap",  "Vector",    "Audio",
+                                            "BinaryText", "XBin",      "Archive", "Executable"};
+    static const char* const characters[] = {"ASCII",  "ANSi", "ANSiMation", "RIP script", "PCBoard",
+                                             "Avatar", "HTML", "Source",     "TundraDraw"};
+    static const char* const bitmaps[] = {"GIF", "PCX", "LBM/IFF", "TGA", "FLI", "FLC", "BMP",
+                                          "GL",  "DL",  "WPG",     "PNG", "JPG", "MPG", "AVI"};
+    std::string text = "data type " + std::to_string(dataType);
+    if (dataType < std::size(dataTypes)) text += std::string(" (") + dataTypes[dataType] + ")";
+    text += ", file type " + std::to_string(fileType);
+    if (dataType == SauceCharacter && fileType < std::size(characters))
+        text += std::string(" (") + characters[fileType] + ")";
+    if (dataType == 2 && fileType < std::size(bitmaps)) text += std::string(" (") + bitmaps[fileType] + ")";
+    if (dataType == SauceBinaryText) text += " (" + std::to_string(fileType * 2) + " columns)";
+    return text;
 }
 
 bool namesVgaFont(const std::string& font) {

@@ -9,7 +9,9 @@
 
 namespace formats {
 
-enum SauceDataType : uint8_t { SauceCharacter = 1, SauceBinaryText = 5, SauceXBin = 6 };
+enum SauceDataType : uint8_t { SauceNone = 0, SauceCharacter = 1, SauceBinaryText = 5, SauceXBin = 6 };
+// FileType of character files.
+enum SauceCharacterType : uint8_t { SauceAnsi = 1 };
 // TFlags of character and binary text files.
 enum SauceFlag : uint8_t {
     SauceNonBlink = 0x01,      // bit 7 of an attribute is a bright background (iCE colours)
@@ -42,6 +44,9 @@ SauceSplit splitSauce(const uint8_t* file, size_t size);
 // Appends the EOF byte and the record (FileSize: what `data` holds before). Fields longer
 // than the record holds are cut; the command line refuses them first.
 void appendSauce(std::vector<uint8_t>& data, const Sauce& sauce);
+
+// "data type 1 (Character), file type 1 (ANSi)": the record's types, named where SAUCE names them.
+std::string sauceTypeText(uint8_t dataType, uint8_t fileType);
 
 // Whether a record's font name is the one a title page is drawn in (none named counts as it).
 bool namesVgaFont(const std::string& font);

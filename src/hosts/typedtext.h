@@ -16,9 +16,10 @@ int typedGlyph(char32_t ch);
 // the glyph's code for the rest; 0 when the PC cannot type it.
 uint16_t textKeyCode(char32_t ch);
 
-// A paste, typed key by key as one user action: the first key it types is marked, so that the
-// editor takes one undo snapshot; a line end (CR, LF or CR LF) is Enter, Tab is Tab, other
-// control characters and characters CP437 lacks are left out.
+// A paste, typed key by key as one user action: its first key is marked, so that the editor
+// takes one undo snapshot, and so is its end, so that the whole paste is one step of the history;
+// an empty paste marks nothing. A line end (CR, LF or CR LF) is Enter, Tab is Tab, other control
+// characters and characters CP437 lacks are left out.
 class PasteTyper {
 public:
     void begin() {
@@ -26,11 +27,15 @@ public:
         afterCr_ = false;
     }
     void character(char32_t ch, pc::InputQueue& out);
+    void end(pc::InputQueue& out) {
+        if (!begins_) out.push_back(pc::InputEvent::pasteEnds());
+        begins_ = true;
+    }
 
 private:
     void key(uint16_t code, pc::InputQueue& out);
 
-    bool begins_ = false;   // the paste has typed nothing yet
+    bool begins_ = true;    // the paste has typed nothing yet
     bool afterCr_ = false;  // the last character was a CR
 };
 

@@ -34,7 +34,7 @@ constexpr NamedKeyName keyNames[] = {
     {"F3", pc::NamedKey::F3},          {"F4", pc::NamedKey::F4},
     {"F5", pc::NamedKey::F5},          {"F6", pc::NamedKey::F6},
     {"F7", pc::NamedKey::F7},          {"F8", pc::NamedKey::F8},
-    {"F1", pc::NamedKey::F1},          {"Backspace", pc::NamedKey::Backspace},
+    {"F1", pc::NamedKey::F1},          {"F9", pc::NamedKey::F9},          {"Backspace", pc::NamedKey::Backspace},
     {"Insert", pc::NamedKey::Ins},     {"Delete", pc::NamedKey::Del},
     {"PageUp", pc::NamedKey::PgUp},    {"PageDown", pc::NamedKey::PgDn},
 };
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         } else if (step == "finger-move") {  // the first move that leaves the place presses the left button
             if (finger == Finger::Pending) host.press(pc::ButtonLeft);
             if (finger == Finger::Pending) finger = Finger::Left;
-            host.moveBy(a * 8, b * 16);
+            host.moveBy(a * pc::MickeysPerCellAcross, b * pc::MickeysPerCellDown);
         } else if (step == "finger-up") {
             if (finger == Finger::Pending) host.press(pc::ButtonLeft);
             host.release(finger == Finger::Right ? pc::ButtonRight : pc::ButtonLeft);
@@ -183,8 +183,8 @@ int main(int argc, char** argv) {
                 host.shiftUp(side);
         } else if (step == "point") {
             host.moveTo(a, b);
-        } else if (step == "move") {  // whole cells: 8 mickeys across, 16 down
-            host.moveBy(a * 8, b * 16);
+        } else if (step == "move") {  // by whole cells, as the page reports them
+            host.moveBy(a * pc::MickeysPerCellAcross, b * pc::MickeysPerCellDown);
         } else if (step == "num-lock") {  // the system's Num Lock, on or off, as the next key tells it
             numLock = a != 0;
             host.setFlags(FlagNumLock, numLock ? FlagNumLock : 0);

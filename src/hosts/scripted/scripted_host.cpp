@@ -129,17 +129,18 @@ void ScriptedHost::text(const std::string& bytes) {
     }
 }
 
-void ScriptedHost::paste(const std::u32string& text) {
-    hosts::PasteTyper typer;
-    typer.begin();
-    pc::InputQueue typed;
-    for (char32_t ch : text) typer.character(ch, typed);
-    for (const pc::InputEvent& event : typed) queue(event);
-}
-
 namespace {
 uint8_t shiftBit(Side side) { return side == Side::Left ? FlagLeftShift : FlagRightShift; }
 }  // namespace
+
+void ScriptedHost::paste(const std::string& bytes) {
+    queue(pc::InputEvent::pasteBegins());
+    for (unsigned char ch : bytes) {
+        pc::KeyStroke stroke;
+        key(ch == '\n' ? 0x1C0D : pc::asciiKeyStroke(ch, &stroke) ? stroke.code : pc::glyphKeyCode(ch));
+    }
+    queue(pc::InputEvent::pasteEnds());
+}
 
 void ScriptedHost::shiftDown(Side side) { queueFlags(shiftBit(side), 0xFF); }
 void ScriptedHost::shiftUp(Side side) { queueFlags(shiftBit(side), 0); }
@@ -151,13 +152,13 @@ void ScriptedHost::setFlags(uint8_t mask, uint8_t value) { queueFlags(mask, valu
 void ScriptedHost::toggleLock(uint8_t flag) { queue(pc::InputEvent::toggle(flag)); }
 
 void ScriptedHost::moveTo(int column, int row) {
-    queue(pc::InputEvent::pointer(static_cast<int16_t>(column * pc::UnitsPerCell),
+    queue(pc::InputEvent::reading(static_cast<int16_t>(column * pc::UnitsPerCell),
                                   static_cast<int16_t>(row * pc::UnitsPerCell), 0, 0));
 }
 
 void ScriptedHost::moveBy(int dxMickeys, int dyMickeys) {
     Action move{
-        pc::InputEvent::pointer(0, 0, static_cast<int16_t>(dxMickeys), static_cast<int16_t>(dyMickeys))};
+        pc::InputEvent::reading(0, 0, static_cast<int16_t>(dxMickeys), static_cast<int16_t>(dyMickeys))};
     move.relative = true;
     actions_.push_back(move);
 }
@@ -166,7 +167,7 @@ void ScriptedHost::moveBy(int dxMickeys, int dyMickeys) {
 // the position (driver function 4) since the move was queued.
 pc::InputEvent ScriptedHost::resolve(const Action& action) {
     pc::InputEvent event = action.event;
-    if (event.kind != pc::InputEvent::Pointer) return event;
+    if (event.kind != pc::InputEvent::Reading) return event;
     int x = machine_->pointerX(), y = machine_->pointerY();
     if (action.relative) {
         int down = verticalMickeys_ + event.dy;

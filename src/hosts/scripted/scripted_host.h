@@ -53,8 +53,8 @@ public:
 
     // Actions, queued in order.
     void key(uint16_t code);
-    void text(const std::string& bytes);     // US keyboard; left Shift held for shifted characters
-    void paste(const std::u32string& text);  // from the system clipboard, as one user action
+    void text(const std::string& bytes);   // US keyboard; left Shift held for shifted characters
+    void paste(const std::string& bytes);  // as a terminal's paste types it: keys alone, LF as Enter
     void shiftDown(Side side);
     void shiftUp(Side side);
     void ctrlDown();
@@ -63,7 +63,8 @@ public:
     void altUp();
     void setFlags(uint8_t mask, uint8_t value);
     void toggleLock(uint8_t flag);
-    void moveTo(int column, int row);           // the pointer to a cell's top left corner
+    // The pointer moved, each move one reading of the motion counters.
+    void moveTo(int column, int row);           // to a cell's top left corner
     void moveBy(int dxMickeys, int dyMickeys);  // 1 unit per mickey across, 1 per 2 down
     void press(uint8_t button);
     void release(uint8_t button);

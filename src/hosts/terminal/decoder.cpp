@@ -50,7 +50,7 @@ void Decoder::feed(std::string_view bytes, pc::InputQueue& out) {
     bool alone = bytes.size() == 1 && bytes[0] == Esc && pending_.empty();
     if (alone && pasting_) {
         // A paste whose end never came: the user pressing Esc is heard all the same.
-        pasting_ = false;
+        endPaste(out);
         keys_.byteKey(Esc, 0, out);
         return;
     }
@@ -222,7 +222,7 @@ size_t Decoder::parsePaste(const std::string& in, size_t at, pc::InputQueue& out
         std::string_view rest(in.data() + at, std::min(end.size(), in.size() - at));
         if (end.substr(0, rest.size()) != rest) return 1;  // an Esc in the text: not typed
         if (rest.size() < end.size()) return 0;
-        pasting_ = false;
+        endPaste(out);
         return end.size();
     }
     uint8_t c = static_cast<uint8_t>(in[at]);
@@ -234,6 +234,12 @@ size_t Decoder::parsePaste(const std::string& in, size_t at, pc::InputQueue& out
     }
     paste_.character(codePoint, out);
     return used;
+}
+
+// A paste ends, its last key marked (see PasteTyper).
+void Decoder::endPaste(pc::InputQueue& out) {
+    paste_.end(out);
+    pasting_ = false;
 }
 
 void Decoder::csiKey(char final, const CsiParams& p, pc::InputQueue& out) {
@@ -278,14 +284,9 @@ void Decoder::mouse(const CsiParams& p, bool release, pc::InputQueue& out) {
     vx = std::clamp(vx, 0, pc::VirtualWidth - 1);
     vy = std::clamp(vy, 0, pc::VirtualHeight - 1);
     if (vx != lastX_ || vy != lastY_) {
-        // Motion in mickeys: a terminal reports whole cells where a mouse sends small readings,
-        // so a cell across is one drag step's worth (10) and a row down one step's (5).
-        auto mickeysX = [](int units) { return units * 10 / unit; };
-        auto mickeysY = [](int units) { return units * 5 / unit; };
-        int dx = lastX_ < 0 ? 0 : mickeysX(vx) - mickeysX(lastX_);
-        int dy = lastY_ < 0 ? 0 : mickeysY(vy) - mickeysY(lastY_);
-        out.push_back(InputEvent::pointer(static_cast<int16_t>(vx), static_cast<int16_t>(vy),
-                                          static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
+        int16_t dx = lastX_ < 0 ? 0 : pc::mickeysAcross(lastX_, vx);
+        int16_t dy = lastY_ < 0 ? 0 : pc::mickeysDown(lastY_, vy);
+        out.push_back(InputEvent::pointer(static_cast<int16_t>(vx), static_cast<int16_t>(vy), dx, dy));
         lastX_ = vx;
         lastY_ = vy;
     }

@@ -581,37 +581,20 @@ function copied(self, text) {
     navigator.clipboard.writeText(text).catch((error) => say(`The block is kept for Ctrl+P, but the clipboard refused it (${error.message}).`));
 }
 
-// The mouse: where the pointer is on the mouse driver's virtual screen, and mickeys from the
-// movement over the picture; the editor tells the sizes of both when it starts.
+// The mouse: where the pointer is on the mouse driver's virtual screen, whose size the editor
+// tells when it starts; the editor makes the motion from the places.
 
 let last = null;
 let buttons = 0;
-let restX = 0;
-let restY = 0;
 
-// The pointer at a place on the page; a jump (`fresh`) moves it without motion, as a finger
-// put down elsewhere does.
-function pointAt(clientX, clientY, fresh = false) {
+function pointAt(clientX, clientY) {
     if (!virtualScreen) return;
-    const { width, height, mickeysAcross, mickeysDown } = virtualScreen;
+    const { width, height } = virtualScreen;
     const rect = canvas.getBoundingClientRect();
     const x = Math.min(width - 1, Math.max(0, Math.floor(((clientX - rect.left) * width) / rect.width)));
     const y = Math.min(height - 1, Math.max(0, Math.floor(((clientY - rect.top) * height) / rect.height)));
-    if (fresh) last = null;
-    let dx = 0;
-    let dy = 0;
-    if (last) {
-        restX += (clientX - last.clientX) * mickeysAcross;
-        restY += (clientY - last.clientY) * mickeysDown;
-        dx = Math.trunc(restX / rect.width);
-        dy = Math.trunc(restY / rect.height);
-        restX -= dx * rect.width;
-        restY -= dy * rect.height;
-    } else {
-        restX = restY = 0;
-    }
-    if (!last || dx !== 0 || dy !== 0 || x !== last.x || y !== last.y) push({ kind: 3, fields: [x, y, dx, dy] });
-    last = { clientX, clientY, x, y };
+    if (!last || x !== last.x || y !== last.y) push({ kind: 3, fields: [x, y] });
+    last = { x, y };
 }
 
 function setButtons(down) {
@@ -700,15 +683,14 @@ function setBlinking(on) {
 // editor between two of its waits (exports.cpp).
 
 const PageBytes = 1224;
-const exportFormats = ['ans', 'bin', 'xb', 'txt', 'png'];
 
 function pageBytes(self) {
     const at = self.module._webPage();
     return self.module.HEAPU8.slice(at, at + PageBytes);
 }
 
-// The bytes of the page in a format; for a PNG, its pixels, R, G, B and A, and their width.
-function exported(format) {
+// The page's bytes in the format an extension names; null, said on the page, when it cannot be.
+function pageExport(format) {
     if (!run || !run.module || run.ended) {
         say('There is no page to export: the editor has ended.');
         return null;
@@ -716,26 +698,14 @@ function exported(format) {
     const module = run.module;
     const today = new Date();
     const date = today.getFullYear() * 10000 + (today.getMonth() + 1) * 100 + today.getDate();
-    const sizes = module._malloc(8);
-    const at = module._webExport(exportFormats.indexOf(format), date, sizes, sizes + 4);
-    const [size, width] = [module.HEAP32[sizes >> 2], module.HEAP32[(sizes >> 2) + 1]];
-    module._free(sizes);
-    return { bytes: module.HEAPU8.slice(at, at + size), width };
-}
-
-function pageExport(format) {
-    const out = exported(format);
-    return out && out.bytes;
-}
-
-// A PNG made by the browser from the picture the display model drew, as tpedit export draws it.
-async function pagePng() {
-    const out = exported('png');
-    if (!out) return null;
-    const picture = document.createElement('canvas');
-    picture.width = out.width;
-    picture.height = out.bytes.length / 4 / out.width;
-    picture.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(out.bytes.buffer), out.width, picture.height), 0, 0);
-    const blob = await new Promise((resolve) => picture.toBlob(resolve, 'image/png'));
-    return new Uint8Array(await blob.arrayBuffer());
+    const word = module._malloc(8);
+    const size = module._malloc(4);
+    module.stringToUTF8(format, word, 8);
+    const at = module._webExport(word, date, size);
+    const count = module.HEAP32[size >> 2];
+    module._free(word);
+    module._free(size);
+    if (count >= 0) return module.HEAPU8.slice(at, at + count);
+    say(`The ${format} export cannot be made: ${module.UTF8ToString(at)}.`);
+    return null;
 }

@@ -129,8 +129,8 @@ function exportName(format) {
     return `${name.replace(/\.[^.]*$/, '')}.${format}`;
 }
 
-async function exportAs(format) {
-    const bytes = format === 'png' ? await pagePng() : pageExport(format);
+function exportAs(format) {
+    const bytes = pageExport(format);
     if (!bytes) return;
     const name = exportName(format);
     download(name, bytes, exportKinds[format].type);

@@ -34,7 +34,7 @@ function touchDown(event) {
             }
         }, LongPressMilliseconds),
     };
-    pointAt(event.clientX, event.clientY, true);
+    pointAt(event.clientX, event.clientY);
 }
 
 function touchMove(event) {

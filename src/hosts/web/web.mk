@@ -7,20 +7,20 @@ EMXX := em++
 CORE_SOURCES := $(wildcard $(addsuffix /*.cpp,$(file <src/core/folders.txt)))
 WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/picture.cpp src/hosts/timeofday.cpp \
   src/text/cp437.cpp src/hosts/typedtext.cpp \
-  src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp src/hosts/web/exports.cpp
-# The writers tpedit export uses. Their files hold the readers too, which throw on bad input:
-# the page reads no art file, so a throw there would end the program instead.
-FORMAT_SOURCES := $(addprefix src/formats/,ansi.cpp bin.cpp xbin.cpp text.cpp sauce.cpp page.cpp picture.cpp) \
-  src/text/colour.cpp
+  src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp
+# The page's exports: the command line's table of formats and its writers (the PNG's the page's
+# own, pagepng.cpp). They report failures by exceptions, which only these files are built with.
+FORMAT_SOURCES := $(addprefix src/formats/,formats.cpp ansi.cpp bin.cpp xbin.cpp text.cpp sauce.cpp page.cpp picture.cpp) \
+  src/text/colour.cpp src/hosts/web/pagepng.cpp src/hosts/web/exports.cpp
 EXCEPTIONS := -fno-exceptions
 CXXFLAGS_WEB = -O2 -std=c++20 $(EXCEPTIONS) -fno-rtti -Wall -Wextra -Werror -Isrc
 OBJECTS := $(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(WEB_SOURCES) $(FORMAT_SOURCES)) $(WEBBUILD)/obj/vgafont_table.o
-$(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(FORMAT_SOURCES)): EXCEPTIONS := -fignore-exceptions
+$(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(FORMAT_SOURCES)): EXCEPTIONS := -fexceptions
 # webSleep is the one import that suspends the editor; its stack is kept while it waits. The
 # page compiles the program once and starts it afresh for every file (instantiateWasm).
-LINKFLAGS_WEB := -O2 -sASYNCIFY -sASYNCIFY_IMPORTS='["__asyncjs__webSleep"]' -sASYNCIFY_STACK_SIZE=65536 \
+LINKFLAGS_WEB := -O2 -fexceptions -sASYNCIFY -sASYNCIFY_IMPORTS='["__asyncjs__webSleep"]' -sASYNCIFY_STACK_SIZE=65536 \
   -sMODULARIZE -sEXPORT_NAME=createTpedit -sENVIRONMENT=web -sINVOKE_RUN=0 \
-  -sEXPORTED_RUNTIME_METHODS='["FS","callMain"]' -sEXPORTED_FUNCTIONS='["_main","_malloc","_free"]' --embed-file samples/DEMO.NFO@/sample/DEMO.NFO
+  -sEXPORTED_RUNTIME_METHODS='["FS","callMain","stringToUTF8","UTF8ToString"]' -sEXPORTED_FUNCTIONS='["_main","_malloc","_free"]' --embed-file samples/DEMO.NFO@/sample/DEMO.NFO
 # The page's own scripts, run as one in this order (page.js first).
 PAGE_SCRIPTS := $(addprefix src/hosts/web/,page.js touch.js toolbar.js keep.js)
 

@@ -46,6 +46,9 @@ private:
     bool fileShown_ = false;
     std::string shownName_;  // what the page was told of the title file
     bool shownModified_ = false;
+    // Where the page's pointer was last, in virtual screen units; the mouse driver starts in the
+    // middle.
+    int pointerX_ = pc::VirtualWidth / 2, pointerY_ = pc::VirtualHeight / 2;
 };
 
 }  // namespace web
