@@ -6,6 +6,7 @@
 // pixels, 0xAARRGGBB little-endian), OUTPUT/tones.txt (each tone's hertz and BIOS ticks) and
 // OUTPUT/clipboard.txt (what Ctrl+C copied last); the saved file stays in FOLDER.
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "hosts/typedtext.h"
 #include "pc/display.h"
 #include "pc/keyboard.h"
+#include "text/cp437.h"
 #include "text/vgafont.h"
 
 namespace {
@@ -28,15 +30,25 @@ struct NamedKeyName {
 };
 
 constexpr NamedKeyName keyNames[] = {
-    {"ArrowUp", pc::NamedKey::Up},     {"ArrowDown", pc::NamedKey::Down},
-    {"ArrowLeft", pc::NamedKey::Left}, {"ArrowRight", pc::NamedKey::Right},
-    {"Enter", pc::NamedKey::Enter},    {"Escape", pc::NamedKey::Esc},
-    {"F3", pc::NamedKey::F3},          {"F4", pc::NamedKey::F4},
-    {"F5", pc::NamedKey::F5},          {"F6", pc::NamedKey::F6},
-    {"F7", pc::NamedKey::F7},          {"F8", pc::NamedKey::F8},
-    {"F1", pc::NamedKey::F1},          {"F9", pc::NamedKey::F9},          {"Backspace", pc::NamedKey::Backspace},
-    {"Insert", pc::NamedKey::Ins},     {"Delete", pc::NamedKey::Del},
-    {"PageUp", pc::NamedKey::PgUp},    {"PageDown", pc::NamedKey::PgDn},
+    {"ArrowUp", pc::NamedKey::Up},
+    {"ArrowDown", pc::NamedKey::Down},
+    {"ArrowLeft", pc::NamedKey::Left},
+    {"ArrowRight", pc::NamedKey::Right},
+    {"Enter", pc::NamedKey::Enter},
+    {"Escape", pc::NamedKey::Esc},
+    {"F3", pc::NamedKey::F3},
+    {"F4", pc::NamedKey::F4},
+    {"F5", pc::NamedKey::F5},
+    {"F6", pc::NamedKey::F6},
+    {"F7", pc::NamedKey::F7},
+    {"F8", pc::NamedKey::F8},
+    {"F1", pc::NamedKey::F1},
+    {"F9", pc::NamedKey::F9},
+    {"Backspace", pc::NamedKey::Backspace},
+    {"Insert", pc::NamedKey::Ins},
+    {"Delete", pc::NamedKey::Del},
+    {"PageUp", pc::NamedKey::PgUp},
+    {"PageDown", pc::NamedKey::PgDn},
 };
 
 // The page's row of on-screen keys, by their labels, as the keys they press.
@@ -48,15 +60,16 @@ constexpr struct {
     {"F6", "F6"},      {"F7", "F7"}, {"F8", "F8"}, {"Enter", "Enter"},
 };
 
-// A session's text with \uXXXX for the characters beyond ASCII.
-std::u32string unescaped(const std::string& text) {
-    std::u32string out;
+// A session's text with \uXXXX for the characters beyond ASCII, as the CP437 bytes a paste types.
+std::string unescaped(const std::string& text) {
+    std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text.compare(i, 2, "\\u") == 0 && i + 6 <= text.size()) {
-            out += static_cast<char32_t>(std::stoul(text.substr(i + 2, 4), nullptr, 16));
+            auto ch = static_cast<char32_t>(std::stoul(text.substr(i + 2, 4), nullptr, 16));
+            out += static_cast<char>(ch < 0x80 ? static_cast<int>(ch) : text::unicodeToCp437(ch));
             i += 5;
         } else {
-            out += static_cast<unsigned char>(text[i]);
+            out += text[i];
         }
     }
     return out;
@@ -150,7 +163,12 @@ int main(int argc, char** argv) {
         } else if (step == "finger-move") {  // the first move that leaves the place presses the left button
             if (finger == Finger::Pending) host.press(pc::ButtonLeft);
             if (finger == Finger::Pending) finger = Finger::Left;
-            host.moveBy(a * pc::MickeysPerCellAcross, b * pc::MickeysPerCellDown);
+            // The page's one move of several cells reaches the program as the machine hands a
+            // host's motion out: a reading a cell.
+            for (int i = 0; i < std::abs(a); ++i)
+                host.moveBy(a > 0 ? pc::MickeysPerCellAcross : -pc::MickeysPerCellAcross, 0);
+            for (int i = 0; i < std::abs(b); ++i)
+                host.moveBy(0, b > 0 ? pc::MickeysPerCellDown : -pc::MickeysPerCellDown);
         } else if (step == "finger-up") {
             if (finger == Finger::Pending) host.press(pc::ButtonLeft);
             host.release(finger == Finger::Right ? pc::ButtonRight : pc::ButtonLeft);

@@ -205,6 +205,7 @@ void WebHost::takeEvents(pc::InputQueue& input) {
                 if (held != 0) input.push_back(pc::InputEvent::flags(held, 0));
                 paste_.begin();
                 for (int32_t ch : points) paste_.character(static_cast<char32_t>(ch), input);
+                paste_.end(input);
                 if (held != 0) input.push_back(pc::InputEvent::flags(held, held));
                 break;
             }
