@@ -112,9 +112,12 @@ function floorUrl(blinks) {
 
 async function responsiveness(url) {
     const loads = [];
+    const editorLoads = [];
     for (let i = 0; i < Loads; ++i) {
         const { page } = await openPage(browser, url);
-        loads.push(await page.evaluate(() => window.tpeditPage.firstFrameAt));
+        const [first, editors] = await page.evaluate(() => [window.tpeditPage.firstFrameAt, window.tpeditPage.editorFirstFrameAt]);
+        loads.push(first);
+        editorLoads.push(editors ?? first);
         await page.close();
     }
     const { page } = await openPage(browser, url);
@@ -125,7 +128,7 @@ async function responsiveness(url) {
     }
     const keyToFrame = await page.evaluate(() => window.tpeditPage.keyToFrame);
     await page.close();
-    return { loads, keyToFrame };
+    return { loads, editorLoads, keyToFrame };
 }
 
 // Idle with the cursor blinking in the edit area, as a user leaves the page, once the browser
@@ -201,12 +204,13 @@ const cpu = (runs, key) => median(runs.map((run) => run[key]));
 const blinkingCpu = cpu(floors.blinking.idle, 'all');
 const floorKey = median(floors.static.keyToFrame);
 const floorLoad = median(floors.blinking.loads);
-for (const { file, loads, keyToFrame, idle: runs, memory } of results) {
+for (const { file, loads, editorLoads, keyToFrame, idle: runs, memory } of results) {
     const html = fs.readFileSync(file);
     const gzipped = zlib.gzipSync(html, { level: 9 }).length;
     const show = (key) => cpu(runs, key).toFixed(2);
     if (pages.length > 1) console.log(`${file}:`);
     console.log(`load to first frame        ${median(loads).toFixed(1)} ms (median of ${Loads} loads), ${(median(loads) / floorLoad).toFixed(2)}x the blinking canvas's (goal <= 2)`);
+    console.log(`  the editor's own           ${median(editorLoads).toFixed(1)} ms, ${(median(editorLoads) / floorLoad).toFixed(2)}x (the same picture, drawn by the program once it runs)`);
     console.log(`key event to painted frame ${median(keyToFrame).toFixed(1)} ms (median of ${keyToFrame.length} keys), ${(median(keyToFrame) / floorKey).toFixed(2)}x the bare canvas's (goal <= 1.1)`);
     console.log(
         `CPU while idle             ${show('all')} % of a core, all browser processes (median of ${IdleRuns} runs of ${idleSeconds} s; ` +

@@ -18,7 +18,7 @@ const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 // Name in the page's file system -> { name: as the user's system calls it, bytes, handle }.
 const opened = new Map();
 let run = null; // the editor running now
-let image = null;
+let image = tpeditFirst.image; // what the canvas shows, first the picture made when the page was built
 let blinking = !reducedMotion.matches;
 let virtualScreen = null; // the mouse driver's, as the editor tells it
 
@@ -28,7 +28,9 @@ const page = {
     frames: 0,
     starts: 0, // runs of the editor begun
     phase: null,
-    firstFrameAt: null,
+    firstFrameAt: tpeditFirst.at, // the start-up screen as the page was built with it (first.js)
+    editorFirstFrameAt: null, // the editor's own first frame
+    firstFrameDifference: null, // pixels in which the editor's first frame differs from that one
     keyToFrame: [], // milliseconds from a key event to the frame painted for it
     tones: [], // what the speaker was told: { hertz (0: silence), at (milliseconds) }
     bells: 0, // characters the PC could not type
@@ -56,38 +58,10 @@ function say(text) {
     statusLine.textContent = text;
 }
 
-// The picture fills the room at a whole number of device pixels a dot, so that it stays sharp
-// at any display scaling (125 % gives 1.25 device pixels a CSS pixel); where not even one CSS
-// pixel a dot fits (a phone), it is scaled down smoothly to fit. It sits on whole device pixels,
-// placed from the viewport's corner so that no fraction of a parent's place moves it, at a
-// place the browser's 1/64 CSS pixel holds exactly (at 125 %, every fifth device pixel), or it
-// would draw the picture's edge half a device pixel off.
+// The picture's place as the room changes (tpeditFit in first.js).
 function fit() {
-    const ratio = devicePixelRatio;
-    const room = stage.getBoundingClientRect();
-    let scale = Math.min(room.width / canvas.width, room.height / canvas.height); // CSS pixels a dot
-    const whole = scale >= 1 && Math.floor(scale * ratio) >= 1;
-    if (whole) scale = Math.floor(Math.min((room.width * ratio) / canvas.width, (room.height * ratio) / canvas.height)) / ratio;
-    const width = Math.floor(canvas.width * scale * ratio); // device pixels
-    const height = Math.floor(canvas.height * scale * ratio);
-    const left = exactPlace(room.left * ratio + (room.width * ratio - width) / 2, ratio);
-    const top = exactPlace(room.top * ratio + (room.height * ratio - height) / 2, ratio);
-    canvas.classList.toggle('smooth', !whole);
-    canvas.style.width = `${width / ratio}px`;
-    canvas.style.height = `${height / ratio}px`;
-    canvas.style.left = `${left / ratio}px`;
-    canvas.style.top = `${top / ratio}px`;
+    tpeditFit(canvas, stage.getBoundingClientRect());
     placeTyping();
-}
-function exactPlace(devicePixels, ratio) {
-    const near = Math.round(devicePixels);
-    for (let off = 0; off < 32; ++off) {
-        for (const place of [near - off, near + off]) {
-            const units = (place / ratio) * 64;
-            if (Math.abs(units - Math.round(units)) < 1e-6) return place;
-        }
-    }
-    return near;
 }
 
 new ResizeObserver(fit).observe(stage);
@@ -107,6 +81,12 @@ watchRatio();
 
 function paint(self, rgba, width, height, left, top, right, bottom, blinkOn, cursorOn) {
     if (self !== run) return;
+    if (page.editorFirstFrameAt === null) {
+        // Before the canvas takes it, for the picture the page was built with to be held to it.
+        page.editorFirstFrameAt = performance.now();
+        page.firstFrameDifference = differingPixels(rgba, tpeditFirst.image.data);
+        setTimeout(drawFavicon, 0);
+    }
     if (canvas.width !== width || canvas.height !== height) {
         canvas.width = width;
         canvas.height = height;
@@ -122,15 +102,20 @@ function paint(self, rgba, width, height, left, top, right, bottom, blinkOn, cur
     }
     page.frames += 1;
     page.phase = { blinkOn, cursorOn };
-    if (page.firstFrameAt === null) {
-        page.firstFrameAt = performance.now();
-        setTimeout(drawFavicon, 0);
-    }
+
     if (keyAt !== null) {
         const since = keyAt;
         keyAt = null;
         requestAnimationFrame(() => page.keyToFrame.push(performance.now() - since));
     }
+}
+
+function differingPixels(a, b) {
+    let count = 0;
+    for (let i = 0; i < a.length; i += 4) {
+        if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2] || a[i + 3] !== b[i + 3]) ++count;
+    }
+    return count;
 }
 
 // The icon is the sample page's edit area as the first frame shows it, centred on a square.
@@ -689,7 +674,7 @@ function pageBytes(self) {
     return self.module.HEAPU8.slice(at, at + PageBytes);
 }
 
-// The page's bytes in the format an extension names; null, said on the page, when it cannot be.
+// The page's bytes in the format an extension names (null for none).
 function pageExport(format) {
     if (!run || !run.module || run.ended) {
         say('There is no page to export: the editor has ended.');
@@ -705,7 +690,5 @@ function pageExport(format) {
     const count = module.HEAP32[size >> 2];
     module._free(word);
     module._free(size);
-    if (count >= 0) return module.HEAPU8.slice(at, at + count);
-    say(`The ${format} export cannot be made: ${module.UTF8ToString(at)}.`);
-    return null;
+    return count >= 0 ? module.HEAPU8.slice(at, at + count) : null;
 }
