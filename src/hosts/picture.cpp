@@ -20,7 +20,12 @@ const std::vector<int>& Picture::draw(uint64_t now, bool whole) {
     pc::BlinkPhase phase = blinking_ ? pc::blinkPhaseAt(now) : pc::BlinkPhase{};
     whole = whole || !drawnOnce_;
     drawn_.clear();
+    // With the frame as it was, only the phase can change a cell: the cursor's and blinking
+    // ones (a blink costs the host that much, not a look at every cell).
+    const bool samePicture = !whole && frame_ == shownFrame_;
+    const int cursorCell = frame_.cursorRow * pc::ScreenColumns + frame_.cursorColumn;
     for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
+        if (samePicture && !(frame_.cells[cell] & 0x8000) && cell != cursorCell) continue;
         if (!whole && pc::cellLooksAlike(shownFrame_, shownPhase_, frame_, phase, cell)) continue;
         pc::renderCell(frame_, font_, dots_, phase, cell % pc::ScreenColumns, cell / pc::ScreenColumns,
                        pixels_.data(), width());

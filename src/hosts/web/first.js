@@ -4,13 +4,9 @@
 // own first frame then draws again. Keys typed meanwhile wait for the editor (page.js).
 'use strict';
 
-// The row of PC keys shows on a touch screen, or as the visitor last chose.
+// The row of PC keys shows on a touch screen (touch.js then follows the visitor's choice).
 const tpeditTouchScreen = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
-function tpeditKeysShown() {
-    const chosen = localStorage.getItem('tpedit.keys');
-    return chosen ? chosen === 'shown' : tpeditTouchScreen;
-}
-document.body.classList.toggle('keys', tpeditKeysShown());
+document.body.classList.toggle('keys', tpeditTouchScreen);
 
 // The picture fills the room at a whole number of device pixels a dot, so that it stays sharp
 // at any display scaling (125 % gives 1.25 device pixels a CSS pixel); where not even one CSS
@@ -50,17 +46,28 @@ const tpeditFirst = (() => {
     const canvas = document.getElementById('screen');
     canvas.width = tpeditFirstFrame.width;
     canvas.height = tpeditFirstFrame.height;
-    tpeditFit(canvas, document.getElementById('stage').getBoundingClientRect());
     const context = canvas.getContext('2d', { desynchronized: true });
     const image = context.createImageData(canvas.width, canvas.height);
     const pixels = new Uint32Array(image.data.buffer); // R, G, B, A bytes: little-endian ABGR words
     const colours = tpeditFirstFrame.palette.map((argb) => (argb & 0xff00ff00) | ((argb & 0xff) << 16) | ((argb >> 16) & 0xff));
     const runs = atob(tpeditFirstFrame.runs);
-    for (let i = 0, at = 0; i < runs.length; ++i) {
-        const run = runs.charCodeAt(i);
-        pixels.fill(colours[run & 15], at, at + (run >> 4) + 1);
-        at += (run >> 4) + 1;
+    for (let i = 0, at = 0; i < runs.length; ) {
+        const run = runs.charCodeAt(i++);
+        let length = (run >> 4) + 1;
+        if (length === 16) {
+            const more = runs.charCodeAt(i++);
+            if (more === 255) {
+                pixels.copyWithin(at, at - canvas.width, at);
+                at += canvas.width;
+                continue;
+            }
+            length += more;
+        }
+        pixels.fill(colours[run & 15], at, at + length);
+        at += length;
     }
     context.putImageData(image, 0, 0);
-    return { image, at: performance.now() };
+    const at = performance.now();
+    tpeditFit(canvas, document.getElementById('stage').getBoundingClientRect());
+    return { image, at };
 })();

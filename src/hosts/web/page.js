@@ -18,7 +18,6 @@ const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 // Name in the page's file system -> { name: as the user's system calls it, bytes, handle }.
 const opened = new Map();
 let run = null; // the editor running now
-let image = tpeditFirst.image; // what the canvas shows, first the picture made when the page was built
 let blinking = !reducedMotion.matches;
 let virtualScreen = null; // the mouse driver's, as the editor tells it
 
@@ -79,27 +78,21 @@ watchRatio();
 
 // The editor's side of the page (web_host.cpp).
 
-function paint(self, rgba, width, height, left, top, right, bottom, blinkOn, cursorOn) {
+// A part of the editor's frame, and then the frame's phase once its parts are all there.
+function paint(self, part, left, top) {
     if (self !== run) return;
     if (page.editorFirstFrameAt === null) {
         // Before the canvas takes it, for the picture the page was built with to be held to it.
         page.editorFirstFrameAt = performance.now();
-        page.firstFrameDifference = differingPixels(rgba, tpeditFirst.image.data);
+        const whole = part.width === canvas.width && part.height === canvas.height;
+        page.firstFrameDifference = whole ? differingPixels(part.data, tpeditFirst.image.data) : null;
         setTimeout(drawFavicon, 0);
     }
-    if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-        fit();
-    }
-    if (!image || image.width !== width || image.height !== height) {
-        image = context.createImageData(width, height);
-        [left, top, right, bottom] = [0, 0, width - 1, height - 1];
-    }
-    if (bottom >= top) {
-        for (let y = top; y <= bottom; ++y) image.data.set(rgba.subarray((y * width + left) * 4, (y * width + right + 1) * 4), (y * width + left) * 4);
-        context.putImageData(image, 0, 0, left, top, right - left + 1, bottom - top + 1);
-    }
+    context.putImageData(part, left, top);
+}
+
+function painted(self, blinkOn, cursorOn) {
+    if (self !== run) return;
     page.frames += 1;
     page.phase = { blinkOn, cursorOn };
 
@@ -257,7 +250,7 @@ async function start(pageName, { restored = false } = {}) {
     tone(0);
     let module;
     try {
-        if (!tpeditProgram) throw new Error('this browser runs no WebAssembly, which the editor is compiled to');
+        if (!tpeditProgram) throw new Error('this browser has no WebAssembly, or no DecompressionStream to unpack the program with');
         // The program's runtime is set up while the program itself still compiles.
         module = await createTpedit({
             print: () => {},
@@ -267,7 +260,8 @@ async function start(pageName, { restored = false } = {}) {
                 return {};
             },
             tpeditNextEvent: () => self.events.shift(),
-            tpeditPaint: (rgba, width, height, left, top, right, bottom, blinkOn, cursorOn) => paint(self, rgba, width, height, left, top, right, bottom, blinkOn, cursorOn),
+            tpeditPaint: (part, left, top) => paint(self, part, left, top),
+            tpeditPainted: (blinkOn, cursorOn) => painted(self, blinkOn, cursorOn),
             tpeditTone: (hertz) => {
                 if (self !== run) return;
                 page.tones.push({ hertz, at: performance.now() });

@@ -152,4 +152,6 @@ onPress(keysToggle, () => {
     localStorage.setItem('tpedit.keys', shown ? 'shown' : 'hidden');
     showKeyRow(shown);
 });
-showKeyRow(tpeditKeysShown());
+// As the visitor last chose, else shown on a touch screen only.
+const keysChosen = localStorage.getItem('tpedit.keys');
+showKeyRow(keysChosen ? keysChosen === 'shown' : tpeditTouchScreen);

@@ -70,15 +70,16 @@ $(WEBBUILD)/tpedit.js: $(OBJECTS) samples/DEMO.NFO
 	$(EMXX) $(LINKFLAGS_WEB) $(OBJECTS) -o $@
 
 # The page with the scripts and the program (base64) inline; no script may close its element
-# early. After the screen's markup the first picture is drawn, then the program is given to the
-# browser to compile while the rest of the page loads.
+# early. After the screen's markup the first picture is drawn, then the program (gzip: every
+# byte of the page before the first picture delays it) is given to the browser to compile while
+# the rest of the page loads.
 $(WEBBUILD)/index.html: src/hosts/web/page.html $(WEBBUILD)/tpedit.js $(WEBBUILD)/gen/firstframe.js src/hosts/web/first.js \
-  $(PAGE_SCRIPTS)
-	! grep -qi '</script' $(WEBBUILD)/tpedit.js $(WEBBUILD)/gen/firstframe.js src/hosts/web/first.js $(PAGE_SCRIPTS)
+  src/hosts/web/program.js $(PAGE_SCRIPTS)
+	! grep -qi '</script' $(WEBBUILD)/tpedit.js $(WEBBUILD)/gen/firstframe.js src/hosts/web/first.js src/hosts/web/program.js $(PAGE_SCRIPTS)
 	sed '/@FIRST@/,$$d' src/hosts/web/page.html > $@.tmp
 	{ echo '<script>'; cat $(WEBBUILD)/gen/firstframe.js src/hosts/web/first.js; echo '</script>'; \
-	  printf '<script>\nconst tpeditProgram = window.WebAssembly && WebAssembly.compileStreaming(fetch("data:application/wasm;base64,'; \
-	  base64 -w0 $(WEBBUILD)/tpedit.wasm; printf '"));\n</script>\n'; } >> $@.tmp
+	  printf '<script>\n'; cat src/hosts/web/program.js; printf 'const tpeditProgram = tpeditCompile("data:application/gzip;base64,'; \
+	  gzip -9cn $(WEBBUILD)/tpedit.wasm | base64 -w0; printf '");\n</script>\n'; } >> $@.tmp
 	sed '1,/@FIRST@/d; /@SCRIPTS@/,$$d' src/hosts/web/page.html >> $@.tmp
 	{ echo '<script>'; cat $(WEBBUILD)/tpedit.js; echo '</script>'; \
 	  printf "<script>\n(() => {\n'use strict';\n"; cat $(PAGE_SCRIPTS); printf '})();\n</script>\n'; } >> $@.tmp

@@ -42,15 +42,14 @@ EM_JS(void, webEventText, (int32_t * codePoints), { HEAP32.set(Module.tpeditText
 
 EM_JS(void, webCopy, (const char* text), { Module.tpeditCopy(UTF8ToString(text)); });
 
-// The canvas's pixels from `left`, `top` to `right`, `bottom` (inclusive) from `rgba`, R, G, B,
-// A bytes of the whole picture.
-EM_JS(void, webPaint,
-      (const uint8_t* rgba, int width, int height, int left, int top, int right, int bottom, int blinkOn,
-       int cursorOn),
-      {
-          Module.tpeditPaint(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, left, top,
-                             right, bottom, blinkOn != 0, cursorOn != 0);
-      });
+// A part of the picture to the canvas: `width` x `height` pixels at `left`, `top`, R, G, B, A
+// bytes row after row at `rgba`; then, once the frame's parts are all there, its phase.
+EM_JS(void, webPaint, (const uint8_t* rgba, int left, int top, int width, int height), {
+    Module.tpeditPaint(
+        new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), left,
+        top);
+});
+EM_JS(void, webPainted, (int blinkOn, int cursorOn), { Module.tpeditPainted(blinkOn != 0, cursorOn != 0); });
 
 EM_JS(void, webTone, (uint32_t hertz), { Module.tpeditTone(hertz); });
 
@@ -106,22 +105,40 @@ uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now
 
 void WebHost::draw() {
     const std::vector<int>& drawn = screen_.draw(nowMicros(), false);
-    // Only the cells drawn go to the canvas: a blinking cursor then costs one cell.
-    const int width = screen_.width(), dots = screen_.dots();
-    int left = pc::ScreenColumns, right = -1, top = pc::ScreenRows, bottom = -1;
-    for (int cell : drawn) {
-        left = std::min(left, cell % pc::ScreenColumns);
-        right = std::max(right, cell % pc::ScreenColumns);
-        top = std::min(top, cell / pc::ScreenColumns);
-        bottom = std::max(bottom, cell / pc::ScreenColumns);
+    // Only the cells drawn go to the canvas, a part for each run of them in a row, a run above
+    // one of the same columns taken in: a blink costs its cells, a new screen one part.
+    struct Part {
+        int left, right, top, bottom;  // cells
+    };
+    std::vector<Part> parts;
+    for (size_t i = 0; i < drawn.size();) {
+        int row = drawn[i] / pc::ScreenColumns, left = drawn[i] % pc::ScreenColumns, right = left;
+        for (++i; i < drawn.size() && right + 1 < pc::ScreenColumns &&
+                  drawn[i] == row * pc::ScreenColumns + right + 1;
+             ++i)
+            ++right;
+        bool below = false;
+        for (Part& part : parts) {
+            if (part.bottom == row - 1 && part.left == left && part.right == right) {
+                part.bottom = row;
+                below = true;
+            }
+        }
+        if (!below) parts.push_back({left, right, row, row});
     }
-    for (int y = top * pc::GlyphRows; y < (bottom + 1) * pc::GlyphRows; ++y) {
-        size_t first = static_cast<size_t>(y) * width + static_cast<size_t>(left) * dots;
-        toRgba(screen_.pixels() + first, static_cast<size_t>(right - left + 1) * dots, &rgba_[first * 4]);
+    const int width = screen_.width(), dots = screen_.dots();
+    for (const Part& part : parts) {
+        int partWidth = (part.right - part.left + 1) * dots,
+            partHeight = (part.bottom - part.top + 1) * pc::GlyphRows;
+        for (int y = 0; y < partHeight; ++y) {
+            toRgba(screen_.pixels() + static_cast<size_t>(part.top * pc::GlyphRows + y) * width +
+                       part.left * dots,
+                   static_cast<size_t>(partWidth), &rgba_[static_cast<size_t>(y) * partWidth * 4]);
+        }
+        webPaint(rgba_.data(), part.left * dots, part.top * pc::GlyphRows, partWidth, partHeight);
     }
     pc::BlinkPhase phase = screen_.phase();
-    webPaint(rgba_.data(), width, screen_.height(), left * dots, top * pc::GlyphRows, (right + 1) * dots - 1,
-             (bottom + 1) * pc::GlyphRows - 1, phase.blinkOn, phase.cursorOn);
+    webPainted(phase.blinkOn, phase.cursorOn);
 }
 
 void WebHost::present(const pc::Frame& frame) {

@@ -41,7 +41,7 @@ private:
     hosts::PasteTyper paste_;
     uint8_t locks_ = 0;                           // the lock flags the flag byte holds
     hosts::Picture screen_;                       // the picture as the display model draws it
-    std::vector<uint8_t> rgba_;                   // the same as the canvas holds it
+    std::vector<uint8_t> rgba_;                   // a part of it as the canvas takes it
     uint16_t bottomRow_[pc::ScreenColumns] = {};  // the cells the page was told of last
     bool fileShown_ = false;
     std::string shownName_;  // what the page was told of the title file
