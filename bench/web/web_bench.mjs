@@ -230,3 +230,7 @@ console.log(
         `the blinking one in ${floorLoad.toFixed(1)} ms; a key to its frame ${floorKey.toFixed(1)} ms; ` +
         `idle CPU ${cpu(floors.static.idle, 'all').toFixed(2)} % and ${blinkingCpu.toFixed(2)} % with the cursor blinking (medians)`,
 );
+console.log(
+    `  the blinking one's renderer ${cpu(floors.blinking.idle, 'renderer').toFixed(2)} %, GPU process ${cpu(floors.blinking.idle, 'gpu').toFixed(2)} %, ` +
+        `the browser and the rest ${cpu(floors.blinking.idle, 'browser').toFixed(2)} % + ${cpu(floors.blinking.idle, 'other').toFixed(2)} %`,
+);

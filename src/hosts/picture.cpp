@@ -23,10 +23,12 @@ const std::vector<int>& Picture::draw(uint64_t now, bool whole) {
     // With the frame as it was, only the phase can change a cell: the cursor's and blinking
     // ones (a blink costs the host that much, not a look at every cell).
     const bool samePicture = !whole && frame_ == shownFrame_;
-    const int cursorCell = frame_.cursorRow * pc::ScreenColumns + frame_.cursorColumn;
     for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
-        if (samePicture && !(frame_.cells[cell] & 0x8000) && cell != cursorCell) continue;
-        if (!whole && pc::cellLooksAlike(shownFrame_, shownPhase_, frame_, phase, cell)) continue;
+        bool phased = changesWithPhase(frame_, cell) || changesWithPhase(shownFrame_, cell);
+        if (samePicture && !phased) continue;
+        if (!whole && !(phaseElsewhere_ && phased) &&
+            pc::cellLooksAlike(shownFrame_, shownPhase_, frame_, phase, cell))
+            continue;
         pc::renderCell(frame_, font_, dots_, phase, cell % pc::ScreenColumns, cell / pc::ScreenColumns,
                        pixels_.data(), width());
         drawn_.push_back(cell);
@@ -34,6 +36,7 @@ const std::vector<int>& Picture::draw(uint64_t now, bool whole) {
     shownFrame_ = frame_;
     shownPhase_ = phase;
     drawnOnce_ = true;
+    phaseElsewhere_ = false;
     return drawn_;
 }
 

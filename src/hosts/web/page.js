@@ -141,23 +141,40 @@ function sleep(self, milliseconds, forInput, modified) {
             self.handed = false;
         }
     }
+    const blinks = self.blinks;
+    self.blinks = { parts: [[], [], [], []], times: [], phases: [] };
     if (self.events.length > 0 || self !== run) return Promise.resolve();
     return new Promise((resolve) => {
         self.idle = forInput;
         self.wake = () => {
             self.wokeAt = performance.now();
             clearTimeout(self.timer);
+            clearTimeout(self.blinkTimer);
             self.wake = null;
             self.idle = false;
             resolve();
         };
         if (milliseconds >= 0) self.timer = setTimeout(self.wake, milliseconds);
+        blinkNext(self, blinks, 0);
         if (forInput) {
             const waiters = idleWaiters;
             idleWaiters = [];
             waiters.forEach((resolveIdle) => resolveIdle());
         }
     });
+}
+
+// The picture's phases the editor handed out for its rest, each shown when it comes.
+function blinkNext(self, blinks, next) {
+    if (next >= blinks.times.length) return;
+    self.blinkTimer = setTimeout(() => {
+        if (self !== run) return;
+        const phase = blinks.phases[next];
+        for (const { image, left, top } of blinks.parts[phase]) context.putImageData(image, left, top);
+        page.frames += 1;
+        page.phase = { blinkOn: phase >= 2, cursorOn: phase % 2 === 1 };
+        blinkNext(self, blinks, next + 1);
+    }, blinks.times[next] - performance.now());
 }
 
 // What the editor says of its page, at the idle point after it changed: the tab's title as the
@@ -238,6 +255,8 @@ async function start(pageName, { restored = false } = {}) {
         modified: false,
         restored,
         handed: false, // events went to the editor since it last waited for input
+        blinks: { parts: [[], [], [], []], times: [], phases: [] }, // what the editor hands out for its next rest
+        blinkTimer: 0,
         pageName,
         fileName: null,
         opening: pageName ? opened.get(pageName).name : null,
@@ -262,6 +281,8 @@ async function start(pageName, { restored = false } = {}) {
             tpeditNextEvent: () => self.events.shift(),
             tpeditPaint: (part, left, top) => paint(self, part, left, top),
             tpeditPainted: (blinkOn, cursorOn) => painted(self, blinkOn, cursorOn),
+            tpeditBlinkPart: (phase, image, left, top) => self.blinks.parts[phase].push({ image, left, top }),
+            tpeditBlinks: (times, phases) => Object.assign(self.blinks, { times, phases }),
             tpeditTone: (hertz) => {
                 if (self !== run) return;
                 page.tones.push({ hertz, at: performance.now() });

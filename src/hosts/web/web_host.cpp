@@ -51,6 +51,20 @@ EM_JS(void, webPaint, (const uint8_t* rgba, int left, int top, int width, int he
 });
 EM_JS(void, webPainted, (int blinkOn, int cursorOn), { Module.tpeditPainted(blinkOn != 0, cursorOn != 0); });
 
+// At rest the page blinks the picture by itself until the editor's next wake-up: the parts of a
+// phase (blinkOn * 2 + cursorOn), as webPaint's, then when each phase is to show (the page's
+// clock, milliseconds) and which.
+EM_JS(void, webBlinkPart, (int phase, const uint8_t* rgba, int left, int top, int width, int height), {
+    Module.tpeditBlinkPart(
+        phase,
+        new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4)), width, height),
+        left, top);
+});
+EM_JS(void, webBlinks, (const double* times, const int32_t* phases, int count), {
+    Module.tpeditBlinks(Array.from(HEAPF64.subarray(times >> 3, (times >> 3) + count)),
+                        Array.from(HEAP32.subarray(phases >> 2, (phases >> 2) + count)));
+});
+
 EM_JS(void, webTone, (uint32_t hertz), { Module.tpeditTone(hertz); });
 
 // A character the PC cannot type: the page rings its bell.
@@ -103,18 +117,19 @@ WebHost::WebHost()
 
 uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now() - startMillis_) * 1000); }
 
-void WebHost::draw() {
-    const std::vector<int>& drawn = screen_.draw(nowMicros(), false);
-    // Only the cells drawn go to the canvas, a part for each run of them in a row, a run above
-    // one of the same columns taken in: a blink costs its cells, a new screen one part.
+// The cells as parts of the picture, a part for each run of them in a row, a run above one of
+// the same columns taken in: a blink is its cells, a new screen one part. `pixels` is a whole
+// picture; each part goes to `send` as R, G, B, A rows with its place and size in pixels.
+template <typename Send>
+void WebHost::inParts(const std::vector<int>& cells, const uint32_t* pixels, Send send) {
     struct Part {
         int left, right, top, bottom;  // cells
     };
     std::vector<Part> parts;
-    for (size_t i = 0; i < drawn.size();) {
-        int row = drawn[i] / pc::ScreenColumns, left = drawn[i] % pc::ScreenColumns, right = left;
-        for (++i; i < drawn.size() && right + 1 < pc::ScreenColumns &&
-                  drawn[i] == row * pc::ScreenColumns + right + 1;
+    for (size_t i = 0; i < cells.size();) {
+        int row = cells[i] / pc::ScreenColumns, left = cells[i] % pc::ScreenColumns, right = left;
+        for (++i; i < cells.size() && right + 1 < pc::ScreenColumns &&
+                  cells[i] == row * pc::ScreenColumns + right + 1;
              ++i)
             ++right;
         bool below = false;
@@ -131,14 +146,53 @@ void WebHost::draw() {
         int partWidth = (part.right - part.left + 1) * dots,
             partHeight = (part.bottom - part.top + 1) * pc::GlyphRows;
         for (int y = 0; y < partHeight; ++y) {
-            toRgba(screen_.pixels() + static_cast<size_t>(part.top * pc::GlyphRows + y) * width +
-                       part.left * dots,
+            toRgba(pixels + static_cast<size_t>(part.top * pc::GlyphRows + y) * width + part.left * dots,
                    static_cast<size_t>(partWidth), &rgba_[static_cast<size_t>(y) * partWidth * 4]);
         }
-        webPaint(rgba_.data(), part.left * dots, part.top * pc::GlyphRows, partWidth, partHeight);
+        send(rgba_.data(), part.left * dots, part.top * pc::GlyphRows, partWidth, partHeight);
     }
+}
+
+void WebHost::draw() {
+    inParts(screen_.draw(nowMicros(), false), screen_.pixels(), webPaint);
     pc::BlinkPhase phase = screen_.phase();
     webPainted(phase.blinkOn, phase.cursorOn);
+}
+
+// The page blinks the picture while the editor rests: every cell a phase changes drawn in each
+// phase to come within a few seconds, and when each comes. The editor wakes at the last, or at
+// input, and draws those cells again, the page having shown other phases meanwhile.
+uint64_t WebHost::handOutBlinks(uint64_t now) {
+    constexpr int Changes = 48;  // some five seconds of the cursor's
+    const pc::Frame& frame = screen_.frame();
+    std::vector<double> times;
+    std::vector<int32_t> phases;
+    uint64_t at = now;
+    for (int i = 0; i < Changes; ++i) {
+        at = pc::nextPictureChange(frame, at, true);
+        pc::BlinkPhase phase = pc::blinkPhaseAt(at);
+        times.push_back(startMillis_ + static_cast<double>(at) / 1000);
+        phases.push_back(phase.blinkOn * 2 + phase.cursorOn);
+    }
+    std::vector<int> cells;
+    for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
+        if (hosts::Picture::changesWithPhase(frame, cell)) cells.push_back(cell);
+    }
+    phasePixels_.resize(static_cast<size_t>(screen_.width()) * screen_.height());
+    for (int phase = 0; phase < 4; ++phase) {
+        if (std::find(phases.begin(), phases.end(), phase) == phases.end()) continue;
+        for (int cell : cells) {
+            pc::renderCell(frame, vgaFont, Dots, {phase / 2 != 0, phase % 2 != 0}, cell % pc::ScreenColumns,
+                           cell / pc::ScreenColumns, phasePixels_.data(), screen_.width());
+        }
+        inParts(cells, phasePixels_.data(),
+                [phase](const uint8_t* rgba, int left, int top, int width, int height) {
+                    webBlinkPart(phase, rgba, left, top, width, height);
+                });
+    }
+    webBlinks(times.data(), phases.data(), static_cast<int>(times.size()));
+    screen_.phaseShownElsewhere();
+    return at;
 }
 
 void WebHost::present(const pc::Frame& frame) {
@@ -244,6 +298,7 @@ void WebHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
         if (now >= deadline || (forInput && !input.empty())) return;
         if (forInput) showFile();
         uint64_t until = std::min(deadline, screen_.nextChange(now));
+        if (forInput && deadline == UINT64_MAX && until != UINT64_MAX) until = handOutBlinks(now);
         double milliseconds = until == UINT64_MAX ? -1 : static_cast<double>(until - now + 999) / 1000;
         webSleep(milliseconds, forInput, editorModified());
     }
