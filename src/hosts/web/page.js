@@ -142,7 +142,7 @@ function sleep(self, milliseconds, forInput, modified) {
         }
     }
     const blinks = self.blinks;
-    self.blinks = { parts: [[], [], [], []], times: [], phases: [] };
+    self.blinks = noBlinks();
     if (self.events.length > 0 || self !== run) return Promise.resolve();
     return new Promise((resolve) => {
         self.idle = forInput;
@@ -150,12 +150,13 @@ function sleep(self, milliseconds, forInput, modified) {
             self.wokeAt = performance.now();
             clearTimeout(self.timer);
             clearTimeout(self.blinkTimer);
+            clearInterval(self.blinkInterval);
             self.wake = null;
             self.idle = false;
             resolve();
         };
         if (milliseconds >= 0) self.timer = setTimeout(self.wake, milliseconds);
-        blinkNext(self, blinks, 0);
+        blinkThrough(self, blinks);
         if (forInput) {
             const waiters = idleWaiters;
             idleWaiters = [];
@@ -164,17 +165,45 @@ function sleep(self, milliseconds, forInput, modified) {
     });
 }
 
-// The picture's phases the editor handed out for its rest, each shown when it comes.
-function blinkNext(self, blinks, next) {
-    if (next >= blinks.times.length) return;
-    self.blinkTimer = setTimeout(() => {
-        if (self !== run) return;
-        const phase = blinks.phases[next];
-        for (const { image, left, top } of blinks.parts[phase]) context.putImageData(image, left, top);
+// The picture's phases the editor handed out for its rest, each shown when it comes: the
+// cursor's cell where the cursor's phase changes, the blinking cells where the blink's does. The
+// changes come at even steps (the cursor's, or the blink's where no cursor shows), so one
+// interval timer serves them all.
+function blinkThrough(self, blinks) {
+    if (blinks.times.length === 0) return;
+    let next = 0;
+    const show = () => {
+        if (self !== run || next >= blinks.times.length) return;
+        const phase = blinks.phases[next++];
+        const changed = phase ^ blinks.shown;
+        for (let group = 0; group < 2; ++group) {
+            if (!(changed & (group === 0 ? 1 : 2))) continue;
+            for (const { image, bitmap, left, top } of blinks.parts[phase][group]) {
+                if (bitmap) context.drawImage(bitmap, left, top);
+                else context.putImageData(image, left, top);
+            }
+        }
+        blinks.shown = phase;
         page.frames += 1;
         page.phase = { blinkOn: phase >= 2, cursorOn: phase % 2 === 1 };
-        blinkNext(self, blinks, next + 1);
-    }, blinks.times[next] - performance.now());
+    };
+    const step = blinks.times.length > 1 ? blinks.times[1] - blinks.times[0] : 0;
+    self.blinkTimer = setTimeout(() => {
+        show();
+        if (step > 0) self.blinkInterval = setInterval(show, step);
+    }, blinks.times[0] - performance.now());
+}
+
+// A part as a bitmap as well, once the browser has made it: drawing one costs less than putting
+// image data.
+function keepBlinkPart(parts, image, left, top) {
+    const part = { image, bitmap: null, left, top };
+    parts.push(part);
+    if (window.createImageBitmap) createImageBitmap(image).then((bitmap) => (part.bitmap = bitmap), () => {});
+}
+
+function noBlinks() {
+    return { parts: [0, 1, 2, 3].map(() => [[], []]), shown: 0, times: [], phases: [] };
 }
 
 // What the editor says of its page, at the idle point after it changed: the tab's title as the
@@ -255,8 +284,9 @@ async function start(pageName, { restored = false } = {}) {
         modified: false,
         restored,
         handed: false, // events went to the editor since it last waited for input
-        blinks: { parts: [[], [], [], []], times: [], phases: [] }, // what the editor hands out for its next rest
+        blinks: noBlinks(), // what the editor hands out for its next rest
         blinkTimer: 0,
+        blinkInterval: 0,
         pageName,
         fileName: null,
         opening: pageName ? opened.get(pageName).name : null,
@@ -281,8 +311,8 @@ async function start(pageName, { restored = false } = {}) {
             tpeditNextEvent: () => self.events.shift(),
             tpeditPaint: (part, left, top) => paint(self, part, left, top),
             tpeditPainted: (blinkOn, cursorOn) => painted(self, blinkOn, cursorOn),
-            tpeditBlinkPart: (phase, image, left, top) => self.blinks.parts[phase].push({ image, left, top }),
-            tpeditBlinks: (times, phases) => Object.assign(self.blinks, { times, phases }),
+            tpeditBlinkPart: (phase, group, image, left, top) => keepBlinkPart(self.blinks.parts[phase][group], image, left, top),
+            tpeditBlinks: (shown, times, phases) => Object.assign(self.blinks, { shown, times, phases }),
             tpeditTone: (hertz) => {
                 if (self !== run) return;
                 page.tones.push({ hertz, at: performance.now() });

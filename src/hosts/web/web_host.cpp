@@ -52,16 +52,19 @@ EM_JS(void, webPaint, (const uint8_t* rgba, int left, int top, int width, int he
 EM_JS(void, webPainted, (int blinkOn, int cursorOn), { Module.tpeditPainted(blinkOn != 0, cursorOn != 0); });
 
 // At rest the page blinks the picture by itself until the editor's next wake-up: the parts of a
-// phase (blinkOn * 2 + cursorOn), as webPaint's, then when each phase is to show (the page's
-// clock, milliseconds) and which.
-EM_JS(void, webBlinkPart, (int phase, const uint8_t* rgba, int left, int top, int width, int height), {
-    Module.tpeditBlinkPart(
-        phase,
-        new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4)), width, height),
-        left, top);
-});
-EM_JS(void, webBlinks, (const double* times, const int32_t* phases, int count), {
-    Module.tpeditBlinks(Array.from(HEAPF64.subarray(times >> 3, (times >> 3) + count)),
+// phase (blinkOn * 2 + cursorOn), as webPaint's, for the cursor's cell (group 0) and for the
+// blinking ones (1); then the phase shown now, and when each phase is to show (the page's clock,
+// milliseconds) and which.
+EM_JS(void, webBlinkPart,
+      (int phase, int group, const uint8_t* rgba, int left, int top, int width, int height), {
+          Module.tpeditBlinkPart(
+              phase, group,
+              new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4)), width,
+                            height),
+              left, top);
+      });
+EM_JS(void, webBlinks, (int shown, const double* times, const int32_t* phases, int count), {
+    Module.tpeditBlinks(shown, Array.from(HEAPF64.subarray(times >> 3, (times >> 3) + count)),
                         Array.from(HEAP32.subarray(phases >> 2, (phases >> 2) + count)));
 });
 
@@ -117,15 +120,20 @@ WebHost::WebHost()
 
 uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now() - startMillis_) * 1000); }
 
+namespace {
+
+// A part of the picture, in pixels.
+struct Rect {
+    int left, top, width, height;
+};
+
 // The cells as parts of the picture, a part for each run of them in a row, a run above one of
-// the same columns taken in: a blink is its cells, a new screen one part. `pixels` is a whole
-// picture; each part goes to `send` as R, G, B, A rows with its place and size in pixels.
-template <typename Send>
-void WebHost::inParts(const std::vector<int>& cells, const uint32_t* pixels, Send send) {
-    struct Part {
+// the same columns taken in: a blink is its cells, a new screen one part.
+std::vector<Rect> partsOf(const std::vector<int>& cells, int dots) {
+    struct Run {
         int left, right, top, bottom;  // cells
     };
-    std::vector<Part> parts;
+    std::vector<Run> runs;
     for (size_t i = 0; i < cells.size();) {
         int row = cells[i] / pc::ScreenColumns, left = cells[i] % pc::ScreenColumns, right = left;
         for (++i; i < cells.size() && right + 1 < pc::ScreenColumns &&
@@ -133,28 +141,56 @@ void WebHost::inParts(const std::vector<int>& cells, const uint32_t* pixels, Sen
              ++i)
             ++right;
         bool below = false;
-        for (Part& part : parts) {
-            if (part.bottom == row - 1 && part.left == left && part.right == right) {
-                part.bottom = row;
+        for (Run& run : runs) {
+            if (run.bottom == row - 1 && run.left == left && run.right == right) {
+                run.bottom = row;
                 below = true;
             }
         }
-        if (!below) parts.push_back({left, right, row, row});
+        if (!below) runs.push_back({left, right, row, row});
     }
-    const int width = screen_.width(), dots = screen_.dots();
-    for (const Part& part : parts) {
-        int partWidth = (part.right - part.left + 1) * dots,
-            partHeight = (part.bottom - part.top + 1) * pc::GlyphRows;
-        for (int y = 0; y < partHeight; ++y) {
-            toRgba(pixels + static_cast<size_t>(part.top * pc::GlyphRows + y) * width + part.left * dots,
-                   static_cast<size_t>(partWidth), &rgba_[static_cast<size_t>(y) * partWidth * 4]);
-        }
-        send(rgba_.data(), part.left * dots, part.top * pc::GlyphRows, partWidth, partHeight);
+    std::vector<Rect> parts;
+    for (const Run& run : runs) {
+        parts.push_back({run.left * dots, run.top * pc::GlyphRows, (run.right - run.left + 1) * dots,
+                         (run.bottom - run.top + 1) * pc::GlyphRows});
     }
+    return parts;
 }
 
+// The smallest part of `part` outside which `a` and `b` (whole pictures `width` wide) agree;
+// empty (width 0) when they agree everywhere in it.
+Rect differingPart(const uint32_t* a, const uint32_t* b, int width, Rect part) {
+    int left = part.left + part.width, right = part.left - 1, top = part.top + part.height,
+        bottom = part.top - 1;
+    for (int y = part.top; y < part.top + part.height; ++y) {
+        for (int x = part.left; x < part.left + part.width; ++x) {
+            size_t at = static_cast<size_t>(y) * width + x;
+            if (a[at] == b[at]) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < left ? Rect{0, 0, 0, 0} : Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// A part of `pixels` (a whole picture `width` wide) to `send`, as R, G, B, A rows in `rgba`
+// with its place and size.
+template <typename Send>
+void sendPart(const uint32_t* pixels, int width, Rect part, std::vector<uint8_t>& rgba, Send send) {
+    for (int y = 0; y < part.height; ++y) {
+        web::toRgba(pixels + static_cast<size_t>(part.top + y) * width + part.left,
+                    static_cast<size_t>(part.width), &rgba[static_cast<size_t>(y) * part.width * 4]);
+    }
+    send(rgba.data(), part.left, part.top, part.width, part.height);
+}
+
+}  // namespace
+
 void WebHost::draw() {
-    inParts(screen_.draw(nowMicros(), false), screen_.pixels(), webPaint);
+    for (Rect part : partsOf(screen_.draw(nowMicros(), false), screen_.dots()))
+        sendPart(screen_.pixels(), screen_.width(), part, rgba_, webPaint);
     pc::BlinkPhase phase = screen_.phase();
     webPainted(phase.blinkOn, phase.cursorOn);
 }
@@ -174,23 +210,42 @@ uint64_t WebHost::handOutBlinks(uint64_t now) {
         times.push_back(startMillis_ + static_cast<double>(at) / 1000);
         phases.push_back(phase.blinkOn * 2 + phase.cursorOn);
     }
-    std::vector<int> cells;
+    // The cursor's cell changes with the cursor's phase, the blinking ones with the blink's: each
+    // change of phase shows again only the group it changes.
+    std::vector<int> groups[2];
+    const int cursorCell = frame.cursorRow * pc::ScreenColumns + frame.cursorColumn;
     for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
-        if (hosts::Picture::changesWithPhase(frame, cell)) cells.push_back(cell);
+        if (cell == cursorCell) groups[0].push_back(cell);
+        if (frame.cells[cell] & 0x8000) groups[1].push_back(cell);
     }
-    phasePixels_.resize(static_cast<size_t>(screen_.width()) * screen_.height());
-    for (int phase = 0; phase < 4; ++phase) {
-        if (std::find(phases.begin(), phases.end(), phase) == phases.end()) continue;
+    // Each phase's cells, and only as much of them as looks different in the group's other phase.
+    const size_t size = static_cast<size_t>(screen_.width()) * screen_.height();
+    phasePixels_.resize(size);
+    otherPixels_.resize(size);
+    auto render = [&frame](const std::vector<int>& cells, int phase, uint32_t* into) {
         for (int cell : cells) {
             pc::renderCell(frame, vgaFont, Dots, {phase / 2 != 0, phase % 2 != 0}, cell % pc::ScreenColumns,
-                           cell / pc::ScreenColumns, phasePixels_.data(), screen_.width());
+                           cell / pc::ScreenColumns, into, pc::pixelWidth(Dots));
         }
-        inParts(cells, phasePixels_.data(),
-                [phase](const uint8_t* rgba, int left, int top, int width, int height) {
-                    webBlinkPart(phase, rgba, left, top, width, height);
-                });
+    };
+    for (int phase = 0; phase < 4; ++phase) {
+        if (std::find(phases.begin(), phases.end(), phase) == phases.end()) continue;
+        for (int group = 0; group < 2; ++group) {
+            render(groups[group], phase, phasePixels_.data());
+            render(groups[group], phase ^ (group == 0 ? 1 : 2), otherPixels_.data());
+            for (Rect part : partsOf(groups[group], Dots)) {
+                Rect changed = differingPart(phasePixels_.data(), otherPixels_.data(), screen_.width(), part);
+                if (changed.width == 0) continue;
+                sendPart(phasePixels_.data(), screen_.width(), changed, rgba_,
+                         [phase, group](const uint8_t* rgba, int left, int top, int width, int height) {
+                             webBlinkPart(phase, group, rgba, left, top, width, height);
+                         });
+            }
+        }
     }
-    webBlinks(times.data(), phases.data(), static_cast<int>(times.size()));
+    pc::BlinkPhase shown = screen_.phase();
+    webBlinks(shown.blinkOn * 2 + shown.cursorOn, times.data(), phases.data(),
+              static_cast<int>(times.size()));
     screen_.phaseShownElsewhere();
     return at;
 }

@@ -32,8 +32,6 @@ public:
 
 private:
     void draw();
-    template <typename Send>
-    void inParts(const std::vector<int>& cells, const uint32_t* pixels, Send send);
     uint64_t handOutBlinks(uint64_t now);
     void showFile();
     void takeEvents(pc::InputQueue& input);
@@ -45,7 +43,8 @@ private:
     uint8_t locks_ = 0;                           // the lock flags the flag byte holds
     hosts::Picture screen_;                       // the picture as the display model draws it
     std::vector<uint8_t> rgba_;                   // a part of it as the canvas takes it
-    std::vector<uint32_t> phasePixels_;           // cells drawn in the phases the page shows itself
+    std::vector<uint32_t> phasePixels_;           // cells drawn in the phases the page shows itself,
+    std::vector<uint32_t> otherPixels_;           // and in the phases they take turns with
     uint16_t bottomRow_[pc::ScreenColumns] = {};  // the cells the page was told of last
     bool fileShown_ = false;
     std::string shownName_;  // what the page was told of the title file
