@@ -173,7 +173,10 @@ function blinkThrough(self, blinks) {
     if (blinks.times.length === 0) return;
     let next = 0;
     const show = () => {
-        if (self !== run || next >= blinks.times.length) return;
+        if (self !== run || next >= blinks.times.length) {
+            clearInterval(self.blinkInterval);
+            return;
+        }
         const phase = blinks.phases[next++];
         const changed = phase ^ blinks.shown;
         for (let group = 0; group < 2; ++group) {
@@ -271,8 +274,10 @@ function push(event) {
 
 async function start(pageName, { restored = false } = {}) {
     if (run) {
-        run.stopped = true;
+        // Nothing of a run before may keep it alive: its program is dropped with it.
         clearTimeout(run.timer);
+        clearTimeout(run.blinkTimer);
+        clearInterval(run.blinkInterval);
     }
     againButton.hidden = true;
     const self = {
