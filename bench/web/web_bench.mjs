@@ -133,8 +133,15 @@ async function responsiveness(url) {
 
 // Idle with the cursor blinking in the edit area, as a user leaves the page, once the browser
 // has settled (compiling the page's code in the background takes a few seconds after a load).
-async function idleRun(url) {
+// `blank`: on a new page, where only the cursor blinks (the sample page has blinking text too).
+async function idleRun(url, blank = false) {
     const { page } = await openPage(browser, url);
+    if (blank) {
+        await page.click('#new');
+        await page.click('#newDialog button[value="make"]');
+        await page.waitForFunction(() => window.tpeditPage.file === 'NEW.NFO');
+        await idle(page);
+    }
     await sleep(5000);
     const counters = () => page.evaluate(() => [window.tpeditPage.frames, window.tpeditPage.busyMilliseconds]);
     const [framesBefore, busyBefore] = await counters();
@@ -188,13 +195,16 @@ async function memoryRun(url) {
 const results = [];
 for (const file of pages) {
     const url = pathToFileURL(path.resolve(file)).href;
-    results.push({ file, url, ...(await responsiveness(url)), idle: [], memory: await memoryRun(url) });
+    results.push({ file, url, ...(await responsiveness(url)), idle: [], blankIdle: [], memory: await memoryRun(url) });
 }
 const floors = { static: { url: floorUrl(false), idle: [] }, blinking: { url: floorUrl(true), idle: [] } };
 Object.assign(floors.static, await responsiveness(floors.static.url));
 Object.assign(floors.blinking, await responsiveness(floors.blinking.url));
 for (let run = 0; run < IdleRuns; ++run) {
-    for (const result of results) result.idle.push(await idleRun(result.url));
+    for (const result of results) {
+        result.idle.push(await idleRun(result.url));
+        result.blankIdle.push(await idleRun(result.url, true));
+    }
     floors.static.idle.push(await idleRun(floors.static.url));
     floors.blinking.idle.push(await idleRun(floors.blinking.url));
 }
@@ -204,7 +214,7 @@ const cpu = (runs, key) => median(runs.map((run) => run[key]));
 const blinkingCpu = cpu(floors.blinking.idle, 'all');
 const floorKey = median(floors.static.keyToFrame);
 const floorLoad = median(floors.blinking.loads);
-for (const { file, loads, editorLoads, keyToFrame, idle: runs, memory } of results) {
+for (const { file, loads, editorLoads, keyToFrame, idle: runs, blankIdle, memory } of results) {
     const html = fs.readFileSync(file);
     const gzipped = zlib.gzipSync(html, { level: 9 }).length;
     const show = (key) => cpu(runs, key).toFixed(2);
@@ -217,6 +227,7 @@ for (const { file, loads, editorLoads, keyToFrame, idle: runs, memory } of resul
             `${median(runs.map((run) => run.frames))} frames painted), ${(cpu(runs, 'all') / blinkingCpu).toFixed(2)}x the blinking canvas's (goal <= 1.15)`,
     );
     console.log(`  the page's renderer        ${show('renderer')} %, of which the editor's own work ${show('editor')} % (wake-up to wait)`);
+    console.log(`  on a new page, only the cursor blinking: ${cpu(blankIdle, 'all').toFixed(2)} %, ${(cpu(blankIdle, 'all') / blinkingCpu).toFixed(2)}x`);
     console.log(`  the GPU process            ${show('gpu')} % (it composites what the page shows)`);
     console.log(`  the browser and the rest   ${show('browser')} % + ${show('other')} %`);
     console.log(

@@ -196,10 +196,10 @@ void WebHost::draw() {
 }
 
 // The page blinks the picture while the editor rests: every cell a phase changes drawn in each
-// phase to come within a few seconds, and when each comes. The editor wakes at the last, or at
+// phase to come within a minute, and when each comes. The editor wakes at the last, or at
 // input, and draws those cells again, the page having shown other phases meanwhile.
 uint64_t WebHost::handOutBlinks(uint64_t now) {
-    constexpr int Changes = 48;  // some five seconds of the cursor's
+    constexpr int Changes = 512;  // a minute of the cursor's
     const pc::Frame& frame = screen_.frame();
     std::vector<double> times;
     std::vector<int32_t> phases;
