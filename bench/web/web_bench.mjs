@@ -136,6 +136,11 @@ async function responsiveness(url) {
 // `blank`: on a new page, where only the cursor blinks (the sample page has blinking text too).
 async function idleRun(url, blank = false) {
     const { page } = await openPage(browser, url);
+    if (blank && !(await page.$('#new'))) {
+        // A page from before New.
+        await page.close();
+        return null;
+    }
     if (blank) {
         await page.click('#new');
         await page.click('#newDialog button[value="make"]');
@@ -210,7 +215,7 @@ for (let run = 0; run < IdleRuns; ++run) {
 }
 await browser.close();
 
-const cpu = (runs, key) => median(runs.map((run) => run[key]));
+const cpu = (runs, key) => median(runs.filter(Boolean).map((run) => run[key]));
 const blinkingCpu = cpu(floors.blinking.idle, 'all');
 const floorKey = median(floors.static.keyToFrame);
 const floorLoad = median(floors.blinking.loads);
