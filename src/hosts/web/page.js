@@ -37,7 +37,6 @@ const page = {
     ended: null,
     restoreLooked: false, // the page has looked for work a tab left unsaved
     kept: () => keeping, // resolves once what is to be kept so far is written
-    copied: null, // the text of the block Ctrl+C kept last
     pageBytes: () => Array.from(pageBytes(run)), // the page as a save would write it
     get modified() {
         return Boolean(run && run.modified);
@@ -611,7 +610,6 @@ async function pasteClipboard() {
 
 function copied(self, text) {
     if (self !== run) return;
-    page.copied = text;
     if (!navigator.clipboard) return;
     navigator.clipboard.writeText(text).catch((error) => say(`The block is kept for Ctrl+P, but the clipboard refused it (${error.message}).`));
 }

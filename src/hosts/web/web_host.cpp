@@ -109,19 +109,6 @@ namespace {
 
 constexpr int Dots = 9;
 
-}  // namespace
-
-WebHost::WebHost()
-    : startMillis_(emscripten_get_now()), startSecond_(hosts::timeOfDayNow().second), screen_(vgaFont, Dots) {
-    rgba_.resize(static_cast<size_t>(screen_.width()) * screen_.height() * 4);
-    screen_.setBlinking(webBlinking() != 0);
-    webVirtualScreen(pc::VirtualWidth, pc::VirtualHeight);
-}
-
-uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now() - startMillis_) * 1000); }
-
-namespace {
-
 // A part of the picture, in pixels.
 struct Rect {
     int left, top, width, height;
@@ -187,6 +174,15 @@ void sendPart(const uint32_t* pixels, int width, Rect part, std::vector<uint8_t>
 }
 
 }  // namespace
+
+WebHost::WebHost()
+    : startMillis_(emscripten_get_now()), startSecond_(hosts::timeOfDayNow().second), screen_(vgaFont, Dots) {
+    rgba_.resize(static_cast<size_t>(screen_.width()) * screen_.height() * 4);
+    screen_.setBlinking(webBlinking() != 0);
+    webVirtualScreen(pc::VirtualWidth, pc::VirtualHeight);
+}
+
+uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now() - startMillis_) * 1000); }
 
 void WebHost::draw() {
     for (Rect part : partsOf(screen_.draw(nowMicros(), false), screen_.dots()))
