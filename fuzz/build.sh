@@ -15,7 +15,7 @@ core_flags=(-fno-exceptions -fno-rtti -funwind-tables)
 
 core=()
 while read -r folder; do core+=("$root/$folder"/*.cpp); done < "$root/src/core/folders.txt"
-rest=("$root"/src/pc/machine.cpp "$root"/src/pc/dosfiles.cpp "$root"/src/pc/keyboard.cpp "$root"/src/pc/display.cpp "$root"/src/hosts/cp437.cpp "$root"/src/hosts/recovery.cpp
+rest=("$root"/src/pc/machine.cpp "$root"/src/pc/dosfiles.cpp "$root"/src/pc/keyboard.cpp "$root"/src/pc/display.cpp "$root"/src/hosts/cp437.cpp "$root"/src/hosts/recovery.cpp "$root"/src/text/names.cpp
   "$root"/src/hosts/scripted/*.cpp "$root"/fuzz/fuzz_support.cpp)
 # The text-art readers and writers (not the files, the PNG or the commands, which need libpng
 # and FreeType): a target for each importer and one for SAUCE.

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "pc/dosfiles.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -63,6 +64,7 @@ Machine::Machine(Host& host, uint32_t bootTicks)
 
 Machine::~Machine() {
     if (toneHertz_ != 0) host_.tone(0);
+    releaseEditedFile();
     installed = nullptr;
 }
 

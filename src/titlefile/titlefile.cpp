@@ -2,6 +2,7 @@
 // written, and no file is ever created, shortened or lengthened.
 #include "titlefile/titlefile.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "editor/editor.h"
@@ -76,26 +77,120 @@ bool typeFileName() {
     return true;
 }
 
-// Writes the page over the start of the file and makes it durable; false on any shortfall.
-bool writePage(int16_t handle) {
-    // The page is written over bytes the file already has, never past its end.
-    int32_t length = dosSeek(handle, 0, DosSeekEnd);
-    if (length < PageImageSize || dosSeek(handle, 0, DosSeekSet) != 0) return false;
+enum class SaveOutcome { Saved, Failed, Replaced, ChangedOnDisk };
+
+bool sameFile(const DosFileId& a, const DosFileId& b) {
+    return a.device == b.device && a.inodeLow == b.inodeLow && a.inodeHigh == b.inodeHigh;
+}
+
+// Writes the page over the start of the file and makes it durable, but only into the file that
+// was loaded and only over the page this editor loaded or saved last.
+SaveOutcome writePage(int16_t handle) {
+    if (!sameFile(dosFileId(handle), state.fileId)) return SaveOutcome::Replaced;
+    uint8_t onDisk[PageImageSize];
+    int16_t got = dosRead(handle, onDisk, PageImageSize);
+    if (got < 0) return SaveOutcome::Failed;
+    // A whole page read also shows that the write cannot lengthen the file.
+    if (got != PageImageSize || memcmp(onDisk, state.pageOnDisk, PageImageSize) != 0)
+        return SaveOutcome::ChangedOnDisk;
+    if (dosSeek(handle, 0, DosSeekSet) != 0) return SaveOutcome::Failed;
     screenToImage();
-    if (dosWrite(handle, state.pageImage, PageImageSize) != PageImageSize) return false;
-    return dosCommit(handle);
+    bool written = dosWrite(handle, state.pageImage, PageImageSize) == PageImageSize && dosCommit(handle);
+    // After a failed write the file holds the page before, this one or some of each: what it
+    // holds is this editor's to write over at the next save.
+    bool reread = !written && dosSeek(handle, 0, DosSeekSet) == 0 &&
+                  dosRead(handle, state.pageOnDisk, PageImageSize) == PageImageSize;
+    if (!reread) memcpy(state.pageOnDisk, state.pageImage, PageImageSize);
+    return written ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+// A message of ours that names the file: `format` names it with its first %s; when the row has
+// no room for that, the message goes without the name, then keeps the end of `kept`.
+void flashNamed(const char* format, const char* shortFormat, const char* kept = "") {
+    char message[160];
+    int length = snprintf(message, sizeof message, format, state.fileName, kept);
+    if (length > TextColumns) length = snprintf(message, sizeof message, shortFormat, kept);
+    if (length > TextColumns) {
+        size_t room = TextColumns - (length - strlen(kept)) - 3;
+        char tail[TextColumns];
+        strcpy(tail, "...");
+        strcat(tail, kept + strlen(kept) - room);
+        snprintf(message, sizeof message, shortFormat, tail);
+    }
+    flashMessage(message);
+}
+
+// Another program wrote the page since this editor loaded or saved it: the page on screen goes
+// into a new file beside it, and the file stays as the other left it.
+void keepChangedPage() {
+    char work[TitleFileDosNameSize];
+    titleFileDosName(state.fileName, work);
+    screenToImage();
+    char kept[TitleFileDosNameSize + 16];
+    beep(300, 1);
+    if (dosKeepBeside(work, state.pageImage, PageImageSize, kept, sizeof kept)) {
+        flashNamed("Error: %s changed on disk; page kept in %s", "Error: changed on disk; page kept in %s", kept);
+    } else {
+        flashNamed("Error: %s changed on disk; nothing saved", "Error: changed on disk; nothing saved");
+    }
+}
+
+// Pages that earlier sessions kept beside the file (at a hang-up, or a save refused): told
+// before the user edits, with the command that puts the newest back; any key goes on.
+void noticeKeptPages() {
+    constexpr int16_t Width = TextColumns - 2, CommandRows = 4, Top = 7;
+    char work[TitleFileDosNameSize];
+    titleFileDosName(state.fileName, work);
+    char command[Width * CommandRows + 1];
+    uint16_t count = dosKeptPages(work, command, sizeof command);
+    if (count == 0) return;
+    char first[Width + 1];
+    if (count == 1) {
+        strcpy(first, "A page from an earlier session is kept beside this file.");
+    } else {
+        snprintf(first, sizeof first, "%d pages from earlier sessions are kept beside this file.", count);
+    }
+    int16_t commandRows = static_cast<int16_t>((strlen(command) + Width - 1) / Width);
+    int16_t bottom = static_cast<int16_t>(Top + commandRows + 4);
+    Cell saved[CommandRows + 5][TextColumns];
+    for (int16_t r = Top; r <= bottom; ++r) {
+        for (int16_t c = 0; c < TextColumns; ++c) saved[r - Top][c] = readCell(c, r);
+    }
+    constexpr int16_t Attribute = 0x1F;
+    for (int16_t r = Top + 1; r < bottom; ++r) putLine(0, r, "", Attribute);
+    drawFrame(0, Top, TextColumns - 1, bottom, Attribute, 1);
+    putText(1, Top + 1, first, Attribute);
+    putText(1, Top + 2, "To put the newest back into the file, leave tpedit and run:", Attribute);
+    for (int16_t r = 0; r < commandRows; ++r) {
+        char part[Width + 1] = {};
+        size_t rest = strlen(command + r * Width);
+        memcpy(part, command + r * Width, rest < Width ? rest : Width);
+        putText(1, static_cast<int16_t>(Top + 3 + r), part, 0x1E);
+    }
+    const char last[] = "Press a key to edit the page as the file holds it now.";
+    putText(1, static_cast<int16_t>(bottom - 1), last, Attribute);
+    setCursor(static_cast<int16_t>(sizeof last), static_cast<int16_t>(bottom - 1));
+    readEvent(EventKeyboard);
+    for (int16_t r = Top; r <= bottom; ++r) {
+        for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, r, saved[r - Top][c]);
+    }
+    setCursor(EditArea.left, EditArea.top);
 }
 
 }  // namespace
 
+// The name keeps its case: DOS matches names without regard to it anyway, and where a folder
+// holds both TITLE.NFO and title.nfo the one typed is the one meant.
 bool titleFileDosName(const char* name, char (&work)[TitleFileDosNameSize]) {
     size_t length = strlen(name);
     if (length > sizeof work - 5) return false;
+    char upper[TitleFileDosNameSize];
     for (size_t i = 0; i <= length; ++i) {
         char ch = name[i];
-        work[i] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+        upper[i] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
     }
-    if (strstr(work, ".NFO") == nullptr) strcat(work, ".NFO");
+    strcpy(work, name);
+    if (strstr(upper, ".NFO") == nullptr) strcat(work, ".NFO");
     return true;
 }
 
@@ -140,12 +235,20 @@ int16_t promptAndLoad() {
                 emptyFileName();
                 message = "Error: File not found";
             } else {
-                int16_t got = dosRead(handle, state.pageImage, PageImageSize);
+                bool loaded = dosRead(handle, state.pageImage, PageImageSize) == PageImageSize;
+                bool shared = false;
+                if (loaded) {
+                    state.fileId = dosFileId(handle);
+                    memcpy(state.pageOnDisk, state.pageImage, PageImageSize);
+                    shared = dosMarkEdited(handle);
+                }
                 dosClose(handle);
-                if (got == PageImageSize) {
+                if (loaded) {
                     imageToScreen();
                     showStatus(state.fileName);
                     setCursor(EditArea.left, EditArea.top);
+                    if (shared) flashNamed("Note: %s is open in another tpedit too", "Note: open in another tpedit too");
+                    noticeKeptPages();
                     return 0;
                 }
                 beep(300, 1);
@@ -175,22 +278,30 @@ KeyCode promptAndSave(KeyCode key) {
         setCursor(state.editCol, state.editRow);
         result = 0;
     } else if (ch == 'Y' || ch == 'y') {
-        int16_t handle = openTitleFile(state.fileName, DosWrite);
+        int16_t handle = openTitleFile(state.fileName, DosReadWrite);
         if (handle < 0) {
             beep(300, 1);
             flashMessage("Error: File not found");
             result = 0;
         } else {
-            bool written = writePage(handle);
-            if (!dosClose(handle)) written = false;
-            if (written) {
-                setCursor(state.editCol, state.editRow);
-                state.modifiedCount = 0;
-            } else {
-                beep(300, 1);
-                flashMessage("Error: File write error");
-                result = 0;
+            SaveOutcome outcome = writePage(handle);
+            if (!dosClose(handle) && outcome == SaveOutcome::Saved) outcome = SaveOutcome::Failed;
+            switch (outcome) {
+                case SaveOutcome::Saved:
+                    setCursor(state.editCol, state.editRow);
+                    state.modifiedCount = 0;
+                    break;
+                case SaveOutcome::Failed:
+                    beep(300, 1);
+                    flashMessage("Error: File write error");
+                    break;
+                case SaveOutcome::Replaced:
+                    beep(300, 1);
+                    flashNamed("Error: %s was replaced; nothing saved", "Error: file replaced; nothing saved");
+                    break;
+                case SaveOutcome::ChangedOnDisk: keepChangedPage(); break;
             }
+            if (outcome != SaveOutcome::Saved) result = 0;
         }
     }
     showStatus(state.fileName);

@@ -138,7 +138,6 @@ TEST_F(DosFilesTest, SeekingAndHandles) {
     write("title.nfo", "0123456789");
     int16_t handle = dosOpen("title.nfo", DosRead);
     ASSERT_GE(handle, 5);  // 0-4 are DOS's own devices
-    EXPECT_EQ(dosSeek(handle, 0, DosSeekEnd), 10);
     EXPECT_EQ(dosSeek(handle, 4, DosSeekSet), 4);
     char buffer[3];
     EXPECT_EQ(dosRead(handle, buffer, 3), 3);

@@ -5,7 +5,7 @@ WEBBUILD ?= build-web
 export NODE_PATH := /usr/share/nodejs
 EMXX := em++
 CORE_SOURCES := $(wildcard $(addsuffix /*.cpp,$(file <src/core/folders.txt)))
-WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/timeofday.cpp \
+WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/text/names.cpp src/hosts/pckeyboard.cpp src/hosts/timeofday.cpp \
   src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp
 CXXFLAGS_WEB := -O2 -std=c++20 -fno-exceptions -fno-rtti -Wall -Wextra -Werror -Isrc
 OBJECTS := $(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(WEB_SOURCES)) $(WEBBUILD)/obj/vgafont_table.o
