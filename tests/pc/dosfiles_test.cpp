@@ -1,9 +1,11 @@
 // DOS file opens on a real folder: existing regular files only, never created or truncated,
-// names matched without regard to case.
+// names matched without regard to case unless one is exactly as written.
 #include "pc/dosfiles.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +62,7 @@ TEST_F(DosFilesTest, NamesMatchWithoutRegardToCaseComponentByComponent) {
     write("Sub/Deeper/Page.Nfo", "nested");
     write("both.nfo", "exact lower");
     write("BOTH.NFO", "exact upper");
+    write("back\\slash.nfo", "a backslash");
     struct Case {
         const char* name;
         const char* opens;
@@ -80,6 +83,12 @@ TEST_F(DosFilesTest, NamesMatchWithoutRegardToCaseComponentByComponent) {
         {"missing\\title.nfo", "(none)"},
         {"title.nfo\\x", "(none)"},
         {"", "(none)"},
+        {"back\\slash.nfo", "a backslash"},  // a name as it is written is that file
+        {"BACK\\SLASH.NFO", "(none)"},
+        {"title.nfo\\.", "(none)"},  // no path goes on through a file
+        {"title.nfo/.", "(none)"},
+        {"title.nfo\\..\\title.nfo", "(none)"},
+        {"sub\\deeper\\page.nfo\\.", "(none)"},
     };
     for (const Case& c : cases) EXPECT_EQ(readThrough(c.name), c.opens) << c.name;
     std::string absolute = (folder / "SUB" / "deeper" / "PAGE.NFO").string();
@@ -96,6 +105,18 @@ TEST_F(DosFilesTest, AWriteOnlyOpenNeverTruncatesAndCannotRead) {
     EXPECT_EQ(dosWrite(handle, "ab\r\n", 4), 4);  // binary: no line-end translation
     EXPECT_TRUE(dosClose(handle));
     EXPECT_EQ(read("title.nfo"), "ab\r\n456789");
+}
+
+TEST_F(DosFilesTest, AReadWriteOpenReadsAndWritesOverTheStartOnly) {
+    write("title.nfo", "0123456789");
+    int16_t handle = dosOpen("TITLE.NFO", DosReadWrite);
+    ASSERT_GE(handle, 0);
+    char buffer[4];
+    EXPECT_EQ(dosRead(handle, buffer, sizeof buffer), 4);
+    EXPECT_EQ(dosSeek(handle, 0, DosSeekSet), 0);
+    EXPECT_EQ(dosWrite(handle, "ab", 2), 2);
+    EXPECT_TRUE(dosClose(handle));
+    EXPECT_EQ(read("title.nfo"), "ab23456789");
 }
 
 TEST_F(DosFilesTest, AReadOnlyOpenCannotWrite) {
@@ -174,6 +195,74 @@ TEST_F(DosFilesTest, InjectedFaultsFailTheCallTheyAreDueFor) {
     pc::injectDosFault({pc::DosCall::Close});
     EXPECT_FALSE(dosClose(first));
     EXPECT_EQ(pc::openDosHandles(), 0);  // a failed close still frees the handle
+}
+
+// The identity of the file a handle reached: another file that takes the name is told apart, a
+// second name of the same file is not.
+TEST_F(DosFilesTest, AFileIsToldFromAnotherThatTakesItsName) {
+    auto idOf = [](const char* name) {
+        int16_t handle = dosOpen(name, DosRead);
+        EXPECT_GE(handle, 0) << name;
+        DosFileId id = dosFileId(handle);
+        dosClose(handle);
+        return std::vector<uint32_t>{id.device, id.inodeLow, id.inodeHigh};
+    };
+    write("title.nfo", "first");
+    auto first = idOf("title.nfo");
+    fs::create_hard_link(folder / "title.nfo", folder / "alias.nfo");
+    EXPECT_EQ(idOf("alias.nfo"), first);
+    write("other.nfo", "first");
+    fs::rename(folder / "other.nfo", folder / "title.nfo");
+    EXPECT_NE(idOf("title.nfo"), first);
+}
+
+// Pages kept beside a title file take the next free name, never over or through another file,
+// and the newest is the one the command puts back.
+TEST_F(DosFilesTest, KeptPagesGoBesideTheFileUnderNewNames) {
+    write("title.nfo", "page");
+    char kept[64], command[512];
+    EXPECT_EQ(dosKeptPages("TITLE.NFO", command, sizeof command), 0);
+    ASSERT_TRUE(dosKeepBeside("TITLE.NFO", "one", 3, kept, sizeof kept));
+    EXPECT_STREQ(kept, "title.nfo.save");
+    ASSERT_TRUE(dosKeepBeside("title.nfo", "two", 3, kept, sizeof kept));
+    EXPECT_STREQ(kept, "title.nfo.save.1");
+    fs::create_symlink(folder / "elsewhere", folder / "title.nfo.save.2");
+    ASSERT_TRUE(dosKeepBeside("title.nfo", "three", 5, kept, sizeof kept));
+    EXPECT_STREQ(kept, "title.nfo.save.3");
+    EXPECT_FALSE(fs::exists(folder / "elsewhere")) << "a link there is not followed";
+    EXPECT_EQ(read("title.nfo.save"), "one");
+    EXPECT_EQ(read("title.nfo.save.3"), "three");
+    EXPECT_EQ(read("title.nfo"), "page");
+    EXPECT_FALSE(dosKeepBeside("missing.nfo", "x", 1, kept, sizeof kept));
+
+    EXPECT_EQ(dosKeptPages("TITLE.NFO", command, sizeof command), 3);
+    std::string own = (folder / "title.nfo").string();
+    EXPECT_EQ(std::string(command), "tpedit import " + own + ".save.3 " + own);
+    // A command cut short would do something else: it names the files in their folder then.
+    EXPECT_EQ(dosKeptPages("TITLE.NFO", command, 48), 3);
+    EXPECT_STREQ(command, "tpedit import title.nfo.save.3 title.nfo");
+    EXPECT_EQ(dosKeptPages("missing.nfo", command, sizeof command), 0);
+}
+
+// Each editor holds a shared lock on the file it edits, and one that cannot take it alone for a
+// moment knows another editor is there.
+TEST_F(DosFilesTest, AnEditedFileIsSeenByTheNextEditor) {
+    write("title.nfo", "page");
+    auto mark = [] {
+        int16_t handle = dosOpen("title.nfo", DosRead);
+        bool other = dosMarkEdited(handle);
+        dosClose(handle);
+        return other;
+    };
+    EXPECT_FALSE(mark());
+    EXPECT_FALSE(mark()) << "its own lock is let go first";
+    int otherEditor = open((folder / "title.nfo").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(otherEditor, LOCK_EX | LOCK_NB), -1) << "the mark holds a lock once the handle is closed";
+    pc::releaseEditedFile();
+    ASSERT_EQ(flock(otherEditor, LOCK_SH | LOCK_NB), 0);
+    EXPECT_TRUE(mark());
+    pc::releaseEditedFile();
+    close(otherEditor);
 }
 
 }  // namespace

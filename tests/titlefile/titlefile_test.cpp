@@ -2,6 +2,7 @@
 // and every failure with its message, injected or made by changing the file behind the editor.
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "pc/dosfiles.h"
+#include "support/command_output.h"
 #include "support/editor_fixture.h"
 #include "support/layout_checks.h"
 #include "support/message_log.h"
@@ -117,6 +119,10 @@ TEST_F(TitleFileTest, TypedNamesFindTheirFiles) {
         {"data.txt", {"data.txt"}, 0},
         {"title", {"title"}, 0},
         {"missing", {}, 0},
+        {"case.nfo", {"CASE.NFO", "case.nfo"}, 'b'},  // the name as typed wins over another case
+        {"CASE", {"CASE.NFO", "case.nfo"}, 'a'},
+        {"back\\slash", {"back\\slash.NFO"}, 'a'},  // a backslash in a Linux name
+        {"title.nfo\\.", {"title.nfo"}, 0},        // no path goes on through a file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -373,6 +379,32 @@ TEST_F(TitleFileTest, OnlyRegularFilesOpen) {
     }
     type("good\r");
     EXPECT_EQ(h.cell(43, 3), 0x1E67);
+}
+
+// The editor and the commands find a title file by one rule: where names differ only in case
+// the one typed wins, and any other case is the first of them in byte order.
+TEST_F(TitleFileTest, TheEditorAndTheCommandsOpenTheSameFile) {
+    const char* files[] = {"CASE.NFO", "case.nfo", "Case.nfo", "back\\slash.NFO"};  // pages of 'a', 'b', ...
+    struct Case {
+        const char* typed;
+        char opens;  // the glyph of the page it opens, 0 for none
+    };
+    const Case cases[] = {{"case.nfo", 'b'},    {"CASE.NFO", 'a'},      {"Case.nfo", 'c'},
+                          {"case", 'a'},        {"cAsE.nFo", 'a'},      {"back\\slash", 'd'},
+                          {"BACK\\SLASH", 0},    {"case.nfo\\.", 0}};
+    char glyph = 'a';
+    for (const char* name : files) writeFile(name, makePage(glyph++, 0x1E));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto& h = startAsking();
+        type(std::string(c.typed) + "\r");
+        char edited = state.fileName[0] ? static_cast<char>(cellGlyph(h.cell(43, 3))) : 0;
+        testing_support::CommandOutput cat = testing_support::runShell("cd '" + path("").string() + "' && " +
+                                                                       TPEDIT_BINARY + " cat --color never -- '" +
+                                                                       c.typed + "' 2>/dev/null");
+        EXPECT_EQ(edited, c.opens) << "in the editor";
+        EXPECT_EQ(cat.status == 0 ? cat.output[0] : 0, c.opens) << "by tpedit cat";
+    }
 }
 
 // Makes a file refuse to be opened for writing; root writes through mode bits, so it is made
@@ -846,6 +878,110 @@ TEST_F(TitleFileFaultTest, ASymlinkIsSavedThroughToItsTitleFile) {
     EXPECT_TRUE(fs::is_symlink(path("LINK.NFO")));
     EXPECT_EQ(fs::read_symlink(path("LINK.NFO")), "pages/real.nfo");
     EXPECT_EQ(state.modifiedCount, 0);
+}
+
+// The messages of ours name the file as the status line does, and stay within the row.
+TEST_F(TitleFileFaultTest, TheChangedOnDiskMessageFitsTheRowWhateverTheName) {
+    struct Case {
+        std::string typed, message;
+    };
+    const std::string longest(35, 'n');  // 39 characters with ".NFO", the most a name can have
+    const Case cases[] = {
+        {"p", "Error: p changed on disk; page kept in p.NFO.save"},
+        {"page.nfo", "Error: page.nfo changed on disk; page kept in page.nfo.save"},
+        {std::string(20, 'm'), "Error: changed on disk; page kept in " + std::string(20, 'm') + ".NFO.save"},
+        {longest + ".NFO", "Error: changed on disk; page kept in ..." + std::string(31, 'n') + ".NFO.save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (const auto& entry : fs::directory_iterator(path(""))) fs::remove_all(entry.path());
+        std::string file = c.typed.find(".nfo") == std::string::npos && c.typed.find(".NFO") == std::string::npos
+                               ? c.typed + ".NFO"
+                               : c.typed;
+        writeFile(file, makePage('o', 0x1E, Tail));
+        start({c.typed});
+        type("Q");
+        recordMessages();
+        writeFile(file, makePage('w', 0x2F, Tail));
+        messages_.clear();
+        keys({KeyF8});
+        type("y");
+        ASSERT_EQ(messages_, std::vector<std::string>{c.message});
+        EXPECT_LE(c.message.size(), 80u);
+        EXPECT_TRUE(fs::exists(path(file + ".save")));
+    }
+}
+
+// Another editor holds the file: the user is told before editing, and edits all the same.
+TEST_F(TitleFileFaultTest, AFileOpenInAnotherEditorIsNotedAtTheLoad) {
+    writeFile("title.nfo", makePage('o', 0x1E, Tail));
+    int otherEditor = open(path("title.nfo").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(otherEditor, LOCK_SH), 0);
+    start({});
+    recordMessages();
+    type("title\r");
+    EXPECT_EQ(messages_, std::vector<std::string>{"Note: title is open in another tpedit too"});
+    EXPECT_EQ(row(24, 0, 10), "File:title");
+    type("Q");
+    keys({KeyF8});
+    type("y");
+    EXPECT_EQ(readFile("title.nfo")[0], 'Q');
+    close(otherEditor);
+}
+
+// Pages that earlier sessions kept beside the file are told at the load, with the command that
+// puts the newest back; the key that goes on is not typed into the page.
+TEST_F(TitleFileFaultTest, PagesKeptByEarlierSessionsAreToldAtTheLoad) {
+    Bytes original = makePage('o', 0x1E, Tail);
+    writeFile("title.nfo", original);
+    writeFile("title.nfo.save", makePage('k', 0x1E));
+    writeFile("title.nfo.save.1", makePage('l', 0x1E));
+    start({});
+    // A load changes nothing above the status line outside the edit area.
+    auto outsidePage = [this] {
+        std::vector<Cell> cells;
+        for (int r = 0; r < StatusRow; ++r) {
+            for (int c = 0; c < TextColumns; ++c) {
+                if (!EditArea.contains(static_cast<int16_t>(c), static_cast<int16_t>(r))) cells.push_back(cell(c, r));
+            }
+        }
+        return cells;
+    };
+    std::vector<Cell> before = outsidePage();
+    type("title\r");
+    std::string own = path("title.nfo").string();
+    std::string command = "tpedit import " + own + ".save.1 " + own;
+    const std::string told[] = {"2 pages from earlier sessions are kept beside this file.",
+                                "To put the newest back into the file, leave tpedit and run:", command.substr(0, 78)};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(row(8 + i, 1, static_cast<int>(told[i].size())), told[i]);
+    EXPECT_EQ(row(24, 0, 10), "File:title") << "the status line under the notice";
+    keys({KeyEnter});
+    EXPECT_EQ(outsidePage(), before);
+    for (int i = 0; i < PageImageSize / 2; ++i)
+        ASSERT_EQ(cellGlyph(cell(EditArea.left + i % PageColumns, EditArea.top + i / PageColumns)), 'o') << i;
+    EXPECT_EQ(host().cursorColumn(), 43);
+    EXPECT_EQ(host().cursorRow(), 3);
+    EXPECT_EQ(state.modifiedCount, 0);
+    EXPECT_EQ(readFile("title.nfo"), original);
+}
+
+// A title file of 4 GiB and more, past what a 32-bit DOS seek reaches, saves in place.
+TEST_F(TitleFileFaultTest, ATitleFileOfFourGibibytesSavesInPlace) {
+    constexpr uintmax_t size = uintmax_t{4} << 30;
+    writeFile("title.nfo", makePage('o', 0x1E));
+    std::error_code error;
+    fs::resize_file(path("title.nfo"), size, error);
+    if (error) GTEST_SKIP() << "no sparse 4 GiB file here: " << error.message();
+    start({"title"});
+    recordMessages();
+    type("Q");
+    keys({KeyF8});
+    type("y");
+    EXPECT_EQ(messages_, std::vector<std::string>{});
+    EXPECT_EQ(state.modifiedCount, 0);
+    EXPECT_EQ(fs::file_size(path("title.nfo")), size);
+    std::ifstream in(path("title.nfo"), std::ios::binary);
+    EXPECT_EQ(in.get(), 'Q');
 }
 
 }  // namespace
