@@ -5,11 +5,13 @@
 void blockMode();
 void restoreBlock();
 void redrawBlockCells();
-// The start of every change to a marked block: counted, the true cells back, the undo taken.
+// The start of every change to a marked block: the true cells back, then the change with the undo.
 void beginBlockChange();
 
 void saveUndo();
 void restoreUndo();
+// A change F3 can take back: the snapshot first, then the change.
+void beginChangeWithUndo();
 void pasteBlock();
 
 void flashBlock();

@@ -133,7 +133,7 @@ void writeTitlePage(const std::string& path, const Page& page, bool create) {
     const char* bytes = reinterpret_cast<const char*>(page.data());
     if (create) {
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) fail(path, "exists already; --create makes only new files");
+        if (fd < 0 && errno == EEXIST) fail(path, "exists already; not replaced");
         if (fd < 0) failErrno(path, "cannot create");
         try {
             writeAll(fd, bytes, page.size(), 0, path);
@@ -167,6 +167,13 @@ void writeTitlePage(const std::string& path, const Page& page, bool create) {
         throw;
     }
     if (close(fd) != 0) failErrno(path, "cannot write");
+}
+
+std::string createTitleFile(const std::string& name, const Page& page) {
+    std::string path = titleFileName(name);
+    if (!pc::resolveDosName(path.c_str()).empty()) fail(path, "exists already; not replaced");
+    writeTitlePage(path, page, true);
+    return path;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

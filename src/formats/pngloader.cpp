@@ -1,13 +1,14 @@
 #include "formats/pngloader.h"
 
-#include "hosts/modules.h"
+#include "modules/modules.h"
 
 namespace formats {
 
 bool pagePngFromModule(const PngRequest& request, Bytes* png, std::string* error) {
     using PagePng = bool (*)(const PngRequest*, Bytes*, std::string*);
     static std::string loadError;
-    static PagePng run = reinterpret_cast<PagePng>(hosts::moduleFunction("tpedit-png.so", "tpeditPagePng", &loadError));
+    static PagePng run =
+        reinterpret_cast<PagePng>(modules::findFunction("tpedit-png.so", "tpeditPagePng", &loadError));
     if (run == nullptr) {
         *error = "the PNG export cannot be loaded: " + loadError;
         return false;

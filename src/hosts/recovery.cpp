@@ -7,8 +7,6 @@
 
 #include <string>
 
-#include "editor/editor.h"
-#include "pc/dosfiles.h"
 #include "pc/machine.h"
 #include "text/names.h"
 #include "titlefile/titlefile.h"
@@ -23,7 +21,7 @@ std::string titleFilePath() {
     char dosName[TitleFileDosNameSize];
     const char* name = state.keptFileName[0] ? state.keptFileName : state.fileName[0] ? state.fileName : "UNNAMED";
     if (!titleFileDosName(name, dosName)) strcpy(dosName, "UNNAMED.NFO");
-    std::string path = pc::resolveDosName(dosName);
+    std::string path = pc::Machine::current().dosFiles().resolve(dosName);
     return path.empty() ? dosName : path;
 }
 

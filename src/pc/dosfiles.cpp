@@ -1,53 +1,26 @@
 // DOS file semantics on a POSIX file system: open existing regular files only, binary, never
-// create or truncate; names matched without regard to case, component by component.
+// create or truncate; names matched without regard to case, component by component, unless a
+// name exists as it is written. Beside them, what a shared file system asks of the editor: the
+// identity of a file, a lock other editors see, and new files for pages kept beside a title file.
 #include "pc/dosfiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <string.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <limits.h>
-#include <string.h>
-#include <sys/file.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <vector>
 
-#include "pc/pc.h"
 #include "text/names.h"
 
 namespace pc {
 
 namespace {
-
-std::string dosDirectory;
-std::vector<DosFault> faults;
-
-constexpr int FirstHandle = 5;  // 0-4 are DOS's standard devices
-constexpr int HandleCount = 8;
-int descriptors[HandleCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
-int editedFile = -1;  // holds the advisory lock on the file being edited
-
-int* descriptorOf(int16_t handle) {
-    int index = handle - FirstHandle;
-    if (index < 0 || index >= HandleCount || descriptors[index] < 0) return nullptr;
-    return &descriptors[index];
-}
-
-// The fault for this call, if one is due: counts the call against every pending fault.
-const DosFault* dueFault(DosCall call, DosFault& taken) {
-    for (auto it = faults.begin(); it != faults.end(); ++it) {
-        if (it->call != call) continue;
-        if (it->skip-- > 0) continue;
-        taken = *it;
-        faults.erase(it);
-        return &taken;
-    }
-    return nullptr;
-}
 
 std::string matchComponent(const std::string& directory, const std::string& component) {
     std::string exact = directory + component;
@@ -80,7 +53,7 @@ std::string ownName(const std::string& path) { return path.substr(path.rfind('/'
 
 bool writeAll(int fd, const uint8_t* bytes, size_t length) {
     while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
+        ssize_t n = ::write(fd, bytes, length);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         bytes += n;
@@ -93,10 +66,10 @@ bool writeAll(int fd, const uint8_t* bytes, size_t length) {
 void commitFolder(const std::string& path) {
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
-    close(fd);
+    ::close(fd);
 }
 
 constexpr int MostKeptFiles = 1000;
@@ -112,78 +85,16 @@ void copyOut(const std::string& text, char* out, uint16_t size) {
 
 }  // namespace
 
-KeptFile keepBeside(const std::string& path, const uint8_t* bytes, size_t count) {
-    KeptFile kept;
-    kept.beside = absolute(path);
-    kept.path = kept.beside + keptSuffix;
-    int fd = -1;
-    for (int n = 1; n <= MostKeptFiles; ++n) {
-        fd = open(kept.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) break;
-        kept.path = kept.beside + keptSuffix + "." + std::to_string(n);
-    }
-    if (fd < 0) {
-        kept.error = errno;
-        return kept;
-    }
-    bool written = writeAll(fd, bytes, count) && fsync(fd) == 0;
-    if (!written) kept.error = errno ? errno : EIO;
-    if (close(fd) != 0 && written) kept.error = errno;
-    if (kept.error) {
-        unlink(kept.path.c_str());
-        return kept;
-    }
-    commitFolder(kept.path);
-    return kept;
-}
-
-std::vector<std::string> keptBeside(const std::string& path) {
-    std::string original = absolute(path);
-    size_t slash = original.rfind('/');
-    std::string folder = original.substr(0, slash + 1), prefix = ownName(original) + keptSuffix;
-    std::vector<std::pair<struct timespec, std::string>> found;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return {};
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0) continue;
-        std::string number = name.substr(prefix.size());
-        bool numbered = number.size() >= 2 && number[0] == '.' &&
-                        number.find_first_not_of("0123456789", 1) == std::string::npos;
-        struct stat info;
-        if ((number.empty() || numbered) && lstat((folder + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            found.emplace_back(info.st_mtim, folder + name);
-    }
-    closedir(dir);
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        if (a.first.tv_sec != b.first.tv_sec) return a.first.tv_sec > b.first.tv_sec;
-        if (a.first.tv_nsec != b.first.tv_nsec) return a.first.tv_nsec > b.first.tv_nsec;
-        return a.second.size() != b.second.size() ? a.second.size() > b.second.size() : a.second > b.second;
-    });
-    std::vector<std::string> paths;
-    for (const auto& entry : found) paths.push_back(entry.second);
-    return paths;
-}
-
-std::string importCommand(const std::string& kept, const std::string& titleFile) {
-    return "tpedit import " + text::shellWord(kept) + " " + text::shellWord(titleFile);
-}
-
-
-void setDosDirectory(const std::string& directory) {
-    dosDirectory = directory;
-    if (!dosDirectory.empty() && dosDirectory.back() != '/') dosDirectory += '/';
-}
-
-std::string resolveDosName(const char* name) {
+std::string resolveDosName(const char* name, const std::string& directory) {
     std::string path(name);
     if (path.empty()) return {};
+    std::string resolved = path[0] == '/' ? "/" : directory;
+    if (path[0] != '/' && !resolved.empty() && resolved.back() != '/') resolved += '/';
     // A name that exists as it is written is that file, backslashes and all.
-    std::string literal = path[0] == '/' ? path : dosDirectory + path;
+    std::string literal = path[0] == '/' ? path : resolved + path;
     struct stat info;
     if (path.back() != '/' && lstat(literal.c_str(), &info) == 0) return literal;
     std::replace(path.begin(), path.end(), '\\', '/');
-    std::string resolved = path[0] == '/' ? "/" : dosDirectory;
     size_t start = path[0] == '/' ? 1 : 0;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
@@ -204,54 +115,123 @@ std::string resolveDosName(const char* name) {
     return resolved;
 }
 
-void injectDosFault(const DosFault& fault) { faults.push_back(fault); }
-void clearDosFaults() { faults.clear(); }
-
-void releaseEditedFile() {
-    if (editedFile >= 0) close(editedFile);
-    editedFile = -1;
+KeptFile keepBeside(const std::string& path, const uint8_t* bytes, size_t count) {
+    KeptFile kept;
+    kept.beside = absolute(path);
+    kept.path = kept.beside + keptSuffix;
+    int fd = -1;
+    for (int n = 1; n <= MostKeptFiles; ++n) {
+        fd = ::open(kept.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) break;
+        kept.path = kept.beside + keptSuffix + "." + std::to_string(n);
+    }
+    if (fd < 0) {
+        kept.error = errno;
+        return kept;
+    }
+    bool written = writeAll(fd, bytes, count) && fsync(fd) == 0;
+    if (!written) kept.error = errno ? errno : EIO;
+    if (::close(fd) != 0 && written) kept.error = errno;
+    if (kept.error) {
+        unlink(kept.path.c_str());
+        return kept;
+    }
+    commitFolder(kept.path);
+    return kept;
 }
 
-int openDosHandles() {
+std::vector<std::string> keptBeside(const std::string& path) {
+    std::string original = absolute(path);
+    std::string folder = original.substr(0, original.rfind('/') + 1), prefix = ownName(original) + keptSuffix;
+    std::vector<std::pair<struct timespec, std::string>> found;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return {};
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string number = name.substr(prefix.size());
+        bool numbered = number.size() >= 2 && number[0] == '.' &&
+                        number.find_first_not_of("0123456789", 1) == std::string::npos;
+        struct stat info;
+        if ((number.empty() || numbered) && lstat((folder + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            found.emplace_back(info.st_mtim, folder + name);
+    }
+    closedir(dir);
+    // Newest first; files made within one tick of the clock by their numbers, the highest first.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        if (a.first.tv_sec != b.first.tv_sec) return a.first.tv_sec > b.first.tv_sec;
+        if (a.first.tv_nsec != b.first.tv_nsec) return a.first.tv_nsec > b.first.tv_nsec;
+        return a.second.size() != b.second.size() ? a.second.size() > b.second.size() : a.second > b.second;
+    });
+    std::vector<std::string> paths;
+    for (const auto& entry : found) paths.push_back(entry.second);
+    return paths;
+}
+
+std::string importCommand(const std::string& kept, const std::string& titleFile) {
+    return "tpedit import " + text::shellWord(kept) + " " + text::shellWord(titleFile);
+}
+
+DosFiles::~DosFiles() {
+    for (int fd : descriptors_) {
+        if (fd >= 0) ::close(fd);
+    }
+    if (editedFile_ >= 0) ::close(editedFile_);
+}
+
+void DosFiles::setDirectory(const std::string& directory) { directory_ = directory; }
+
+int DosFiles::openHandles() const {
     return static_cast<int>(
-        std::count_if(std::begin(descriptors), std::end(descriptors), [](int fd) { return fd >= 0; }));
+        std::count_if(std::begin(descriptors_), std::end(descriptors_), [](int fd) { return fd >= 0; }));
 }
 
-}  // namespace pc
+int* DosFiles::descriptorOf(int16_t handle) {
+    int index = handle - FirstHandle;
+    if (index < 0 || index >= HandleCount || descriptors_[index] < 0) return nullptr;
+    return &descriptors_[index];
+}
 
-using pc::DosCall;
-using pc::DosFault;
+// Whether a fault is due for this call: counts the call against every pending fault.
+bool DosFiles::faultDue(DosCall call, DosFault& taken) {
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (it->call != call) continue;
+        if (it->skip-- > 0) continue;
+        taken = *it;
+        faults_.erase(it);
+        return true;
+    }
+    return false;
+}
 
-int16_t dosOpen(const char* name, DosOpenMode mode) {
+int16_t DosFiles::open(const char* name, DosOpenMode mode) {
     DosFault fault;
-    if (pc::dueFault(DosCall::Open, fault)) return -1;
-    int* slot = std::find(std::begin(pc::descriptors), std::end(pc::descriptors), -1);
-    if (slot == std::end(pc::descriptors)) return -1;
-    std::string path = pc::resolveDosName(name);
+    if (faultDue(DosCall::Open, fault)) return -1;
+    int* slot = std::find(std::begin(descriptors_), std::end(descriptors_), -1);
+    if (slot == std::end(descriptors_)) return -1;
+    std::string path = resolve(name);
     if (path.empty()) return -1;
     // O_NONBLOCK so that a FIFO cannot hang the open; only regular files are kept.
     int access = mode == DosReadWrite ? O_RDWR : mode == DosWrite ? O_WRONLY : O_RDONLY;
     int flags = access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = open(path.c_str(), flags);
+    int fd = ::open(path.c_str(), flags);
     if (fd < 0) return -1;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
+        ::close(fd);
         return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *slot = fd;
-    return static_cast<int16_t>(pc::FirstHandle + (slot - std::begin(pc::descriptors)));
+    return static_cast<int16_t>(FirstHandle + (slot - std::begin(descriptors_)));
 }
 
-namespace {
-
 template <typename Transfer>
-int16_t transferAll(int16_t handle, uint16_t count, DosCall call, Transfer transfer) {
-    int* fd = pc::descriptorOf(handle);
+int16_t DosFiles::transferAll(int16_t handle, uint16_t count, DosCall call, Transfer transfer) {
+    int* fd = descriptorOf(handle);
     if (!fd) return -1;
     DosFault fault;
-    if (pc::dueFault(call, fault)) {
+    if (faultDue(call, fault)) {
         if (fault.shortBy == 0) return -1;
         count = static_cast<uint16_t>(count > fault.shortBy ? count - fault.shortBy : 0);
     }
@@ -266,82 +246,81 @@ int16_t transferAll(int16_t handle, uint16_t count, DosCall call, Transfer trans
     return static_cast<int16_t>(done);
 }
 
-}  // namespace
-
-int16_t dosRead(int16_t handle, void* buffer, uint16_t count) {
+int16_t DosFiles::read(int16_t handle, void* buffer, uint16_t count) {
     auto* bytes = static_cast<uint8_t*>(buffer);
     return transferAll(handle, count, DosCall::Read,
-                       [bytes](int fd, uint16_t at, size_t n) { return read(fd, bytes + at, n); });
+                       [bytes](int fd, uint16_t at, size_t n) { return ::read(fd, bytes + at, n); });
 }
 
-int16_t dosWrite(int16_t handle, const void* buffer, uint16_t count) {
+int16_t DosFiles::write(int16_t handle, const void* buffer, uint16_t count) {
     auto* bytes = static_cast<const uint8_t*>(buffer);
     return transferAll(handle, count, DosCall::Write,
-                       [bytes](int fd, uint16_t at, size_t n) { return write(fd, bytes + at, n); });
+                       [bytes](int fd, uint16_t at, size_t n) { return ::write(fd, bytes + at, n); });
 }
 
-int32_t dosSeek(int16_t handle, int32_t offset, DosSeekFrom) {
-    int* fd = pc::descriptorOf(handle);
+int32_t DosFiles::seek(int16_t handle, int32_t offset, DosSeekFrom) {
+    int* fd = descriptorOf(handle);
     DosFault fault;
-    if (!fd || pc::dueFault(DosCall::Seek, fault)) return -1;
+    if (!fd || faultDue(DosCall::Seek, fault)) return -1;
     off_t position = lseek(*fd, offset, SEEK_SET);
     return position < 0 || position > INT32_MAX ? -1 : static_cast<int32_t>(position);
 }
 
-bool dosCommit(int16_t handle) {
-    int* fd = pc::descriptorOf(handle);
+bool DosFiles::commit(int16_t handle) {
+    int* fd = descriptorOf(handle);
     DosFault fault;
-    if (!fd || pc::dueFault(DosCall::Commit, fault)) return false;
+    if (!fd || faultDue(DosCall::Commit, fault)) return false;
     return fsync(*fd) == 0;
 }
 
-bool dosClose(int16_t handle) {
-    int* fd = pc::descriptorOf(handle);
+bool DosFiles::close(int16_t handle) {
+    int* fd = descriptorOf(handle);
     if (!fd) return false;
-    int result = close(*fd);
+    int result = ::close(*fd);
     *fd = -1;
     DosFault fault;
-    if (pc::dueFault(DosCall::Close, fault)) return false;
+    if (faultDue(DosCall::Close, fault)) return false;
     return result == 0;
 }
 
-DosFileId dosFileId(int16_t handle) {
-    int* fd = pc::descriptorOf(handle);
+DosFileId DosFiles::fileId(int16_t handle) {
+    int* fd = descriptorOf(handle);
     struct stat info;
-    if (!fd || fstat(*fd, &info) != 0) return {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    if (!fd || fstat(*fd, &info) != 0) return {UINT32_MAX, UINT32_MAX, UINT32_MAX};
     uint64_t inode = info.st_ino;
     return {static_cast<uint32_t>(info.st_dev), static_cast<uint32_t>(inode), static_cast<uint32_t>(inode >> 32)};
 }
 
-// Each editor holds a shared lock on the file it edits; one that cannot have it exclusively for
-// a moment knows another holds one. The lock lives on a descriptor of its own, after the handle.
-bool dosMarkEdited(int16_t handle) {
-    pc::releaseEditedFile();
-    int* fd = pc::descriptorOf(handle);
-    if (!fd) return false;
-    pc::editedFile = fcntl(*fd, F_DUPFD_CLOEXEC, 0);
-    if (pc::editedFile < 0) return false;
-    bool shared = flock(pc::editedFile, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    flock(pc::editedFile, LOCK_SH | LOCK_NB);
+// Each editor holds a shared lock on the file it edits; one that cannot have it alone for a
+// moment knows another holds one. The lock lives on a descriptor of its own, after the handle.
+bool DosFiles::markEdited(int16_t handle) {
+    if (editedFile_ >= 0) ::close(editedFile_);
+    int* fd = descriptorOf(handle);
+    editedFile_ = fd ? fcntl(*fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (editedFile_ < 0) return false;
+    bool shared = flock(editedFile_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    flock(editedFile_, LOCK_SH | LOCK_NB);
     return shared;
 }
 
-bool dosKeepBeside(const char* name, const void* bytes, uint16_t count, char* kept, uint16_t size) {
-    std::string path = pc::resolveDosName(name);
+bool DosFiles::keepBeside(const char* name, const void* bytes, uint16_t count, char* kept, uint16_t size) {
+    std::string path = resolve(name);
     if (path.empty()) return false;
-    pc::KeptFile file = pc::keepBeside(path, static_cast<const uint8_t*>(bytes), count);
+    KeptFile file = pc::keepBeside(path, static_cast<const uint8_t*>(bytes), count);
     if (file.error) return false;
-    pc::copyOut(pc::ownName(file.path), kept, size);
+    copyOut(ownName(file.path), kept, size);
     return true;
 }
 
-uint16_t dosKeptPages(const char* name, char* command, uint16_t size) {
-    std::string path = pc::resolveDosName(name);
-    std::vector<std::string> kept = path.empty() ? std::vector<std::string>{} : pc::keptBeside(path);
+uint16_t DosFiles::keptPages(const char* name, char* command, uint16_t size) {
+    std::string path = resolve(name);
+    std::vector<std::string> kept = path.empty() ? std::vector<std::string>{} : keptBeside(path);
     if (kept.empty()) return 0;
-    std::string line = pc::importCommand(kept.front(), pc::absolute(path));
+    std::string line = importCommand(kept.front(), absolute(path));
     // A command cut short would do something else: the files' own names then, for their folder.
-    if (line.size() >= size) line = pc::importCommand(pc::ownName(kept.front()), pc::ownName(path));
-    pc::copyOut(line.size() < size ? line : "", command, size);
+    if (line.size() >= size) line = importCommand(ownName(kept.front()), ownName(path));
+    copyOut(line.size() < size ? line : "", command, size);
     return static_cast<uint16_t>(std::min<size_t>(kept.size(), UINT16_MAX));
 }
+
+}  // namespace pc

@@ -7,7 +7,6 @@
 #include <cassert>
 #include <cstdint>
 
-#include "pc/dosfiles.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -40,7 +39,7 @@ uint32_t ticksAt(uint64_t micros, uint32_t bootTicks) {
     return bootTicks + static_cast<uint32_t>(elapsedTicks(micros));
 }
 
-uint64_t nextTickMicros(uint64_t micros, uint32_t /*bootTicks*/) {
+uint64_t nextTickMicros(uint64_t micros) {
     uint64_t units = (elapsedTicks(micros) + 1) * 65536;  // timer counts at the next tick
     uint64_t next =
         units / TimerHertz * 1000000 + ((units % TimerHertz) * 1000000 + TimerHertz - 1) / TimerHertz;
@@ -52,8 +51,8 @@ Machine::Machine(Host& host, uint32_t bootTicks)
     : host_(host), bootTicks_(bootTicks), monochrome_(host.monochrome()) {
     assert(installed == nullptr && "one machine at a time");
     installed = this;
-    biosData_[0x4A] = ScreenColumns;
-    biosData_[0x84] = ScreenRows - 1;
+    biosData_[BiosTextColumns] = ScreenColumns;
+    biosData_[BiosLastRow] = ScreenRows - 1;
     for (int i = 0; i < ScreenColumns * ScreenRows; ++i) {
         colourText_[i * 2] = monoText_[i * 2] = ' ';
         colourText_[i * 2 + 1] = monoText_[i * 2 + 1] = 0x07;
@@ -64,7 +63,6 @@ Machine::Machine(Host& host, uint32_t bootTicks)
 
 Machine::~Machine() {
     if (toneHertz_ != 0) host_.tone(0);
-    releaseEditedFile();
     installed = nullptr;
 }
 
@@ -83,9 +81,9 @@ uint8_t* Machine::memoryAt(uint16_t segment, uint16_t offset) {
 uint32_t Machine::ticks() const { return ticksAt(host_.nowMicros(), bootTicks_); }
 
 uint8_t Machine::peek8(uint16_t segment, uint16_t offset) {
-    if (segment == BiosDataSegment && offset >= TickCountOffset && offset < TickCountOffset + 4) {
+    if (segment == BiosDataSegment && offset >= BiosTickCount && offset < BiosTickCount + 4) {
         tickPolled_ = true;
-        return static_cast<uint8_t>(ticks() >> (8 * (offset - TickCountOffset)));
+        return static_cast<uint8_t>(ticks() >> (8 * (offset - BiosTickCount)));
     }
     const uint8_t* byte = memoryAt(segment, offset);
     return byte ? *byte : 0xFF;
@@ -93,7 +91,7 @@ uint8_t Machine::peek8(uint16_t segment, uint16_t offset) {
 
 // One reading of the clock for both bytes, so that a word never mixes two tick counts.
 uint16_t Machine::peek16(uint16_t segment, uint16_t offset) {
-    if (segment == BiosDataSegment && offset == TickCountOffset) {
+    if (segment == BiosDataSegment && offset == BiosTickCount) {
         tickPolled_ = true;
         return static_cast<uint16_t>(ticks());
     }
@@ -102,7 +100,7 @@ uint16_t Machine::peek16(uint16_t segment, uint16_t offset) {
 }
 
 void Machine::poke8(uint16_t segment, uint16_t offset, uint8_t value) {
-    if (segment == BiosDataSegment && offset >= TickCountOffset && offset < TickCountOffset + 4) return;
+    if (segment == BiosDataSegment && offset >= BiosTickCount && offset < BiosTickCount + 4) return;
     if (uint8_t* byte = memoryAt(segment, offset)) *byte = value;
 }
 
@@ -333,7 +331,7 @@ void Machine::presentIfChanged() {
 }
 
 void Machine::apply(const InputEvent& event) {
-    uint8_t& flags = biosData_[FlagByteOffset];
+    uint8_t& flags = biosData_[BiosShiftFlags];
     switch (event.kind) {
         case InputEvent::Key: keyBuffer_.push_back(event.code); break;
         case InputEvent::Flags:
@@ -384,7 +382,7 @@ void Machine::idle() {
     uint64_t now = host_.nowMicros();
     if (tickPolled_ || rtcPolled_) {
         uint64_t deadline = UINT64_MAX;
-        if (tickPolled_) deadline = std::min(deadline, nextTickMicros(now, bootTicks_));
+        if (tickPolled_) deadline = std::min(deadline, nextTickMicros(now));
         if (rtcPolled_) deadline = std::min(deadline, (now / 1000000 + 1) * 1000000);
         tickPolled_ = rtcPolled_ = false;
         waitForClock(deadline);
@@ -434,4 +432,24 @@ void portOut(uint16_t port, uint8_t value) { Machine::current().portOut(port, va
 uint8_t portIn(uint16_t port) { return Machine::current().portIn(port); }
 uint8_t rtcSeconds() { return Machine::current().rtcSeconds(); }
 uint8_t dosReadCharEcho() { return Machine::current().readCharEcho(); }
+int16_t dosOpen(const char* name, DosOpenMode mode) { return Machine::current().dosFiles().open(name, mode); }
+int16_t dosRead(int16_t handle, void* buffer, uint16_t count) {
+    return Machine::current().dosFiles().read(handle, buffer, count);
+}
+int16_t dosWrite(int16_t handle, const void* buffer, uint16_t count) {
+    return Machine::current().dosFiles().write(handle, buffer, count);
+}
+int32_t dosSeek(int16_t handle, int32_t offset, DosSeekFrom from) {
+    return Machine::current().dosFiles().seek(handle, offset, from);
+}
+bool dosCommit(int16_t handle) { return Machine::current().dosFiles().commit(handle); }
+bool dosClose(int16_t handle) { return Machine::current().dosFiles().close(handle); }
+DosFileId dosFileId(int16_t handle) { return Machine::current().dosFiles().fileId(handle); }
+bool dosMarkEdited(int16_t handle) { return Machine::current().dosFiles().markEdited(handle); }
+bool dosKeepBeside(const char* name, const void* bytes, uint16_t count, char* kept, uint16_t size) {
+    return Machine::current().dosFiles().keepBeside(name, bytes, count, kept, size);
+}
+uint16_t dosKeptPages(const char* name, char* command, uint16_t size) {
+    return Machine::current().dosFiles().keptPages(name, command, size);
+}
 void pcIdle() { Machine::current().idle(); }

@@ -5,7 +5,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "editor/editor.h"
 #include "input/input.h"
 
 namespace {
@@ -104,10 +103,11 @@ SaveOutcome writePage(int16_t handle) {
     return written ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
-// A message of ours that names the file: `format` names it with its first %s; when the row has
-// no room for that, the message goes without the name, then keeps the end of `kept`.
-void flashNamed(const char* format, const char* shortFormat, const char* kept = "") {
-    char message[160];
+// A message of ours that names the file, fitted to the row: `format` names it with its first
+// %s; where the row has no room for that, `shortFormat` goes without the name, then with only
+// the end of `kept`.
+using Message = char[TextColumns + 1];
+const char* namedMessage(Message& message, const char* format, const char* shortFormat, const char* kept = "") {
     int length = snprintf(message, sizeof message, format, state.fileName, kept);
     if (length > TextColumns) length = snprintf(message, sizeof message, shortFormat, kept);
     if (length > TextColumns) {
@@ -117,7 +117,7 @@ void flashNamed(const char* format, const char* shortFormat, const char* kept = 
         strcat(tail, kept + strlen(kept) - room);
         snprintf(message, sizeof message, shortFormat, tail);
     }
-    flashMessage(message);
+    return message;
 }
 
 // Another program wrote the page since this editor loaded or saved it: the page on screen goes
@@ -127,11 +127,12 @@ void keepChangedPage() {
     titleFileDosName(state.fileName, work);
     screenToImage();
     char kept[TitleFileDosNameSize + 16];
-    beep(300, 1);
+    Message message;
     if (dosKeepBeside(work, state.pageImage, PageImageSize, kept, sizeof kept)) {
-        flashNamed("Error: %s changed on disk; page kept in %s", "Error: changed on disk; page kept in %s", kept);
+        fileError(namedMessage(message, "Error: %s changed on disk; page kept in %s",
+                               "Error: changed on disk; page kept in %s", kept));
     } else {
-        flashNamed("Error: %s changed on disk; nothing saved", "Error: changed on disk; nothing saved");
+        fileError(namedMessage(message, "Error: %s changed on disk; nothing saved", "Error: changed on disk; nothing saved"));
     }
 }
 
@@ -213,7 +214,8 @@ void imageToScreen() {
 void screenToImage() {
     for (int16_t r = 0; r < PageRows; ++r) {
         for (int16_t c = 0; c < PageColumns; ++c) {
-            Cell cell = readCell(static_cast<int16_t>(EditArea.left + c), static_cast<int16_t>(EditArea.top + r));
+            Cell cell =
+                readCell(static_cast<int16_t>(EditArea.left + c), static_cast<int16_t>(EditArea.top + r));
             uint8_t* bytes = &state.pageImage[r * PageColumns * 2 + c * 2];
             bytes[0] = cellGlyph(cell);
             bytes[1] = cellAttribute(cell);
@@ -226,12 +228,10 @@ int16_t promptAndLoad() {
         const char* message;
         if (state.fileName[0] == '\0' && !typeFileName()) return -2;
         if (state.fileName[0] == '\0') {
-            beep(300, 1);
             message = "Error: No file name specified";
         } else {
             int16_t handle = openTitleFile(state.fileName, DosRead);
             if (handle < 0) {
-                beep(300, 1);
                 emptyFileName();
                 message = "Error: File not found";
             } else {
@@ -247,16 +247,18 @@ int16_t promptAndLoad() {
                     imageToScreen();
                     showStatus(state.fileName);
                     setCursor(EditArea.left, EditArea.top);
-                    if (shared) flashNamed("Note: %s is open in another tpedit too", "Note: open in another tpedit too");
+                    Message note;
+                    if (shared)
+                        flashMessage(namedMessage(note, "Note: %s is open in another tpedit too",
+                                                  "Note: open in another tpedit too"));
                     noticeKeptPages();
                     return 0;
                 }
-                beep(300, 1);
                 emptyFileName();
                 message = "Error: Incorrect file length";
             }
         }
-        flashMessage(message);
+        fileError(message);
     }
 }
 
@@ -271,7 +273,7 @@ KeyCode promptAndSave(KeyCode key) {
         answer = readEvent(EventKeyboard);
         ch = static_cast<uint8_t>(answer);
         if (answer == KeyEsc || ch == 'Y' || ch == 'y' || ch == 'N' || ch == 'n') break;
-        beep(300, 1);
+        refuseAtPrompt();
     }
     KeyCode result = key;
     if (answer == KeyEsc) {
@@ -280,8 +282,7 @@ KeyCode promptAndSave(KeyCode key) {
     } else if (ch == 'Y' || ch == 'y') {
         int16_t handle = openTitleFile(state.fileName, DosReadWrite);
         if (handle < 0) {
-            beep(300, 1);
-            flashMessage("Error: File not found");
+            fileError("Error: File not found");
             result = 0;
         } else {
             SaveOutcome outcome = writePage(handle);
@@ -292,13 +293,14 @@ KeyCode promptAndSave(KeyCode key) {
                     state.modifiedCount = 0;
                     break;
                 case SaveOutcome::Failed:
-                    beep(300, 1);
-                    flashMessage("Error: File write error");
+                    fileError("Error: File write error");
                     break;
-                case SaveOutcome::Replaced:
-                    beep(300, 1);
-                    flashNamed("Error: %s was replaced; nothing saved", "Error: file replaced; nothing saved");
+                case SaveOutcome::Replaced: {
+                    Message message;
+                    fileError(namedMessage(message, "Error: %s was replaced; nothing saved",
+                                           "Error: file replaced; nothing saved"));
                     break;
+                }
                 case SaveOutcome::ChangedOnDisk: keepChangedPage(); break;
             }
             if (outcome != SaveOutcome::Saved) result = 0;

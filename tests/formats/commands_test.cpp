@@ -99,9 +99,7 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
         {{"import", "art.bin", "missing"},
          "tpedit: missing.NFO: no such title file (--create makes a new one)\n",
          1},
-        {{"import", "art.bin", "demo", "--create"},
-         "tpedit: demo.NFO: exists already; --create makes only new files\n",
-         1},
+        {{"import", "art.bin", "demo", "--create"}, "tpedit: demo.NFO: exists already; not replaced\n", 1},
         {{"export", "art.bin", "art.bin"}, "tpedit: art.bin: is an input; not overwritten\n", 1},
         {{"export", "nothing", "out.bin"}, "tpedit: nothing: no such file\n", 1},
         {{"export", "DEMO", "out.bin", "--title", std::string(36, 't')},
@@ -111,6 +109,20 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
          "tpedit export: out.gif: the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt) "
          "(try tpedit export --help)\n",
          2},
+        {{"export", "DEMO", "out.ans", "--dots", "8"},
+         "tpedit export: --dots does not apply to out.ans: it sets a PNG's cell width (try tpedit export "
+         "--help)\n",
+         2},
+        {{"export", "DEMO", "out.png", "--layout", "screen"},
+         "tpedit export: --layout does not apply to out.png: it sets an ANSI file's lines (try tpedit export "
+         "--help)\n",
+         2},
+        {{"export", "DEMO", "--to", "txt", "--no-sauce"},
+         "tpedit export: --no-sauce does not apply to DEMO.txt: it sets whether a BIN file has a SAUCE "
+         "record "
+         "(try tpedit export --help)\n",
+         2},
+        {{"cat", "DEMO", "-x"}, "tpedit cat: unknown option -x (try tpedit cat --help)\n", 2},
         {{"export", "DEMO", "nofolder/out.bin"},
          "tpedit: nofolder/out.bin: cannot create a file beside it: No such file or directory\n",
          1},
@@ -127,6 +139,17 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
     std::vector<std::string> names = folder_.names();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"DEMO.NFO", "SHORT.NFO", "art.bin", "art.xb"}));
+}
+
+TEST_F(Commands, EachCommandHasItsHelp) {
+    for (const char* command : {"cat", "export", "import", "info"}) {
+        for (const char* help : {"-h", "--help"}) {
+            SCOPED_TRACE(std::string(command) + " " + help);
+            Result shown = run({command, help});
+            EXPECT_EQ(shown.status, 0) << shown.err;
+            EXPECT_EQ(shown.out.substr(0, 17), "usage: tpedit cat");
+        }
+    }
 }
 
 TEST_F(Commands, CreateMakesANewPageFileAndATitleFileImportsAsArt) {

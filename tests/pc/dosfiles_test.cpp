@@ -24,17 +24,16 @@ namespace fs = std::filesystem;
 class DosFilesTest : public ::testing::Test {
 protected:
     fs::path folder;
+    pc::DosFiles files;
 
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "tpedit-dos-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
-        pc::setDosDirectory(folder.string());
-        pc::clearDosFaults();
+        files.setDirectory(folder.string());
     }
     void TearDown() override {
-        EXPECT_EQ(pc::openDosHandles(), 0) << "a handle was left open";
-        pc::setDosDirectory("");
+        EXPECT_EQ(files.openHandles(), 0) << "a handle was left open";
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -48,11 +47,11 @@ protected:
     }
     // The first bytes of what a DOS name opens for reading, or "(none)".
     std::string readThrough(const char* name) {
-        int16_t handle = dosOpen(name, DosRead);
+        int16_t handle = files.open(name, DosRead);
         if (handle < 0) return "(none)";
         char buffer[64];
-        int16_t n = dosRead(handle, buffer, sizeof buffer);
-        EXPECT_TRUE(dosClose(handle));
+        int16_t n = files.read(handle, buffer, sizeof buffer);
+        EXPECT_TRUE(files.close(handle));
         return n < 0 ? "(read failed)" : std::string(buffer, static_cast<size_t>(n));
     }
 };
@@ -97,44 +96,44 @@ TEST_F(DosFilesTest, NamesMatchWithoutRegardToCaseComponentByComponent) {
 
 TEST_F(DosFilesTest, AWriteOnlyOpenNeverTruncatesAndCannotRead) {
     write("title.nfo", "0123456789");
-    int16_t handle = dosOpen("TITLE.NFO", DosWrite);
+    int16_t handle = files.open("TITLE.NFO", DosWrite);
     ASSERT_GE(handle, 0);
     char buffer[4];
-    EXPECT_EQ(dosRead(handle, buffer, sizeof buffer), -1);
+    EXPECT_EQ(files.read(handle, buffer, sizeof buffer), -1);
     EXPECT_EQ(read("title.nfo"), "0123456789");
-    EXPECT_EQ(dosWrite(handle, "ab\r\n", 4), 4);  // binary: no line-end translation
-    EXPECT_TRUE(dosClose(handle));
+    EXPECT_EQ(files.write(handle, "ab\r\n", 4), 4);  // binary: no line-end translation
+    EXPECT_TRUE(files.close(handle));
     EXPECT_EQ(read("title.nfo"), "ab\r\n456789");
 }
 
 TEST_F(DosFilesTest, AReadWriteOpenReadsAndWritesOverTheStartOnly) {
     write("title.nfo", "0123456789");
-    int16_t handle = dosOpen("TITLE.NFO", DosReadWrite);
+    int16_t handle = files.open("TITLE.NFO", DosReadWrite);
     ASSERT_GE(handle, 0);
     char buffer[4];
-    EXPECT_EQ(dosRead(handle, buffer, sizeof buffer), 4);
-    EXPECT_EQ(dosSeek(handle, 0, DosSeekSet), 0);
-    EXPECT_EQ(dosWrite(handle, "ab", 2), 2);
-    EXPECT_TRUE(dosClose(handle));
+    EXPECT_EQ(files.read(handle, buffer, sizeof buffer), 4);
+    EXPECT_EQ(files.seek(handle, 0, DosSeekSet), 0);
+    EXPECT_EQ(files.write(handle, "ab", 2), 2);
+    EXPECT_TRUE(files.close(handle));
     EXPECT_EQ(read("title.nfo"), "ab23456789");
 }
 
 TEST_F(DosFilesTest, AReadOnlyOpenCannotWrite) {
     write("title.nfo", "0123456789");
-    int16_t handle = dosOpen("title.nfo", DosRead);
+    int16_t handle = files.open("title.nfo", DosRead);
     ASSERT_GE(handle, 0);
-    EXPECT_EQ(dosWrite(handle, "xx", 2), -1);
+    EXPECT_EQ(files.write(handle, "xx", 2), -1);
     char buffer[16];
-    EXPECT_EQ(dosRead(handle, buffer, sizeof buffer), 10);
-    EXPECT_EQ(dosRead(handle, buffer, sizeof buffer), 0);
-    EXPECT_TRUE(dosClose(handle));
+    EXPECT_EQ(files.read(handle, buffer, sizeof buffer), 10);
+    EXPECT_EQ(files.read(handle, buffer, sizeof buffer), 0);
+    EXPECT_TRUE(files.close(handle));
     EXPECT_EQ(read("title.nfo"), "0123456789");
 }
 
 TEST_F(DosFilesTest, NothingIsEverCreated) {
     for (DosOpenMode mode : {DosRead, DosWrite}) {
-        EXPECT_EQ(dosOpen("new.nfo", mode), -1);
-        EXPECT_EQ(dosOpen("NEW.NFO", mode), -1);
+        EXPECT_EQ(files.open("new.nfo", mode), -1);
+        EXPECT_EQ(files.open("NEW.NFO", mode), -1);
     }
     EXPECT_TRUE(fs::is_empty(folder));
 }
@@ -145,66 +144,84 @@ TEST_F(DosFilesTest, OnlyRegularFilesOpen) {
     fs::create_symlink(folder / "sub" / "page.nfo", folder / "link.nfo");
     for (DosOpenMode mode : {DosRead, DosWrite}) {
         SCOPED_TRACE(mode == DosRead ? "read-only" : "write-only");
-        EXPECT_EQ(dosOpen("sub", mode), -1);
-        EXPECT_EQ(dosOpen("SUB", mode), -1);
-        EXPECT_EQ(dosOpen("pipe.nfo", mode), -1);  // and it does not hang waiting for a peer
-        EXPECT_EQ(dosOpen("/dev/null", mode), -1);
-        int16_t handle = dosOpen("LINK.NFO", mode);  // a link to a regular file is one
+        EXPECT_EQ(files.open("sub", mode), -1);
+        EXPECT_EQ(files.open("SUB", mode), -1);
+        EXPECT_EQ(files.open("pipe.nfo", mode), -1);  // and it does not hang waiting for a peer
+        EXPECT_EQ(files.open("/dev/null", mode), -1);
+        int16_t handle = files.open("LINK.NFO", mode);  // a link to a regular file is one
         EXPECT_GE(handle, 0);
-        if (handle >= 0) dosClose(handle);
+        if (handle >= 0) files.close(handle);
     }
 }
 
 TEST_F(DosFilesTest, SeekingAndHandles) {
     write("title.nfo", "0123456789");
-    int16_t handle = dosOpen("title.nfo", DosRead);
+    int16_t handle = files.open("title.nfo", DosRead);
     ASSERT_GE(handle, 5);  // 0-4 are DOS's own devices
-    EXPECT_EQ(dosSeek(handle, 4, DosSeekSet), 4);
+    EXPECT_EQ(files.seek(handle, 4, DosSeekSet), 4);
     char buffer[3];
-    EXPECT_EQ(dosRead(handle, buffer, 3), 3);
+    EXPECT_EQ(files.read(handle, buffer, 3), 3);
     EXPECT_EQ(std::string(buffer, 3), "456");
-    EXPECT_TRUE(dosClose(handle));
-    EXPECT_FALSE(dosClose(handle));
-    EXPECT_EQ(dosRead(handle, buffer, 3), -1);
-    EXPECT_EQ(dosRead(2, buffer, 3), -1);
-    EXPECT_EQ(dosSeek(handle, 0, DosSeekSet), -1);
+    EXPECT_TRUE(files.close(handle));
+    EXPECT_FALSE(files.close(handle));
+    EXPECT_EQ(files.read(handle, buffer, 3), -1);
+    EXPECT_EQ(files.read(2, buffer, 3), -1);
+    EXPECT_EQ(files.seek(handle, 0, DosSeekSet), -1);
 }
 
 TEST_F(DosFilesTest, HandlesRunOutAndComeBack) {
     write("title.nfo", "x");
     std::vector<int16_t> handles;
-    for (int16_t h; (h = dosOpen("title.nfo", DosRead)) >= 0 && handles.size() < 100;) handles.push_back(h);
+    for (int16_t h; (h = files.open("title.nfo", DosRead)) >= 0 && handles.size() < 100;)
+        handles.push_back(h);
     EXPECT_EQ(handles.size(), 8u);
-    EXPECT_EQ(pc::openDosHandles(), 8);
+    EXPECT_EQ(files.openHandles(), 8);
     ASSERT_FALSE(handles.empty());
-    EXPECT_TRUE(dosClose(handles.back()));
-    handles.back() = dosOpen("title.nfo", DosRead);
+    EXPECT_TRUE(files.close(handles.back()));
+    handles.back() = files.open("title.nfo", DosRead);
     EXPECT_GE(handles.back(), 0);
-    for (int16_t h : handles) dosClose(h);
+    for (int16_t h : handles) files.close(h);
 }
 
 TEST_F(DosFilesTest, InjectedFaultsFailTheCallTheyAreDueFor) {
     write("title.nfo", "0123456789");
-    pc::injectDosFault({pc::DosCall::Open, 1});
-    int16_t first = dosOpen("title.nfo", DosRead);
+    files.injectFault({pc::DosCall::Open, 1});
+    int16_t first = files.open("title.nfo", DosRead);
     EXPECT_GE(first, 0);
-    EXPECT_EQ(dosOpen("title.nfo", DosRead), -1);
-    pc::injectDosFault({pc::DosCall::Read, 0, 4});
+    EXPECT_EQ(files.open("title.nfo", DosRead), -1);
+    files.injectFault({pc::DosCall::Read, 0, 4});
     char buffer[10];
-    EXPECT_EQ(dosRead(first, buffer, 10), 6);
-    pc::injectDosFault({pc::DosCall::Close});
-    EXPECT_FALSE(dosClose(first));
-    EXPECT_EQ(pc::openDosHandles(), 0);  // a failed close still frees the handle
+    EXPECT_EQ(files.read(first, buffer, 10), 6);
+    files.injectFault({pc::DosCall::Close});
+    EXPECT_FALSE(files.close(first));
+    EXPECT_EQ(files.openHandles(), 0);  // a failed close still frees the handle
+}
+
+// A machine's handles are its own: those a run leaves open go with it, not into the next run.
+TEST_F(DosFilesTest, HandlesLeftOpenAreClosedWithTheirFiles) {
+    write("title.nfo", "x");
+    auto descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    auto before = descriptors();
+    {
+        pc::DosFiles other;
+        other.setDirectory(folder.string());
+        ASSERT_GE(other.open("title.nfo", DosRead), 0);
+        ASSERT_GE(other.open("TITLE.NFO", DosWrite), 0);
+        EXPECT_EQ(descriptors(), before + 2);
+    }
+    EXPECT_EQ(descriptors(), before);
 }
 
 // The identity of the file a handle reached: another file that takes the name is told apart, a
 // second name of the same file is not.
 TEST_F(DosFilesTest, AFileIsToldFromAnotherThatTakesItsName) {
-    auto idOf = [](const char* name) {
-        int16_t handle = dosOpen(name, DosRead);
+    auto idOf = [this](const char* name) {
+        int16_t handle = files.open(name, DosRead);
         EXPECT_GE(handle, 0) << name;
-        DosFileId id = dosFileId(handle);
-        dosClose(handle);
+        DosFileId id = files.fileId(handle);
+        files.close(handle);
         return std::vector<uint32_t>{id.device, id.inodeLow, id.inodeHigh};
     };
     write("title.nfo", "first");
@@ -221,48 +238,60 @@ TEST_F(DosFilesTest, AFileIsToldFromAnotherThatTakesItsName) {
 TEST_F(DosFilesTest, KeptPagesGoBesideTheFileUnderNewNames) {
     write("title.nfo", "page");
     char kept[64], command[512];
-    EXPECT_EQ(dosKeptPages("TITLE.NFO", command, sizeof command), 0);
-    ASSERT_TRUE(dosKeepBeside("TITLE.NFO", "one", 3, kept, sizeof kept));
+    EXPECT_EQ(files.keptPages("TITLE.NFO", command, sizeof command), 0);
+    ASSERT_TRUE(files.keepBeside("TITLE.NFO", "one", 3, kept, sizeof kept));
     EXPECT_STREQ(kept, "title.nfo.save");
-    ASSERT_TRUE(dosKeepBeside("title.nfo", "two", 3, kept, sizeof kept));
+    ASSERT_TRUE(files.keepBeside("title.nfo", "two", 3, kept, sizeof kept));
     EXPECT_STREQ(kept, "title.nfo.save.1");
     fs::create_symlink(folder / "elsewhere", folder / "title.nfo.save.2");
-    ASSERT_TRUE(dosKeepBeside("title.nfo", "three", 5, kept, sizeof kept));
+    ASSERT_TRUE(files.keepBeside("title.nfo", "three", 5, kept, sizeof kept));
     EXPECT_STREQ(kept, "title.nfo.save.3");
     EXPECT_FALSE(fs::exists(folder / "elsewhere")) << "a link there is not followed";
     EXPECT_EQ(read("title.nfo.save"), "one");
     EXPECT_EQ(read("title.nfo.save.3"), "three");
     EXPECT_EQ(read("title.nfo"), "page");
-    EXPECT_FALSE(dosKeepBeside("missing.nfo", "x", 1, kept, sizeof kept));
+    EXPECT_FALSE(files.keepBeside("missing.nfo", "x", 1, kept, sizeof kept));
 
-    EXPECT_EQ(dosKeptPages("TITLE.NFO", command, sizeof command), 3);
+    EXPECT_EQ(files.keptPages("TITLE.NFO", command, sizeof command), 3);
     std::string own = (folder / "title.nfo").string();
     EXPECT_EQ(std::string(command), "tpedit import " + own + ".save.3 " + own);
     // A command cut short would do something else: it names the files in their folder then.
-    EXPECT_EQ(dosKeptPages("TITLE.NFO", command, 48), 3);
+    EXPECT_EQ(files.keptPages("TITLE.NFO", command, 48), 3);
     EXPECT_STREQ(command, "tpedit import title.nfo.save.3 title.nfo");
-    EXPECT_EQ(dosKeptPages("missing.nfo", command, sizeof command), 0);
+    EXPECT_EQ(files.keptPages("missing.nfo", command, sizeof command), 0);
 }
 
-// Each editor holds a shared lock on the file it edits, and one that cannot take it alone for a
-// moment knows another editor is there.
+// Each editor holds a shared lock on the file it edits until it marks another or ends, and one
+// that cannot take it alone for a moment knows another editor is there.
 TEST_F(DosFilesTest, AnEditedFileIsSeenByTheNextEditor) {
     write("title.nfo", "page");
-    auto mark = [] {
-        int16_t handle = dosOpen("title.nfo", DosRead);
-        bool other = dosMarkEdited(handle);
-        dosClose(handle);
+    write("other.nfo", "page");
+    auto mark = [](pc::DosFiles& editor, const char* name) {
+        int16_t handle = editor.open(name, DosRead);
+        bool other = editor.markEdited(handle);
+        editor.close(handle);
         return other;
     };
-    EXPECT_FALSE(mark());
-    EXPECT_FALSE(mark()) << "its own lock is let go first";
-    int otherEditor = open((folder / "title.nfo").c_str(), O_RDONLY);
-    ASSERT_EQ(flock(otherEditor, LOCK_EX | LOCK_NB), -1) << "the mark holds a lock once the handle is closed";
-    pc::releaseEditedFile();
-    ASSERT_EQ(flock(otherEditor, LOCK_SH | LOCK_NB), 0);
-    EXPECT_TRUE(mark());
-    pc::releaseEditedFile();
-    close(otherEditor);
+    int probe = open((folder / "title.nfo").c_str(), O_RDONLY | O_CLOEXEC);
+    auto lockedByAnEditor = [probe] {
+        bool locked = flock(probe, LOCK_EX | LOCK_NB) != 0;
+        if (!locked) flock(probe, LOCK_UN);
+        return locked;
+    };
+    {
+        pc::DosFiles first;
+        first.setDirectory(folder.string());
+        EXPECT_FALSE(mark(first, "title.nfo"));
+        EXPECT_FALSE(mark(first, "title.nfo")) << "its own lock is let go first";
+        EXPECT_TRUE(lockedByAnEditor()) << "held once the handle is closed";
+        pc::DosFiles second;
+        second.setDirectory(folder.string());
+        EXPECT_TRUE(mark(second, "title.nfo"));
+        EXPECT_FALSE(mark(first, "other.nfo"));
+        EXPECT_TRUE(mark(first, "title.nfo")) << "the second still holds it";
+    }
+    EXPECT_FALSE(lockedByAnEditor()) << "let go with the files";
+    close(probe);
 }
 
 }  // namespace

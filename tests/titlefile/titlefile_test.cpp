@@ -88,7 +88,7 @@ protected:
             << "row 24 restored, then the status";
         EXPECT_EQ(h.cursorColumn(), 20) << "a failed save leaves the cursor after the question";
         EXPECT_EQ(h.cursorRow(), 24);
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
         EXPECT_FALSE(h.ended());
         if (!before.empty()) {
             Bytes after = readFile(file);
@@ -146,7 +146,7 @@ TEST_F(TitleFileTest, TypedNamesFindTheirFiles) {
             EXPECT_EQ(state.fileName[0], '\0');
             EXPECT_EQ(h.cell(43, 3), 0x0720);
         }
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(TitleFileTest, FileLengths) {
             EXPECT_EQ(editArea(h), Cells(PageImageSize / 2, 0x0720)) << "edit area unchanged";
         }
         EXPECT_EQ(readFile("title.nfo"), file) << "a load writes nothing";
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
     }
 }
 
@@ -197,7 +197,7 @@ TEST_F(TitleFileTest, ASaveRewritesOnlyTheFirst1224BytesAndKeepsTheLength) {
         EXPECT_EQ(state.modifiedCount, 0);
         EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, false));
         EXPECT_TRUE(log().messages().empty());
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
     }
 }
 
@@ -375,7 +375,7 @@ TEST_F(TitleFileTest, OnlyRegularFilesOpen) {
         type(std::string(name) + "\r");
         EXPECT_EQ(log().messages(), std::vector<std::string>{"Error: File not found"});
         EXPECT_EQ(rowCells(h, 24), namePrompt);
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
     }
     type("good\r");
     EXPECT_EQ(h.cell(43, 3), 0x1E67);
@@ -458,7 +458,7 @@ TEST_F(TitleFileTest, SaveFailuresLeaveTheFileAsItWas) {
         Bytes file = makePage('t', 0x1E, 500);
         startWatched(file);
         editCell(host(), 43, 3, 0x4F41);
-        pc::injectDosFault(c.fault);
+        host().machine().dosFiles().injectFault(c.fault);
         expectFailedSave(c.message, "title.nfo", c.bytesKept ? file : Bytes{});
         Bytes after = readFile("title.nfo");
         ASSERT_EQ(after.size(), file.size());
@@ -605,7 +605,7 @@ protected:
         EXPECT_FALSE(host().ended());
         EXPECT_NE(state.modifiedCount, 0);
         EXPECT_EQ(row(24, 50, 8), "modified");
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
     }
 
     // After a failure the same save, without the fault, writes the page and nothing else.
@@ -644,17 +644,16 @@ class TitleFileLoadFaultTest : public TitleFileFaultTest, public ::testing::With
 TEST_P(TitleFileLoadFaultTest, ShowsItsMessageAndAsksAgain) {
     Bytes original = makePage('o', 0x1E, Tail);
     writeFile("title.nfo", original);
-    pc::clearDosFaults();
     auto& h = start({});
     recordMessages();
-    pc::injectDosFault(GetParam().fault);
+    host().machine().dosFiles().injectFault(GetParam().fault);
     type("title\r");
     EXPECT_EQ(messages_, std::vector<std::string>{GetParam().message});
     expectErrorBeeps();
     EXPECT_EQ(row(24, 0, 20), namePrompt);
     EXPECT_EQ(state.fileName[0], '\0');
     EXPECT_EQ(cell(43, 3), 0x0720) << "the edit area took part of a failed load";
-    EXPECT_EQ(pc::openDosHandles(), 0);
+    EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
     type("title\r");
     EXPECT_EQ(cell(43, 3), 0x1E6F);
     EXPECT_EQ(row(24, 0, 10), "File:title");
@@ -673,18 +672,18 @@ INSTANTIATE_TEST_SUITE_P(EveryLoadFailure, TitleFileLoadFaultTest,
 TEST_F(TitleFileFaultTest, ACloseThatFailsAfterAWholeReadStillLoads) {
     writeFile("title.nfo", makePage('o', 0x1E, Tail));
     start({});
-    pc::injectDosFault({DosCall::Close});
+    host().machine().dosFiles().injectFault({DosCall::Close});
     type("title\r");
     EXPECT_EQ(cell(43, 3), 0x1E6F);
     EXPECT_EQ(row(24, 0, 10), "File:title");
-    EXPECT_EQ(pc::openDosHandles(), 0);
+    EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
 }
 
 TEST_F(TitleFileFaultTest, AFailedReloadLeavesThePageOnScreen) {
     writeFile("other.nfo", makePage('x', 0x4F));
     startOn(makePage('o', 0x1E, Tail));
     recordMessages();
-    pc::injectDosFault({DosCall::Read, 0, 100});
+    host().machine().dosFiles().injectFault({DosCall::Read, 0, 100});
     keys({KeyF7});
     type("other\r");
     EXPECT_EQ(messages_, std::vector<std::string>{badLength});
@@ -700,7 +699,7 @@ class TitleFileSaveFaultTest : public TitleFileFaultTest, public ::testing::With
 
 TEST_P(TitleFileSaveFaultTest, KeepsTheFileAndTheEditorGoesOn) {
     Bytes original = startEdited();
-    pc::injectDosFault(GetParam().fault);
+    host().machine().dosFiles().injectFault(GetParam().fault);
     keys({KeyF8});
     type("y");
     expectFailedSave(original, "title.nfo", GetParam().message);
@@ -709,7 +708,7 @@ TEST_P(TitleFileSaveFaultTest, KeepsTheFileAndTheEditorGoesOn) {
 
 TEST_P(TitleFileSaveFaultTest, CancelsTheExitUntilASaveWorks) {
     Bytes original = startEdited();
-    pc::injectDosFault(GetParam().fault);
+    host().machine().dosFiles().injectFault(GetParam().fault);
     keys({KeyEsc});
     type("y");
     expectFailedSave(original, "title.nfo", GetParam().message);
@@ -805,10 +804,10 @@ TEST_F(TitleFileFaultTest, ASaveGoesOnlyIntoTheFileLoadedAndOverThePageLoaded) {
         {"cut short after the page", [](const fs::path& f) { fs::resize_file(f / "title.nfo", PageImageSize); },
          Saved, nullptr, {"title.nfo"}},
         {"made read-only",
-         [](const fs::path& f) {
+         [this](const fs::path& f) {
              // Root writes through mode bits: where the file cannot be made immutable either,
              // the open for writing is made to fail as it would.
-             if (!makeUnwritable(f / "title.nfo")) pc::injectDosFault({DosCall::Open});
+             if (!makeUnwritable(f / "title.nfo")) host().machine().dosFiles().injectFault({DosCall::Open});
          },
          NothingWritten, notFound, {}, [](const fs::path& f) { makeWritable(f / "title.nfo"); }},
         {"a hard link made to it", [](const fs::path& f) { fs::create_hard_link(f / "title.nfo", f / "alias.nfo"); },
@@ -829,7 +828,6 @@ TEST_F(TitleFileFaultTest, ASaveGoesOnlyIntoTheFileLoadedAndOverThePageLoaded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& entry : fs::directory_iterator(path(""))) fs::remove_all(entry.path());
-        pc::clearDosFaults();
         messages_.clear();
         Bytes original = startEdited();
         c.change(path(""));
@@ -856,7 +854,7 @@ TEST_F(TitleFileFaultTest, ASaveGoesOnlyIntoTheFileLoadedAndOverThePageLoaded) {
         EXPECT_NE(state.modifiedCount, 0);
         EXPECT_EQ(cellGlyph(cell(43, 3)), 'Q') << "the change stays in the editor";
         EXPECT_FALSE(host().ended());
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
         if (c.outcome == KeptBeside) before["title.nfo.save"] = std::string(page.begin(), page.end());
         EXPECT_EQ(after, before);
     }

@@ -6,9 +6,8 @@
 #include <cstdio>
 
 #include "editor/editor.h"
-#include "hosts/cp437.h"
-#include "pc/dosfiles.h"
 #include "pc/keyboard.h"
+#include "text/cp437.h"
 
 namespace scripted {
 
@@ -21,8 +20,7 @@ struct EditorStopped {};
 
 ScriptedHost::ScriptedHost(Options options) : options_(std::move(options)) {
     machine_ = std::make_unique<pc::Machine>(*this, options_.bootTicks);
-    pc::setDosDirectory(options_.directory);
-    pc::clearDosFaults();
+    machine_->dosFiles().setDirectory(options_.directory);
 }
 
 ScriptedHost::~ScriptedHost() {
@@ -37,8 +35,6 @@ ScriptedHost::~ScriptedHost() {
     }
     // Silenced here, while tones_ is still there to record it, not by the machine's destructor.
     machine_->portOut(0x61, static_cast<uint8_t>(machine_->portIn(0x61) & ~3));
-    pc::clearDosFaults();
-    pc::setDosDirectory("");
 }
 
 void ScriptedHost::start(const std::vector<std::string>& arguments) {
@@ -194,7 +190,7 @@ void ScriptedHost::pass(uint64_t micros) {
 std::string ScriptedHost::rowText(int row, int column, int width) const {
     std::string out;
     for (int c = column; c < column + width && c < pc::ScreenColumns; ++c) {
-        hosts::appendUtf8(out, hosts::cp437ToUnicode(glyph(c, row)));
+        text::appendUtf8(out, text::cp437ToUnicode(glyph(c, row)));
     }
     return out;
 }

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "editor/editor.h"
-#include "hosts/cp437.h"
 #include "hosts/frontend.h"
 #include "hosts/recovery.h"
 #include "hosts/terminal/decoder.h"
@@ -25,6 +24,7 @@
 #include "hosts/terminal/keytest.h"
 #include "pc/display.h"
 #include "pc/machine.h"
+#include "text/cp437.h"
 
 namespace hosts {
 
@@ -146,7 +146,7 @@ uint64_t monotonicMicros() {
 
 class TerminalHost : public pc::Host {
 public:
-    explicit TerminalHost(term::ColourDepth depth) : encoder_(depth) {
+    explicit TerminalHost(text::ColourDepth depth) : encoder_(depth) {
         struct timespec wall;
         clock_gettime(CLOCK_REALTIME, &wall);
         // nowMicros() is 0 at the last whole second, so that the clock's seconds tick with the wall's.
@@ -207,7 +207,7 @@ public:
     }
 
     void copyGlyphs(const uint8_t* glyphs, int columns, int rows) override {
-        send(term::clipboardSequence(hosts::glyphsToText(glyphs, columns, rows)));
+        send(term::clipboardSequence(text::glyphsToText(glyphs, columns, rows)));
     }
 
     void tone(uint32_t hertz) override {
@@ -468,7 +468,7 @@ int runTerminal(const FrontEndOptions& options) {
         fputs("tpedit: standard input and output must be a terminal (try --window or --help)\n", stderr);
         return 2;
     }
-    TerminalHost host(term::colourDepthFrom(getenv("COLORTERM"), getenv("TERM")));
+    TerminalHost host(text::colourDepthFrom(getenv("COLORTERM"), getenv("TERM")));
     if (!host.start()) {
         fprintf(stderr, "tpedit: cannot set up the terminal: %s\n", strerror(errno));
         return 2;

@@ -22,7 +22,7 @@ $(WEBBUILD)/obj/%.o: src/%.cpp
 	$(EMXX) $(CXXFLAGS_WEB) -MMD -c $< -o $@
 
 # The font table is made here from fonts-pc by a native tool and never committed.
-$(WEBBUILD)/fontgen: src/hosts/web/fontgen.cpp src/hosts/vgafont.cpp src/hosts/cp437.cpp
+$(WEBBUILD)/fontgen: src/hosts/web/fontgen.cpp src/text/vgafont.cpp src/text/cp437.cpp
 	@mkdir -p $(dir $@)
 	g++ -O2 -std=c++20 -Wall -Wextra -Werror -Isrc $^ $$(pkg-config --cflags --libs freetype2) -o $@
 

@@ -11,11 +11,11 @@
 #include <climits>
 
 #include "editor/editor.h"
-#include "hosts/cp437.h"
 #include "hosts/recovery.h"
 #include "hosts/timeofday.h"
-#include "hosts/vgafont.h"
 #include "pc/machine.h"
+#include "text/cp437.h"
+#include "text/vgafont.h"
 
 namespace window {
 
@@ -66,7 +66,7 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::open(std::string* error) {
-    if (!hosts::loadVgaFont(hosts::vgaFontPath(options_.dots), &font_, error)) return false;
+    if (!text::loadVgaFont(text::vgaFontPath(options_.dots), &font_, error)) return false;
     if (!haveDisplay(error)) return false;
     // Closing the window asks the editor to end; only signals end it at once.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -226,7 +226,7 @@ std::vector<uint32_t> WindowHost::readPixels(int* width, int* height) {
 }
 
 void WindowHost::copyGlyphs(const uint8_t* glyphs, int columns, int rows) {
-    SDL_SetClipboardText(hosts::glyphsToText(glyphs, columns, rows).c_str());
+    SDL_SetClipboardText(text::glyphsToText(glyphs, columns, rows).c_str());
 }
 
 void WindowHost::tone(uint32_t hertz) {
