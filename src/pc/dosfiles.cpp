@@ -153,7 +153,8 @@ std::vector<std::string> keptBeside(const std::string& path) {
         bool numbered = number.size() >= 2 && number[0] == '.' &&
                         number.find_first_not_of("0123456789", 1) == std::string::npos;
         struct stat info;
-        if ((number.empty() || numbered) && lstat((folder + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        if ((number.empty() || numbered) && lstat((folder + name).c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode))
             found.emplace_back(info.st_mtim, folder + name);
     }
     closedir(dir);
@@ -288,7 +289,8 @@ DosFileId DosFiles::fileId(int16_t handle) {
     struct stat info;
     if (!fd || fstat(*fd, &info) != 0) return {UINT32_MAX, UINT32_MAX, UINT32_MAX};
     uint64_t inode = info.st_ino;
-    return {static_cast<uint32_t>(info.st_dev), static_cast<uint32_t>(inode), static_cast<uint32_t>(inode >> 32)};
+    return {static_cast<uint32_t>(info.st_dev), static_cast<uint32_t>(inode),
+            static_cast<uint32_t>(inode >> 32)};
 }
 
 // Each editor holds a shared lock on the file it edits; one that cannot have it alone for a

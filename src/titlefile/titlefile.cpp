@@ -107,7 +107,8 @@ SaveOutcome writePage(int16_t handle) {
 // %s; where the row has no room for that, `shortFormat` goes without the name, then with only
 // the end of `kept`.
 using Message = char[TextColumns + 1];
-const char* namedMessage(Message& message, const char* format, const char* shortFormat, const char* kept = "") {
+const char* namedMessage(Message& message, const char* format, const char* shortFormat,
+                         const char* kept = "") {
     int length = snprintf(message, sizeof message, format, state.fileName, kept);
     if (length > TextColumns) length = snprintf(message, sizeof message, shortFormat, kept);
     if (length > TextColumns) {
@@ -132,7 +133,8 @@ void keepChangedPage() {
         fileError(namedMessage(message, "Error: %s changed on disk; page kept in %s",
                                "Error: changed on disk; page kept in %s", kept));
     } else {
-        fileError(namedMessage(message, "Error: %s changed on disk; nothing saved", "Error: changed on disk; nothing saved"));
+        fileError(namedMessage(message, "Error: %s changed on disk; nothing saved",
+                               "Error: changed on disk; nothing saved"));
     }
 }
 
@@ -292,9 +294,7 @@ KeyCode promptAndSave(KeyCode key) {
                     setCursor(state.editCol, state.editRow);
                     state.modifiedCount = 0;
                     break;
-                case SaveOutcome::Failed:
-                    fileError("Error: File write error");
-                    break;
+                case SaveOutcome::Failed: fileError("Error: File write error"); break;
                 case SaveOutcome::Replaced: {
                     Message message;
                     fileError(namedMessage(message, "Error: %s was replaced; nothing saved",

@@ -2,9 +2,9 @@
 // names matched without regard to case unless one is exactly as written.
 #include "pc/dosfiles.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -25,9 +25,9 @@ TEST(ShellWord, QuotesOnlyWhatNeedsItAndEscapesControlCharacters) {
         {"esc\x1b]2;HIJACKED\a.NFO", "$'esc\\033]2;HIJACKED\\007.NFO'"},
         {"line\nfeed", "$'line\\012feed'"},
         {"del\x7f", "$'del\\177'"},
-        {"c1 \xc2\x9b", "$'c1 \\302\\233'"},          // U+009B, the one-character CSI
-        {"bad \xff\xfe", "$'bad \\377\\376'"},        // not UTF-8
-        {"over\xc0\xaf", "$'over\\300\\257'"},        // an overlong slash
+        {"c1 \xc2\x9b", "$'c1 \\302\\233'"},    // U+009B, the one-character CSI
+        {"bad \xff\xfe", "$'bad \\377\\376'"},  // not UTF-8
+        {"over\xc0\xaf", "$'over\\300\\257'"},  // an overlong slash
         {"it's\x01\\", "$'it\\'s\\001\\\\'"},
     };
     for (const Case& c : cases) EXPECT_EQ(text::shellWord(c.name), c.word) << c.name;
@@ -35,7 +35,8 @@ TEST(ShellWord, QuotesOnlyWhatNeedsItAndEscapesControlCharacters) {
 
 // The word is one line, and bash makes the very name of it again.
 TEST(ShellWord, ABashTakesTheWordBackAsTheName) {
-    const std::string names[] = {"plain.NFO", "my 'page'", "esc\x1b]2;x\a", "nl\n\r\t", "\xc2\x9b\xff$`\\\"!"};
+    const std::string names[] = {"plain.NFO", "my 'page'", "esc\x1b]2;x\a", "nl\n\r\t",
+                                 "\xc2\x9b\xff$`\\\"!"};
     for (const std::string& name : names) {
         std::string word = text::shellWord(name);
         EXPECT_EQ(word.find('\n'), std::string::npos);

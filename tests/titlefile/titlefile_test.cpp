@@ -122,7 +122,7 @@ TEST_F(TitleFileTest, TypedNamesFindTheirFiles) {
         {"case.nfo", {"CASE.NFO", "case.nfo"}, 'b'},  // the name as typed wins over another case
         {"CASE", {"CASE.NFO", "case.nfo"}, 'a'},
         {"back\\slash", {"back\\slash.NFO"}, 'a'},  // a backslash in a Linux name
-        {"title.nfo\\.", {"title.nfo"}, 0},        // no path goes on through a file
+        {"title.nfo\\.", {"title.nfo"}, 0},         // no path goes on through a file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -389,9 +389,8 @@ TEST_F(TitleFileTest, TheEditorAndTheCommandsOpenTheSameFile) {
         const char* typed;
         char opens;  // the glyph of the page it opens, 0 for none
     };
-    const Case cases[] = {{"case.nfo", 'b'},    {"CASE.NFO", 'a'},      {"Case.nfo", 'c'},
-                          {"case", 'a'},        {"cAsE.nFo", 'a'},      {"back\\slash", 'd'},
-                          {"BACK\\SLASH", 0},    {"case.nfo\\.", 0}};
+    const Case cases[] = {{"case.nfo", 'b'}, {"CASE.NFO", 'a'},    {"Case.nfo", 'c'},  {"case", 'a'},
+                          {"cAsE.nFo", 'a'}, {"back\\slash", 'd'}, {"BACK\\SLASH", 0}, {"case.nfo\\.", 0}};
     char glyph = 'a';
     for (const char* name : files) writeFile(name, makePage(glyph++, 0x1E));
     for (const Case& c : cases) {
@@ -399,9 +398,9 @@ TEST_F(TitleFileTest, TheEditorAndTheCommandsOpenTheSameFile) {
         auto& h = startAsking();
         type(std::string(c.typed) + "\r");
         char edited = state.fileName[0] ? static_cast<char>(cellGlyph(h.cell(43, 3))) : 0;
-        testing_support::CommandOutput cat = testing_support::runShell("cd '" + path("").string() + "' && " +
-                                                                       TPEDIT_BINARY + " cat --color never -- '" +
-                                                                       c.typed + "' 2>/dev/null");
+        testing_support::CommandOutput cat =
+            testing_support::runShell("cd '" + path("").string() + "' && " + TPEDIT_BINARY +
+                                      " cat --color never -- '" + c.typed + "' 2>/dev/null");
         EXPECT_EQ(edited, c.opens) << "in the editor";
         EXPECT_EQ(cat.status == 0 ? cat.output[0] : 0, c.opens) << "by tpedit cat";
     }
@@ -733,8 +732,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 void writeBytes(const fs::path& file, const Bytes& bytes) {
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // What a folder holds, entry by entry: a file's bytes, a link's target, or the entry's kind.
@@ -746,7 +745,8 @@ std::map<std::string, std::string> folderContents(const fs::path& folder) {
             contents[name] = "link to " + fs::read_symlink(entry.path()).string();
         } else if (entry.is_regular_file()) {
             std::ifstream in(entry.path(), std::ios::binary);
-            contents[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            contents[name] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         } else {
             contents[name] = entry.is_directory() ? "a folder" : "something else";
         }
@@ -772,8 +772,8 @@ TEST_F(TitleFileFaultTest, ASaveGoesOnlyIntoTheFileLoadedAndOverThePageLoaded) {
         const char* what;
         std::function<void(const fs::path& folder)> change;
         Outcome outcome;
-        const char* message;                // for a save refused
-        std::vector<std::string> written;   // for a save done: the names that show the page
+        const char* message;               // for a save refused
+        std::vector<std::string> written;  // for a save done: the names that show the page
         std::function<void(const fs::path& folder)> undo = {};  // what the folder's removal needs
     };
     const Case cases[] = {
@@ -784,46 +784,74 @@ TEST_F(TitleFileFaultTest, ASaveGoesOnlyIntoTheFileLoadedAndOverThePageLoaded) {
              fs::remove(f / "title.nfo");
              fs::create_symlink("elsewhere/victim", f / "title.nfo");
          },
-         NothingWritten, replaced, {}},
+         NothingWritten,
+         replaced,
+         {}},
         {"another file moved over it",
          [&](const fs::path& f) {
              writeBytes(f / "other.nfo", other);
              fs::rename(f / "other.nfo", f / "title.nfo");
          },
-         NothingWritten, replaced, {}},
+         NothingWritten,
+         replaced,
+         {}},
         {"another program wrote its page",
-         [&](const fs::path& f) { overwrite(f / "title.nfo", makePage('w', 0x2F)); }, KeptBeside, changed, {}},
+         [&](const fs::path& f) { overwrite(f / "title.nfo", makePage('w', 0x2F)); },
+         KeptBeside,
+         changed,
+         {}},
         {"another program wrote the same page again",
-         [&](const fs::path& f) { overwrite(f / "title.nfo", makePage('o', 0x1E)); }, Saved, nullptr,
+         [&](const fs::path& f) { overwrite(f / "title.nfo", makePage('o', 0x1E)); },
+         Saved,
+         nullptr,
          {"title.nfo"}},
-        {"renamed", [](const fs::path& f) { fs::rename(f / "title.nfo", f / "moved.nfo"); }, NothingWritten,
-         notFound, {}},
+        {"renamed",
+         [](const fs::path& f) { fs::rename(f / "title.nfo", f / "moved.nfo"); },
+         NothingWritten,
+         notFound,
+         {}},
         {"deleted", [](const fs::path& f) { fs::remove(f / "title.nfo"); }, NothingWritten, notFound, {}},
-        {"cut short inside the page", [](const fs::path& f) { fs::resize_file(f / "title.nfo", 1000); },
-         KeptBeside, changed, {}},
-        {"cut short after the page", [](const fs::path& f) { fs::resize_file(f / "title.nfo", PageImageSize); },
-         Saved, nullptr, {"title.nfo"}},
+        {"cut short inside the page",
+         [](const fs::path& f) { fs::resize_file(f / "title.nfo", 1000); },
+         KeptBeside,
+         changed,
+         {}},
+        {"cut short after the page",
+         [](const fs::path& f) { fs::resize_file(f / "title.nfo", PageImageSize); },
+         Saved,
+         nullptr,
+         {"title.nfo"}},
         {"made read-only",
          [this](const fs::path& f) {
              // Root writes through mode bits: where the file cannot be made immutable either,
              // the open for writing is made to fail as it would.
              if (!makeUnwritable(f / "title.nfo")) host().machine().dosFiles().injectFault({DosCall::Open});
          },
-         NothingWritten, notFound, {}, [](const fs::path& f) { makeWritable(f / "title.nfo"); }},
-        {"a hard link made to it", [](const fs::path& f) { fs::create_hard_link(f / "title.nfo", f / "alias.nfo"); },
-         Saved, nullptr, {"title.nfo", "alias.nfo"}},
+         NothingWritten,
+         notFound,
+         {},
+         [](const fs::path& f) { makeWritable(f / "title.nfo"); }},
+        {"a hard link made to it",
+         [](const fs::path& f) { fs::create_hard_link(f / "title.nfo", f / "alias.nfo"); },
+         Saved,
+         nullptr,
+         {"title.nfo", "alias.nfo"}},
         {"replaced by a folder",
          [](const fs::path& f) {
              fs::remove(f / "title.nfo");
              fs::create_directory(f / "title.nfo");
          },
-         NothingWritten, notFound, {}},
+         NothingWritten,
+         notFound,
+         {}},
         {"replaced by a FIFO",
          [](const fs::path& f) {
              fs::remove(f / "title.nfo");
              ASSERT_EQ(mkfifo((f / "title.nfo").c_str(), 0644), 0);
          },
-         NothingWritten, notFound, {}},
+         NothingWritten,
+         notFound,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -893,9 +921,10 @@ TEST_F(TitleFileFaultTest, TheChangedOnDiskMessageFitsTheRowWhateverTheName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         for (const auto& entry : fs::directory_iterator(path(""))) fs::remove_all(entry.path());
-        std::string file = c.typed.find(".nfo") == std::string::npos && c.typed.find(".NFO") == std::string::npos
-                               ? c.typed + ".NFO"
-                               : c.typed;
+        std::string file =
+            c.typed.find(".nfo") == std::string::npos && c.typed.find(".NFO") == std::string::npos
+                ? c.typed + ".NFO"
+                : c.typed;
         writeFile(file, makePage('o', 0x1E, Tail));
         start({c.typed});
         type("Q");
@@ -940,7 +969,8 @@ TEST_F(TitleFileFaultTest, PagesKeptByEarlierSessionsAreToldAtTheLoad) {
         std::vector<Cell> cells;
         for (int r = 0; r < StatusRow; ++r) {
             for (int c = 0; c < TextColumns; ++c) {
-                if (!EditArea.contains(static_cast<int16_t>(c), static_cast<int16_t>(r))) cells.push_back(cell(c, r));
+                if (!EditArea.contains(static_cast<int16_t>(c), static_cast<int16_t>(r)))
+                    cells.push_back(cell(c, r));
             }
         }
         return cells;
@@ -949,8 +979,9 @@ TEST_F(TitleFileFaultTest, PagesKeptByEarlierSessionsAreToldAtTheLoad) {
     type("title\r");
     std::string own = path("title.nfo").string();
     std::string command = "tpedit import " + own + ".save.1 " + own;
-    const std::string told[] = {"2 pages from earlier sessions are kept beside this file.",
-                                "To put the newest back into the file, leave tpedit and run:", command.substr(0, 78)};
+    const std::string told[] = {
+        "2 pages from earlier sessions are kept beside this file.",
+        "To put the newest back into the file, leave tpedit and run:", command.substr(0, 78)};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(row(8 + i, 1, static_cast<int>(told[i].size())), told[i]);
     EXPECT_EQ(row(24, 0, 10), "File:title") << "the status line under the notice";
     keys({KeyEnter});

@@ -651,12 +651,12 @@ TEST_P(TerminalHostRecoveryTest, UnsavedChangesGoBesideTheFileAndTheOriginalStay
     EXPECT_EQ(exitStatus(), "0");
     // Opened again, the file comes with a notice of what was kept and how to put it back.
     ASSERT_NO_FATAL_FAILURE(startAndType("DEMO", ""));
-    ASSERT_NO_FATAL_FAILURE(
-        play({{"the notice", [](const Tmux&) {}, 1, 8, "A page from an earlier session is kept beside this file."},
-              {"the command", [](const Tmux&) {}, 1, 10, restore.substr(0, 78)}}));
-    ASSERT_NO_FATAL_FAILURE(play({{"a key goes on to the page", [](const Tmux& t) { t.keys("Enter"); }, 43, 8,
-                                   samplePage(43, 8, 34)},
-                                  {"typed", [](const Tmux& t) { t.text("C"); }, 43, 3, "C"}}));
+    ASSERT_NO_FATAL_FAILURE(play(
+        {{"the notice", [](const Tmux&) {}, 1, 8, "A page from an earlier session is kept beside this file."},
+         {"the command", [](const Tmux&) {}, 1, 10, restore.substr(0, 78)}}));
+    ASSERT_NO_FATAL_FAILURE(play(
+        {{"a key goes on to the page", [](const Tmux& t) { t.keys("Enter"); }, 43, 8, samplePage(43, 8, 34)},
+         {"typed", [](const Tmux& t) { t.text("C"); }, 43, 3, "C"}}));
     ASSERT_NO_FATAL_FAILURE(endBySignal());
     EXPECT_EQ(exitStatus(), std::to_string(128 + GetParam()));
     EXPECT_EQ(readBytes(folder_ / "DEMO.NFO.save"), saved) << "never over another file";
