@@ -281,3 +281,9 @@ void redrawBlockCells() {
     }
     state.blockShown = false;
 }
+
+Cell trueCell(int16_t column, int16_t row) {
+    bool underHighlight = state.blockShown && column >= state.blockLeft && column <= state.blockRight &&
+                          row >= state.blockTop && row <= state.blockBottom;
+    return underHighlight ? keptCell(column, row) : readCell(column, row);
+}

@@ -3,8 +3,6 @@
 #pragma once
 
 #include "core/state.h"
-
-// Runs the editor from start-up to its end; argv[1], when given, names the title file.
-int runEditor(int argc, const char* const* argv);
+#include "editor/run.h"
 
 void editPaneKey(KeyCode key);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "files/durable.h"
 #include "text/names.h"
 
 namespace pc {
@@ -50,27 +51,6 @@ std::string absolute(const std::string& path) {
 }
 
 std::string ownName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-bool writeAll(int fd, const uint8_t* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t n = ::write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The folder's entry for a new file is committed too, or a crash could lose the name.
-void commitFolder(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    ::close(fd);
-}
 
 constexpr int MostKeptFiles = 1000;
 const char keptSuffix[] = ".save";
@@ -129,14 +109,14 @@ KeptFile keepBeside(const std::string& path, const uint8_t* bytes, size_t count)
         kept.error = errno;
         return kept;
     }
-    bool written = writeAll(fd, bytes, count) && fsync(fd) == 0;
+    bool written = files::writeAll(fd, bytes, count) && fsync(fd) == 0;
     if (!written) kept.error = errno ? errno : EIO;
     if (::close(fd) != 0 && written) kept.error = errno;
     if (kept.error) {
         unlink(kept.path.c_str());
         return kept;
     }
-    commitFolder(kept.path);
+    files::commitFolderOf(kept.path);
     return kept;
 }
 

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "editor/editor.h"
+#include "editor/run.h"
+#include "hosts/editorentry.h"
 #include "pc/keyboard.h"
 #include "text/cp437.h"
 
@@ -39,11 +40,7 @@ ScriptedHost::~ScriptedHost() {
 
 void ScriptedHost::start(const std::vector<std::string>& arguments) {
     resetEditorState();
-    startFunction([arguments] {
-        std::vector<const char*> argv{"tpedit"};
-        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-        runEditor(static_cast<int>(argv.size()), argv.data());
-    });
+    startFunction([arguments] { hosts::runEditorWith(arguments); });
 }
 
 void ScriptedHost::startFunction(std::function<void()> body) {
@@ -145,12 +142,13 @@ void ScriptedHost::setFlags(uint8_t mask, uint8_t value) { queueFlags(mask, valu
 void ScriptedHost::toggleLock(uint8_t flag) { queue(pc::InputEvent::toggle(flag)); }
 
 void ScriptedHost::moveTo(int column, int row) {
-    queue(pc::InputEvent::pointer(static_cast<int16_t>(column * 8), static_cast<int16_t>(row * 8), 0, 0));
+    queue(pc::InputEvent::reading(static_cast<int16_t>(column * pc::UnitsPerCell),
+                                  static_cast<int16_t>(row * pc::UnitsPerCell), 0, 0));
 }
 
 void ScriptedHost::moveBy(int dxMickeys, int dyMickeys) {
     Action move{
-        pc::InputEvent::pointer(0, 0, static_cast<int16_t>(dxMickeys), static_cast<int16_t>(dyMickeys))};
+        pc::InputEvent::reading(0, 0, static_cast<int16_t>(dxMickeys), static_cast<int16_t>(dyMickeys))};
     move.relative = true;
     actions_.push_back(move);
 }
@@ -159,13 +157,13 @@ void ScriptedHost::moveBy(int dxMickeys, int dyMickeys) {
 // the position (driver function 4) since the move was queued.
 pc::InputEvent ScriptedHost::resolve(const Action& action) {
     pc::InputEvent event = action.event;
-    if (event.kind != pc::InputEvent::Pointer) return event;
+    if (event.kind != pc::InputEvent::Reading) return event;
     int x = machine_->pointerX(), y = machine_->pointerY();
     if (action.relative) {
         int down = verticalMickeys_ + event.dy;
         verticalMickeys_ = down % 2;
-        event.x = static_cast<int16_t>(std::clamp(x + event.dx, 0, 639));
-        event.y = static_cast<int16_t>(std::clamp(y + down / 2, 0, 199));
+        event.x = static_cast<int16_t>(std::clamp(x + event.dx, 0, pc::VirtualWidth - 1));
+        event.y = static_cast<int16_t>(std::clamp(y + down / 2, 0, pc::VirtualHeight - 1));
     } else {
         event.dx = static_cast<int16_t>(event.x - x);
         event.dy = static_cast<int16_t>(2 * (event.y - y));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hosts/pckeyboard.h"
-#include "pc/display.h"
+#include "hosts/picture.h"
 #include "pc/host.h"
 
 namespace web {
@@ -30,15 +30,12 @@ private:
     double startMillis_;
     uint8_t startSecond_;
     hosts::PcKeyboard keyboard_;
-    uint8_t locks_ = 0;             // the lock flags the flag byte holds
-    std::vector<uint32_t> pixels_;  // the picture as the display model draws it
-    std::vector<uint8_t> rgba_;     // the same as the canvas holds it
-    bool painted_ = false;
-    pc::Frame shownFrame_{};  // what the canvas shows, in the phase it shows
-    pc::BlinkPhase shownPhase_;
-    pc::Frame frame_{};
-    bool haveFrame_ = false;
-    uint64_t shownAt_ = 0;
+    uint8_t locks_ = 0;          // the lock flags the flag byte holds
+    hosts::Picture screen_;      // the picture as the display model draws it
+    std::vector<uint8_t> rgba_;  // the same as the canvas holds it
+    // Where the page's pointer was last, in virtual screen units; the mouse driver starts in the
+    // middle.
+    int pointerX_ = pc::VirtualWidth / 2, pointerY_ = pc::VirtualHeight / 2;
 };
 
 }  // namespace web
