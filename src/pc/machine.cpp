@@ -65,6 +65,8 @@ Machine::~Machine() {
     installed = nullptr;
 }
 
+bool Machine::isInstalled() { return installed != nullptr; }
+
 Machine& Machine::current() {
     assert(installed != nullptr);
     return *installed;

@@ -18,7 +18,7 @@ Display* x(void* display) { return static_cast<Display*>(display); }
 
 }  // namespace
 
-XSession::XSession() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(ignoreErrors); }
+XSession::XSession(const char* display) : display_(XOpenDisplay(display)) { XSetErrorHandler(ignoreErrors); }
 
 XSession::~XSession() {
     if (display_) XCloseDisplay(x(display_));
@@ -36,7 +36,7 @@ void XSession::focus(unsigned long window) {
 }
 
 void XSession::key(XKey key, bool down) {
-    static const KeySym symbols[] = {XK_Shift_L, XK_Shift_R, XK_Up, XK_Down};
+    static const KeySym symbols[] = {XK_Shift_L, XK_Shift_R, XK_Up, XK_Down, XK_z};
     XTestFakeKeyEvent(x(display_), XKeysymToKeycode(x(display_), symbols[static_cast<int>(key)]), down, 0);
 }
 
@@ -53,6 +53,26 @@ void XSession::button(int number, bool down) {
 }
 
 void XSession::flush() { XFlush(x(display_)); }
+
+std::string XSession::nameOf(unsigned long window) {
+    char* name = nullptr;
+    std::string text;
+    if (XFetchName(x(display_), window, &name) && name) text = name;
+    if (name) XFree(name);
+    return text;
+}
+
+unsigned long XSession::namedWindow() {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    unsigned long found = 0;
+    if (!XQueryTree(x(display_), DefaultRootWindow(x(display_)), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        if (!nameOf(children[i]).empty()) found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
 
 std::vector<uint32_t> XSession::screenshot(unsigned long window, int width, int height) {
     Display* display = x(display_);
