@@ -261,6 +261,7 @@ bool dosKeepBeside(const char*, const void*, uint16_t, char*, uint16_t) { return
 uint16_t dosKeptPages(const char*, char*, uint16_t) { return 0; }
 
 bool pcKeyBeganPaste() { return false; }
+bool pcKeyInPaste() { return false; }
 void pcCopyGlyphs(const uint8_t*, uint8_t, uint8_t) {}
 
 // Nothing here has to present a frame or sleep: the real screen and clock run by themselves.
