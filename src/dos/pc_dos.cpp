@@ -258,7 +258,7 @@ bool dosClose(int16_t handle) {
 DosFileId dosFileId(int16_t) { return {0, 0, 0}; }
 bool dosMarkEdited(int16_t) { return false; }
 bool dosKeepBeside(const char*, const void*, uint16_t, char*, uint16_t) { return false; }
-uint16_t dosKeptPages(const char*, char*, uint16_t) { return 0; }
+void dosKeptPagesNotice(const char*, char* notice, uint16_t) { notice[0] = '\0'; }
 
 bool pcKeyBeganPaste() { return false; }
 bool pcKeyInPaste() { return false; }

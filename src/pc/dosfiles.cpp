@@ -294,15 +294,23 @@ bool DosFiles::keepBeside(const char* name, const void* bytes, uint16_t count, c
     return true;
 }
 
-uint16_t DosFiles::keptPages(const char* name, char* command, uint16_t size) {
+void DosFiles::keptPagesNotice(const char* name, char* notice, uint16_t size) {
     std::string path = resolve(name);
     std::vector<std::string> kept = path.empty() ? std::vector<std::string>{} : keptBeside(path);
-    if (kept.empty()) return 0;
-    std::string line = importCommand(kept.front(), absolute(path));
-    // A command cut short would do something else: the files' own names then, for their folder.
-    if (line.size() >= size) line = importCommand(ownName(kept.front()), ownName(path));
-    copyOut(line.size() < size ? line : "", command, size);
-    return static_cast<uint16_t>(std::min<size_t>(kept.size(), UINT16_MAX));
+    std::string text;
+    if (!kept.empty()) {
+        text = kept.size() == 1 ? "A page from an earlier session is kept beside this file.\n"
+                                : std::to_string(kept.size()) +
+                                      " pages from earlier sessions are kept beside this file.\n";
+        text += "To put the newest back into the file, leave tpedit and run:\n";
+        std::string command = importCommand(kept.front(), absolute(path)),
+                    last = "Press a key to edit the page as the file holds it now.";
+        // A command cut short would do something else: the files' own names then, for their folder.
+        if (text.size() + command.size() + last.size() + 2 >= size)
+            command = importCommand(ownName(kept.front()), ownName(path)) + "  (in the file's folder)";
+        text += command + "\n" + last;
+    }
+    copyOut(text.size() < size ? text : "", notice, size);
 }
 
 }  // namespace pc

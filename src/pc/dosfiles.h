@@ -63,7 +63,7 @@ public:
     DosFileId fileId(int16_t handle);
     bool markEdited(int16_t handle);
     bool keepBeside(const char* name, const void* bytes, uint16_t count, char* kept, uint16_t size);
-    uint16_t keptPages(const char* name, char* command, uint16_t size);
+    void keptPagesNotice(const char* name, char* notice, uint16_t size);
 
 private:
     static constexpr int FirstHandle = 5;  // 0-4 are DOS's standard devices

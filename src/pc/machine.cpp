@@ -477,7 +477,7 @@ bool dosMarkEdited(int16_t handle) { return Machine::current().dosFiles().markEd
 bool dosKeepBeside(const char* name, const void* bytes, uint16_t count, char* kept, uint16_t size) {
     return Machine::current().dosFiles().keepBeside(name, bytes, count, kept, size);
 }
-uint16_t dosKeptPages(const char* name, char* command, uint16_t size) {
-    return Machine::current().dosFiles().keptPages(name, command, size);
+void dosKeptPagesNotice(const char* name, char* notice, uint16_t size) {
+    Machine::current().dosFiles().keptPagesNotice(name, notice, size);
 }
 void pcIdle() { Machine::current().idle(); }

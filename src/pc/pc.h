@@ -96,9 +96,9 @@ bool dosMarkEdited(int16_t handle);
 // and on), never over another file; the new file's own name goes into `kept`. False when none
 // could be made.
 bool dosKeepBeside(const char* name, const void* bytes, uint16_t count, char* kept, uint16_t size);
-// How many files keep pages beside the title file `name`, and the shell command that puts the
-// newest back into it; 0 when there are none.
-uint16_t dosKeptPages(const char* name, char* command, uint16_t size);
+// What the user should know of pages that earlier sessions kept beside the title file `name`,
+// with the shell command that puts the newest back: lines ended by '\n', empty when none.
+void dosKeptPagesNotice(const char* name, char* notice, uint16_t size);
 
 // A busy-wait loop found nothing new this pass. The emulated PC presents the screen and lets
 // the host sleep until something the program polls can change; on a real PC it returns at once.

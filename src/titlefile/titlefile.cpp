@@ -90,6 +90,13 @@ bool typeFileName() {
 
 enum class SaveOutcome { Saved, Failed, Replaced, ChangedOnDisk };
 
+// FNV-1a over the page: any one byte changed always changes it, and more by chance once in 2^64.
+uint64_t pageDigest(const uint8_t* page) {
+    uint64_t digest = 14695981039346656037ull;
+    for (int i = 0; i < PageImageSize; ++i) digest = (digest ^ page[i]) * 1099511628211ull;
+    return digest;
+}
+
 bool sameFile(const DosFileId& a, const DosFileId& b) {
     return a.device == b.device && a.inodeLow == b.inodeLow && a.inodeHigh == b.inodeHigh;
 }
@@ -102,7 +109,7 @@ SaveOutcome writePage(int16_t handle) {
     int16_t got = dosRead(handle, onDisk, PageImageSize);
     if (got < 0) return SaveOutcome::Failed;
     // A whole page read also shows that the write cannot lengthen the file.
-    if (got != PageImageSize || memcmp(onDisk, state.pageOnDisk, PageImageSize) != 0)
+    if (got != PageImageSize || pageDigest(onDisk) != state.pageOnDiskDigest)
         return SaveOutcome::ChangedOnDisk;
     if (dosSeek(handle, 0, DosSeekSet) != 0) return SaveOutcome::Failed;
     screenToImage();
@@ -110,8 +117,8 @@ SaveOutcome writePage(int16_t handle) {
     // After a failed write the file holds the page before, this one or some of each: what it
     // holds is this editor's to write over at the next save.
     bool reread = !written && dosSeek(handle, 0, DosSeekSet) == 0 &&
-                  dosRead(handle, state.pageOnDisk, PageImageSize) == PageImageSize;
-    if (!reread) memcpy(state.pageOnDisk, state.pageImage, PageImageSize);
+                  dosRead(handle, onDisk, PageImageSize) == PageImageSize;
+    state.pageOnDiskDigest = pageDigest(reread ? onDisk : state.pageImage);
     return written ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
@@ -150,46 +157,43 @@ void keepChangedPage() {
     }
 }
 
-// Pages that earlier sessions kept beside the file (at a hang-up, or a save refused): told
-// before the user edits, with the command that puts the newest back; any key goes on.
-void noticeKeptPages() {
-    constexpr int16_t Width = TextColumns - 2, CommandRows = 4, Top = 7;
-    char work[TitleFileDosNameSize];
-    titleFileDosName(state.fileName, work);
-    char command[Width * CommandRows + 1];
-    uint16_t count = dosKeptPages(work, command, sizeof command);
-    if (count == 0) return;
-    char first[Width + 1];
-    if (count == 1) {
-        strcpy(first, "A page from an earlier session is kept beside this file.");
-    } else {
-        snprintf(first, sizeof first, "%d pages from earlier sessions are kept beside this file.", count);
+// Text in a frame over the middle of the screen, its lines wrapped at the frame, until a key is
+// pressed; the screen and the cursor are then as they were.
+void showNotice(const char* text) {
+    constexpr int16_t Width = TextColumns - 2, MostRows = 12, Top = 7, Attribute = 0x1F;
+    int16_t rows = 0;
+    for (const char* line = text; *line != '\0' && rows < MostRows; ++rows) {
+        const char* end = strchr(line, '\n');
+        size_t length = end ? static_cast<size_t>(end - line) : strlen(line);
+        if (length > static_cast<size_t>(Width)) length = Width;
+        line += length;
+        if (*line == '\n') ++line;
     }
-    int16_t commandRows = static_cast<int16_t>((strlen(command) + Width - 1) / Width);
-    int16_t bottom = static_cast<int16_t>(Top + commandRows + 4);
-    Cell saved[CommandRows + 5][TextColumns];
+    int16_t bottom = static_cast<int16_t>(Top + rows + 1), column, row;
+    getCursor(&column, &row);
+    Cell saved[MostRows + 2][TextColumns];
     for (int16_t r = Top; r <= bottom; ++r) {
         for (int16_t c = 0; c < TextColumns; ++c) saved[r - Top][c] = readCell(c, r);
     }
-    constexpr int16_t Attribute = 0x1F;
-    for (int16_t r = Top + 1; r < bottom; ++r) putLine(0, r, "", Attribute);
-    drawFrame(0, Top, TextColumns - 1, bottom, Attribute, 1);
-    putText(1, Top + 1, first, Attribute);
-    putText(1, Top + 2, "To put the newest back into the file, leave tpedit and run:", Attribute);
-    for (int16_t r = 0; r < commandRows; ++r) {
-        char part[Width + 1] = {};
-        size_t rest = strlen(command + r * Width);
-        memcpy(part, command + r * Width, rest < Width ? rest : Width);
-        putText(1, static_cast<int16_t>(Top + 3 + r), part, 0x1E);
+    const char* line = text;
+    for (int16_t r = Top + 1; r < bottom; ++r) {
+        char part[Width + 1];
+        size_t length = 0;
+        for (; length < static_cast<size_t>(Width) && line[length] != '\0' && line[length] != '\n'; ++length)
+            part[length] = line[length];
+        part[length] = '\0';
+        line += length;
+        if (*line == '\n') ++line;
+        putLine(0, r, "", Attribute);
+        putText(1, r, part, Attribute);
+        if (r == bottom - 1) setCursor(static_cast<int16_t>(1 + length), r);
     }
-    const char last[] = "Press a key to edit the page as the file holds it now.";
-    putText(1, static_cast<int16_t>(bottom - 1), last, Attribute);
-    setCursor(static_cast<int16_t>(sizeof last), static_cast<int16_t>(bottom - 1));
+    drawFrame(0, Top, TextColumns - 1, bottom, Attribute, 1);
     readEvent(EventKeyboard);
     for (int16_t r = Top; r <= bottom; ++r) {
         for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, r, saved[r - Top][c]);
     }
-    setCursor(EditArea.left, EditArea.top);
+    setCursor(column, row);
 }
 
 }  // namespace
@@ -253,7 +257,7 @@ int16_t promptAndLoad() {
                 bool shared = false;
                 if (loaded) {
                     state.fileId = dosFileId(handle);
-                    memcpy(state.pageOnDisk, state.pageImage, PageImageSize);
+                    state.pageOnDiskDigest = pageDigest(state.pageImage);
                     shared = dosMarkEdited(handle);
                 }
                 dosClose(handle);
@@ -265,7 +269,11 @@ int16_t promptAndLoad() {
                     if (shared)
                         flashMessage(namedMessage(note, "Note: %s is open in another tpedit too",
                                                   "Note: open in another tpedit too"));
-                    noticeKeptPages();
+                    // Pages that earlier sessions kept beside the file are told before it is edited.
+                    char work[TitleFileDosNameSize], notice[640];
+                    titleFileDosName(state.fileName, work);
+                    dosKeptPagesNotice(work, notice, sizeof notice);
+                    if (notice[0] != '\0') showNotice(notice);
                     return 0;
                 }
                 emptyFileName();

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,8 +238,9 @@ TEST_F(DosFilesTest, AFileIsToldFromAnotherThatTakesItsName) {
 // and the newest is the one the command puts back.
 TEST_F(DosFilesTest, KeptPagesGoBesideTheFileUnderNewNames) {
     write("title.nfo", "page");
-    char kept[64], command[512];
-    EXPECT_EQ(files.keptPages("TITLE.NFO", command, sizeof command), 0);
+    char kept[64], notice[512];
+    files.keptPagesNotice("TITLE.NFO", notice, sizeof notice);
+    EXPECT_STREQ(notice, "");
     ASSERT_TRUE(files.keepBeside("TITLE.NFO", "one", 3, kept, sizeof kept));
     EXPECT_STREQ(kept, "title.nfo.save");
     ASSERT_TRUE(files.keepBeside("title.nfo", "two", 3, kept, sizeof kept));
@@ -252,13 +254,23 @@ TEST_F(DosFilesTest, KeptPagesGoBesideTheFileUnderNewNames) {
     EXPECT_EQ(read("title.nfo"), "page");
     EXPECT_FALSE(files.keepBeside("missing.nfo", "x", 1, kept, sizeof kept));
 
-    EXPECT_EQ(files.keptPages("TITLE.NFO", command, sizeof command), 3);
+    files.keptPagesNotice("TITLE.NFO", notice, sizeof notice);
     std::string own = (folder / "title.nfo").string();
-    EXPECT_EQ(std::string(command), "tpedit import " + own + ".save.3 " + own);
+    EXPECT_EQ(std::string(notice),
+              "3 pages from earlier sessions are kept beside this file.\n"
+              "To put the newest back into the file, leave tpedit and run:\n"
+              "tpedit import " +
+                  own + ".save.3 " + own +
+                  "\n"
+                  "Press a key to edit the page as the file holds it now.");
     // A command cut short would do something else: it names the files in their folder then.
-    EXPECT_EQ(files.keptPages("TITLE.NFO", command, 48), 3);
-    EXPECT_STREQ(command, "tpedit import title.nfo.save.3 title.nfo");
-    EXPECT_EQ(files.keptPages("missing.nfo", command, sizeof command), 0);
+    files.keptPagesNotice("TITLE.NFO", notice, static_cast<uint16_t>(strlen(notice)));
+    EXPECT_NE(
+        std::string(notice).find("\ntpedit import title.nfo.save.3 title.nfo  (in the file's folder)\n"),
+        std::string::npos)
+        << notice;
+    files.keptPagesNotice("missing.nfo", notice, sizeof notice);
+    EXPECT_STREQ(notice, "");
 }
 
 // Each editor holds a shared lock on the file it edits until it marks another or ends, and one
