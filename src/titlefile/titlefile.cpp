@@ -157,16 +157,23 @@ void keepChangedPage() {
     }
 }
 
+constexpr int16_t NoticeWidth = TextColumns - 2;
+
+// How much of `line` goes on one row of a notice: up to its end or the row's.
+size_t noticeRow(const char* line) {
+    size_t length = 0;
+    while (length < static_cast<size_t>(NoticeWidth) && line[length] != '\0' && line[length] != '\n')
+        ++length;
+    return length;
+}
+
 // Text in a frame over the middle of the screen, its lines wrapped at the frame, until a key is
 // pressed; the screen and the cursor are then as they were.
 void showNotice(const char* text) {
-    constexpr int16_t Width = TextColumns - 2, MostRows = 12, Top = 7, Attribute = 0x1F;
+    constexpr int16_t MostRows = 12, Top = 7, Attribute = 0x1F;
     int16_t rows = 0;
     for (const char* line = text; *line != '\0' && rows < MostRows; ++rows) {
-        const char* end = strchr(line, '\n');
-        size_t length = end ? static_cast<size_t>(end - line) : strlen(line);
-        if (length > static_cast<size_t>(Width)) length = Width;
-        line += length;
+        line += noticeRow(line);
         if (*line == '\n') ++line;
     }
     int16_t bottom = static_cast<int16_t>(Top + rows + 1), column, row;
@@ -177,10 +184,9 @@ void showNotice(const char* text) {
     }
     const char* line = text;
     for (int16_t r = Top + 1; r < bottom; ++r) {
-        char part[Width + 1];
-        size_t length = 0;
-        for (; length < static_cast<size_t>(Width) && line[length] != '\0' && line[length] != '\n'; ++length)
-            part[length] = line[length];
+        char part[NoticeWidth + 1];
+        size_t length = noticeRow(line);
+        memcpy(part, line, length);
         part[length] = '\0';
         line += length;
         if (*line == '\n') ++line;
