@@ -17,6 +17,7 @@
 #include "formats/formats.h"
 #include "pc/dosfiles.h"
 #include "text/cp437.h"
+#include "text/names.h"
 
 namespace formats {
 
@@ -172,6 +173,17 @@ std::string sauceField(const CommandLine& line, const std::string& option, size_
     return out;
 }
 
+// A SAUCE field taken over from an input is held to the rule of one given on the command line:
+// no control characters, which other tools would send to a terminal as they are.
+std::string keptSauceField(const std::string& field, const std::string& option, const std::string& path) {
+    for (unsigned char c : field) {
+        if (c < 0x20)
+            throw std::runtime_error(text::shellWord(path) + ": its SAUCE " + option.substr(2) +
+                                     " holds control characters; " + option + " gives it another");
+    }
+    return field;
+}
+
 std::string today() {
     time_t now = time(nullptr);
     struct tm local;
@@ -200,16 +212,17 @@ Input readInput(const std::string& name, const Placement& placement) {
     input.path = findInput(name, input.format);
     if (input.path.empty()) {
         if (!pc::resolveDosName(name.c_str()).empty()) {
-            throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
+            throw std::runtime_error(text::shellWord(name) +
+                                     ": not a file that tpedit reads (a title file, " +
                                      joined(extensions(Kind::Read, true), ", ", " or ") + ")");
         }
-        throw std::runtime_error(name + ": no such file");
+        throw std::runtime_error(text::shellWord(name) + ": no such file");
     }
     Bytes bytes = readFile(input.path);
     try {
         input.art = readArt(input.format, bytes, placement);
     } catch (const BadInput& bad) {
-        throw std::runtime_error(input.path + ": " + bad.what());
+        throw std::runtime_error(text::shellWord(input.path) + ": " + bad.what());
     }
     return input;
 }
@@ -272,8 +285,8 @@ const FormatOption formatOptions[] = {
 void refuseOptionsOtherFormatsTake(const CommandLine& line, Format format, const std::string& outName) {
     for (const FormatOption& option : formatOptions) {
         if ((line.has(option.name) || line.values.count(option.name)) && !option.formats.count(format))
-            throw UsageError(std::string(option.name) + " does not apply to " + outName + ": it sets " +
-                             option.shapes);
+            throw UsageError(std::string(option.name) + " does not apply to " + text::shellWord(outName) +
+                             ": it sets " + option.shapes);
     }
 }
 
@@ -327,35 +340,34 @@ int exportPages(int argc, char** argv) {
     for (const auto& [pageName, outName] : jobs) {
         std::optional<Format> format = batchFormat ? batchFormat : formatOfExtension(outName);
         if (!format || !formatInfo(*format).write) {
-            throw UsageError(outName + ": the name says no format tpedit writes (" +
+            throw UsageError(text::shellWord(outName) + ": the name says no format tpedit writes (" +
                              joined(extensions(Kind::Written, false), ", ", ", ") + ")");
         }
         refuseOptionsOtherFormatsTake(line, *format, outName);
         if (!outputs.insert(outName).second)
-            throw std::runtime_error(outName + ": named as the output twice");
+            throw std::runtime_error(text::shellWord(outName) + ": named as the output twice");
         Input input = readInput(pageName, placement);
         inputPaths.push_back(input.path);
         // A page taken from an art file keeps its SAUCE names unless told otherwise.
         WriteOptions these = options;
         const Sauce* kept = input.art.sauce ? &*input.art.sauce : nullptr;
-        these.title = line.values.count("--title") ? sauceField(line, "--title", SauceTitleSize)
-                      : kept                       ? kept->title
-                                                   : "";
-        these.author = line.values.count("--author") ? sauceField(line, "--author", SauceAuthorSize)
-                       : kept                        ? kept->author
-                                                     : "";
-        these.group = line.values.count("--group") ? sauceField(line, "--group", SauceGroupSize)
-                      : kept                       ? kept->group
-                                                   : "";
+        auto field = [&](const std::string& option, size_t size, const std::string Sauce::*member) {
+            if (line.values.count(option)) return sauceField(line, option, size);
+            return kept ? keptSauceField(kept->*member, option, input.path) : std::string();
+        };
+        these.title = field("--title", SauceTitleSize, &Sauce::title);
+        these.author = field("--author", SauceAuthorSize, &Sauce::author);
+        these.group = field("--group", SauceGroupSize, &Sauce::group);
         exports.push_back(render(input.art.page, *format, these));
         for (const Substitution& s : exports.back().substituted) {
             fprintf(stderr,
                     "tpedit: %s: cell %d,%d (column,row): glyph %02Xh cannot be written in %s; written as "
                     "%02Xh\n",
-                    input.path.c_str(), s.column, s.row, s.glyph, formatInfo(*format).name, s.writtenAs);
+                    text::shellWord(input.path).c_str(), s.column, s.row, s.glyph, formatInfo(*format).name,
+                    s.writtenAs);
         }
         if (!exports.back().substituted.empty()) {
-            fprintf(stderr, "tpedit: %s: use %s for an exact copy%s\n", outName.c_str(),
+            fprintf(stderr, "tpedit: %s: use %s for an exact copy%s\n", text::shellWord(outName).c_str(),
                     joined(extensions(Kind::Exact, false), ", ", " or ").c_str(),
                     line.has("--strict") ? "; nothing written (--strict)" : "");
             if (line.has("--strict")) return 1;
@@ -364,7 +376,7 @@ int exportPages(int argc, char** argv) {
     for (size_t i = 0; i < jobs.size(); ++i) {
         for (const std::string& input : inputPaths) {
             if (sameFile(input, jobs[i].second))
-                throw std::runtime_error(jobs[i].second + ": is an input; not overwritten");
+                throw std::runtime_error(text::shellWord(jobs[i].second) + ": is an input; not overwritten");
         }
     }
     for (size_t i = 0; i < jobs.size(); ++i) writeAtomically(jobs[i].second, exports[i].data);
@@ -383,16 +395,17 @@ int importArt(int argc, char** argv) {
         Format format;
         target = findInput(line.positional[1], format);
         if (target.empty() || format != Format::TitlePage) {
-            throw std::runtime_error(titleFileName(line.positional[1]) +
+            throw std::runtime_error(text::shellWord(titleFileName(line.positional[1])) +
                                      ": no such title file (--create makes a new one)");
         }
         if (sameFile(target, input.path))
-            throw std::runtime_error(target + ": is the input; not overwritten");
+            throw std::runtime_error(text::shellWord(target) + ": is the input; not overwritten");
         writeTitlePage(target, input.art.page, false);
     }
 
     const Art& art = input.art;
-    std::string summary = input.path + " -> " + target + ": " + formatInfo(input.format).name;
+    std::string summary =
+        text::shellWord(input.path) + " -> " + text::shellWord(target) + ": " + formatInfo(input.format).name;
     if (input.format != Format::TitlePage) {
         summary += " " + std::to_string(art.width) + " x " + std::to_string(art.height) + " (width from " +
                    art.widthFrom + ")";
@@ -438,7 +451,8 @@ int info(int argc, char** argv) {
     Bytes bytes = readFile(input.path);
     SauceSplit split = splitSauce(bytes.data(), bytes.size());
     const Art& art = input.art;
-    printf("%s: %s, %zu bytes", input.path.c_str(), formatInfo(input.format).name, bytes.size());
+    printf("%s: %s, %zu bytes", text::shellWord(input.path).c_str(), formatInfo(input.format).name,
+           bytes.size());
     if (input.format == Format::TitlePage) {
         printf("; the page is its first %d bytes\n", PageBytes);
         return 0;

@@ -17,7 +17,9 @@ std::string titleFileName(const std::string& name);
 
 // std::runtime_error with "PATH: what went wrong" on failure.
 Bytes readFile(const std::string& path);
-// A new file in the same folder, committed and renamed over `path` once complete.
+// A new file in the same folder, committed and renamed over `path` once complete. A symlink is
+// written through, at the file it names; a file replaced keeps its mode, and its owner and group
+// where that is permitted; anything else there but a regular file is refused.
 void writeAtomically(const std::string& path, const std::string& data);
 // The page over the first 1224 bytes of an existing regular file of at least that size, as
 // the editor saves it; or, with `create`, a new 1224-byte file where nothing exists.
