@@ -5,6 +5,7 @@
 #include <stddef.h>
 
 #include "pc/keyboard.h"
+#include "text/cp437.h"
 
 namespace hosts {
 
@@ -104,7 +105,34 @@ int keypadDigit(Key key) {
     return -1;
 }
 
+constexpr uint8_t HeldFlags = FlagLeftShift | FlagRightShift | FlagCtrl | FlagAlt;
+
 }  // namespace
+
+uint16_t textKeyCode(char32_t ch) {
+    pc::KeyStroke stroke;
+    if (ch < 0x80) return pc::asciiKeyStroke(static_cast<uint8_t>(ch), &stroke) ? stroke.code : 0;
+    int glyph = text::unicodeToCp437(ch);
+    return glyph < 0 ? 0 : pc::glyphKeyCode(static_cast<uint8_t>(glyph));
+}
+
+void PasteTyping::key(uint16_t code, pc::InputQueue& out) {
+    if (!begun_) out.push_back(pc::InputEvent::pasteBegins());
+    begun_ = true;
+    out.push_back(pc::InputEvent::key(code));
+}
+
+void PasteTyping::type(char32_t ch, pc::InputQueue& out) {
+    bool afterCr = afterCr_;
+    afterCr_ = ch == '\r';
+    if (ch == '\r' || ch == '\n') {
+        if (ch == '\r' || !afterCr) key(0x1C0D, out);
+    } else if (ch == '\t') {
+        key(0x0F09, out);
+    } else if (ch >= 0x20 && ch != 0x7F) {
+        if (uint16_t code = textKeyCode(ch)) key(code, out);
+    }
+}
 
 uint16_t PcKeyboard::keyCode(Key key, uint8_t locks) const {
     pc::Modifiers modifiers{shift(), ctrl(), alt(), (locks & FlagNumLock) != 0};
@@ -198,11 +226,35 @@ void PcKeyboard::syncLocks(uint8_t locks, pc::InputQueue& out) {
     out.push_back(pc::InputEvent::flags(LockFlags, locks & LockFlags));
 }
 
+uint8_t PcKeyboard::heldFlags() const {
+    return static_cast<uint8_t>((leftShift_ ? FlagLeftShift : 0) | (rightShift_ ? FlagRightShift : 0) |
+                                (ctrl() ? FlagCtrl : 0) | (alt() ? FlagAlt : 0));
+}
+
+bool PcKeyboard::typesText(Key key) const {
+    return !ctrl() && !alt() && usCharacter(key) != 0 && key != Key::NumpadDivide;
+}
+
+bool PcKeyboard::typeText(Key key, char32_t ch, pc::InputQueue& out) {
+    uint16_t code = textKeyCode(ch);
+    if (code == 0) return false;
+    // A glyph that types as a control character keeps the code no key of the PC has.
+    uint8_t scan = pc::scanCodeOf(static_cast<uint8_t>(usCharacter(key)));
+    if (scan != 0 && (code & 0xFF) >= 0x20) code = static_cast<uint16_t>(scan << 8 | (code & 0xFF));
+    out.push_back(pc::InputEvent::key(code));
+    return true;
+}
+
+void PcKeyboard::paste(std::u32string_view text, pc::InputQueue& out) {
+    uint8_t held = heldFlags();
+    if (held != 0) out.push_back(pc::InputEvent::flags(HeldFlags, 0));
+    PasteTyping typing;
+    for (char32_t ch : text) typing.type(ch, out);
+    if (held != 0) out.push_back(pc::InputEvent::flags(HeldFlags, held));
+}
+
 void PcKeyboard::releaseAll(pc::InputQueue& out) {
-    if (shift() || ctrl() || alt()) {
-        out.push_back(
-            pc::InputEvent::flags(FlagLeftShift | FlagRightShift | FlagCtrl | FlagAlt, 0));
-    }
+    if (shift() || ctrl() || alt()) out.push_back(pc::InputEvent::flags(HeldFlags, 0));
     leftShift_ = rightShift_ = leftCtrl_ = rightCtrl_ = leftAlt_ = rightAlt_ = false;
     altCode_ = -1;
 }

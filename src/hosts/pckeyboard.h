@@ -1,8 +1,11 @@
 // The physical keys of a PC keyboard as the BIOS keyboard interrupt sees them: key codes of the
-// 84-key set and the changes of the flag byte, whatever the system's layout. Each host names the
-// key that went down or up; the window and the web page share this table.
+// 84-key set and the changes of the flag byte; the characters of the system's layout and of
+// pastes as CP437 glyphs. Each host names the key that went down or up and hands over the text
+// the layout typed; the window and the web page share this, the terminal the text and pastes.
 #pragma once
 #include <stdint.h>
+
+#include <string_view>
 
 #include "pc/host.h"
 
@@ -86,6 +89,24 @@ enum class Key : uint16_t {
 
 constexpr uint8_t LockFlags = FlagNumLock | FlagCapsLock | FlagScrollLock;
 
+// The BIOS code that types a character: one of the US keyboard as its key types it, any other
+// as its CP437 glyph; 0 when CP437 has no glyph for it.
+uint16_t textKeyCode(char32_t ch);
+
+// A paste typed key by key as one action: it begins (PasteBegins) where it types its first key,
+// a line end (CR, LF or CR LF, also split between two calls) is Enter, a Tab is Tab, and a
+// character CP437 lacks or another control character types nothing.
+class PasteTyping {
+public:
+    void type(char32_t ch, pc::InputQueue& out);
+
+private:
+    void key(uint16_t code, pc::InputQueue& out);
+
+    bool begun_ = false;
+    bool afterCr_ = false;
+};
+
 class PcKeyboard {
 public:
     // `locks` holds the lock flags (LockFlags) as the system reports them with the event.
@@ -96,11 +117,23 @@ public:
     // The keyboard went elsewhere: no key-up will come for the keys held.
     void releaseAll(pc::InputQueue& out);
 
+    // Whether the key types a character of the layout when it goes down with neither Ctrl nor
+    // Alt held: the host then hands over the text the layout made of it (typeText), and the
+    // key itself types nothing.
+    bool typesText(Key key) const;
+    // A character the layout typed with `key` (Key::None: text with no key, from an input
+    // method), as its CP437 glyph with the scan code of the key; false when CP437 has none.
+    bool typeText(Key key, char32_t ch, pc::InputQueue& out);
+    // Text pasted from the system's clipboard, typed as one action with no Shift, Ctrl or Alt
+    // in the flag byte (they held the paste key), which shows what is held again afterwards.
+    void paste(std::u32string_view text, pc::InputQueue& out);
+
 private:
     uint16_t keyCode(Key key, uint8_t locks) const;
     bool shift() const { return leftShift_ || rightShift_; }
     bool ctrl() const { return leftCtrl_ || rightCtrl_; }
     bool alt() const { return leftAlt_ || rightAlt_; }
+    uint8_t heldFlags() const;
     void modifierChanged(uint8_t flag, bool down, pc::InputQueue& out);
 
     bool leftShift_ = false, rightShift_ = false;
