@@ -231,8 +231,9 @@ uint8_t PcKeyboard::heldFlags() const {
                                 (ctrl() ? FlagCtrl : 0) | (alt() ? FlagAlt : 0));
 }
 
-bool PcKeyboard::typesText(Key key) const {
-    return !ctrl() && !alt() && usCharacter(key) != 0 && key != Key::NumpadDivide;
+bool PcKeyboard::typesText(Key key, bool rightAltIsAltGr) const {
+    bool altHeld = leftAlt_ || (rightAlt_ && !rightAltIsAltGr);
+    return !ctrl() && !altHeld && usCharacter(key) != 0 && key != Key::NumpadDivide;
 }
 
 bool PcKeyboard::typeText(Key key, char32_t ch, pc::InputQueue& out) {

@@ -118,9 +118,9 @@ public:
     void releaseAll(pc::InputQueue& out);
 
     // Whether the key types a character of the layout when it goes down with neither Ctrl nor
-    // Alt held: the host then hands over the text the layout made of it (typeText), and the
-    // key itself types nothing.
-    bool typesText(Key key) const;
+    // Alt held, or with the right Alt alone where that is the layout's AltGr: the host then
+    // hands over the text the layout made of it (typeText), and the key itself types nothing.
+    bool typesText(Key key, bool rightAltIsAltGr = false) const;
     // A character the layout typed with `key` (Key::None: text with no key, from an input
     // method), as its CP437 glyph with the scan code of the key; false when CP437 has none.
     bool typeText(Key key, char32_t ch, pc::InputQueue& out);
