@@ -14,6 +14,7 @@
 #include "hosts/editorentry.h"
 #include "hosts/recovery.h"
 #include "hosts/timeofday.h"
+#include "hosts/window/windowmanager.h"
 #include "pc/machine.h"
 #include "text/cp437.h"
 #include "text/vgafont.h"
@@ -187,10 +188,28 @@ void WindowHost::draw(bool counted) {
     if (presentHook_) presentHook_();
 }
 
-// Full screen keeps the picture at the largest whole scale that fits, centred on black.
+// Full screen keeps the picture at the largest whole scale that fits, centred on black. With no
+// window manager to make it, the window itself covers the display, without its border.
 void WindowHost::toggleFullScreen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullByHand_) {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        fullByHand_ = false;
+    } else if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        SDL_SetWindowFullscreen(window_, 0);
+    } else if (windowManagerRuns(window_)) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) return;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+        fullByHand_ = true;
+    }
     drawWhole_ = true;
     if (screen_.hasFrame()) draw(true);
 }

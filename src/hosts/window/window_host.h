@@ -107,6 +107,8 @@ private:
     // in the middle.
     int pointerX_ = pc::VirtualWidth / 2, pointerY_ = pc::VirtualHeight / 2;
     bool closeAsked_ = false;
+    bool fullByHand_ = false;  // covering the display without a window manager's full screen
+    SDL_Rect windowed_{};      // where the window was before that
 
     std::function<void()> idleHook_, presentHook_;
 };

@@ -216,6 +216,58 @@ TEST_F(WindowHostOnX, AFastMoveTakesTheCornerAndTheBrushToThePointersCell) {
     EXPECT_EQ(seen[0].cellThere, seen[0].brush) << "the brush painted the pointer's cell";
 }
 
+// F11 with no window manager to place the window: full screen shows the whole picture at the
+// largest whole scale, centred, and a second F11 gives the window back at its size, the whole
+// picture in it.
+TEST_F(WindowHostOnX, F11TogglesFullScreenWithoutAWindowManager) {
+    int windowedWidth, windowedHeight;
+    SDL_GetWindowSize(host.sdlWindow(), &windowedWidth, &windowedHeight);
+    struct Shown {
+        int width = 0, height = 0;  // the X window's
+        std::vector<std::string> wrong;
+    };
+    Shown shown[2];
+    int toggles = 0;
+    bool focused = false;
+    Clock::time_point settled{}, giveUp = Clock::now() + std::chrono::seconds(10);
+    host.onIdle([&] {
+        if (Clock::now() > giveUp) throw window::ProgramEnded{1};
+        if (!focused) {
+            focused = this->focused();
+            return;
+        }
+        if (settled == Clock::time_point{}) {
+            x.key(XKey::F11, true);
+            x.key(XKey::F11, false);
+            x.flush();
+            settled = Clock::now() + std::chrono::milliseconds(500);
+            return;
+        }
+        if (Clock::now() < settled) return;
+        Shown& s = shown[toggles];
+        x.windowSize(xWindow, &s.width, &s.height);
+        std::vector<uint32_t> shot = x.screenshot(xWindow, s.width, s.height);
+        ASSERT_FALSE(shot.empty());
+        int scale = std::min(s.width / 720, s.height / 400);
+        pc::BlinkPhase phase = host.shownPhase();
+        s.wrong = windowtest::mismatchedCells(
+            {shot.data(), s.width, (s.width - 720 * scale) / 2, (s.height - 400 * scale) / 2, scale},
+            host.font(), pc::Machine::current().frame(), 9, {phase.blinkOn, phase.cursorOn});
+        settled = Clock::time_point{};
+        if (++toggles == 2) throw window::ProgramEnded{0};
+    });
+    windowtest::runOnDemo(host);
+    ASSERT_EQ(toggles, 2) << "stuck after " << toggles << " F11";
+    EXPECT_EQ(shown[0].width, 1024);
+    EXPECT_EQ(shown[0].height, 768);
+    EXPECT_TRUE(shown[0].wrong.empty())
+        << shown[0].wrong.size() << " wrong cells in full screen, the first " << shown[0].wrong.front();
+    EXPECT_EQ(shown[1].width, windowedWidth);
+    EXPECT_EQ(shown[1].height, windowedHeight);
+    EXPECT_TRUE(shown[1].wrong.empty())
+        << shown[1].wrong.size() << " wrong cells back in the window, the first " << shown[1].wrong.front();
+}
+
 // The characters come from the X layout, here a German one: its z (where a US keyboard has y),
 // its ö and its £ (AltGr and Shift with 3) are typed as their CP437 glyphs; its € has none, and
 // rings the bell.

@@ -37,7 +37,7 @@ void XSession::focus(unsigned long window) {
 }
 
 void XSession::key(XKey key, bool down) {
-    static const KeySym symbols[] = {XK_Shift_L, XK_Shift_R, XK_Up, XK_Down};
+    static const KeySym symbols[] = {XK_Shift_L, XK_Shift_R, XK_Up, XK_Down, XK_F11};
     XTestFakeKeyEvent(x(display_), XKeysymToKeycode(x(display_), symbols[static_cast<int>(key)]), down, 0);
 }
 
@@ -74,6 +74,13 @@ bool XSession::typeKeysym(unsigned long keysym) {
 }
 
 bool XSession::layoutHas(unsigned long keysym) { return XKeysymToKeycode(x(display_), keysym) != 0; }
+
+void XSession::windowSize(unsigned long window, int* width, int* height) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x(display_), window, &attributes);
+    *width = attributes.width;
+    *height = attributes.height;
+}
 
 void XSession::flush() { XFlush(x(display_)); }
 

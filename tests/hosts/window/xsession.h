@@ -9,7 +9,7 @@ struct SDL_Window;
 
 namespace windowtest {
 
-enum class XKey { LeftShift, RightShift, Up, Down };
+enum class XKey { LeftShift, RightShift, Up, Down, F11 };
 
 class XSession {
 public:
@@ -30,6 +30,8 @@ public:
     // AltGr or both as its level needs; false when no key of the layout has it.
     bool typeKeysym(unsigned long keysym);
     bool layoutHas(unsigned long keysym);
+    // The window's size as the X server has it.
+    void windowSize(unsigned long window, int* width, int* height);
     void flush();
     // What the X server shows of the window, as 0xAARRGGBB; empty when it cannot be read.
     std::vector<uint32_t> screenshot(unsigned long window, int width, int height);
