@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         pc::VgaFont font;
         std::string error;
         if (!text::loadVgaFont(text::vgaFontPath(9), &font, &error)) throw std::runtime_error(error);
-        formats::Picture shown = formats::pagePicture(page, font, {});
+        formats::Picture shown = formats::pagePicture(page, font, {}, false);
         int side = std::max(shown.width, shown.height);
         formats::Picture icon{side, side,
                               std::vector<uint32_t>(static_cast<size_t>(side) * side, pc::vgaArgb(0))};

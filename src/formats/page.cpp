@@ -1,9 +1,6 @@
 // The page and the canvas every reader draws on.
 #include "formats/page.h"
 
-#include <strings.h>
-
-#include "formats/formats.h"
 #include "pc/display.h"
 #include "text/cp437.h"
 
@@ -57,45 +54,6 @@ int nearestVga(uint8_t r, uint8_t g, uint8_t b, int count, bool* exact) {
     }
     if (exact) *exact = bestDistance == 0;
     return best;
-}
-
-}  // namespace formats
-
-namespace formats {
-
-std::optional<Format> formatOfExtension(const std::string& name) {
-    static const struct {
-        const char* extension;
-        Format format;
-    } known[] = {{".ans", Format::Ansi}, {".bin", Format::Bin},  {".xb", Format::XBin},
-                 {".png", Format::Png},  {".txt", Format::Text}, {".nfo", Format::TitlePage}};
-    size_t dot = name.rfind('.'), slash = name.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-    for (const auto& entry : known) {
-        if (strcasecmp(name.c_str() + dot, entry.extension) == 0) return entry.format;
-    }
-    return std::nullopt;
-}
-
-const char* formatName(Format format) {
-    switch (format) {
-        case Format::TitlePage: return "title file";
-        case Format::Ansi: return "ANSI";
-        case Format::Bin: return "BIN";
-        case Format::XBin: return "XBin";
-        case Format::Png: return "PNG";
-        case Format::Text: return "text";
-    }
-    return "";
-}
-
-Art readArt(Format format, const Bytes& file, const Placement& placement) {
-    switch (format) {
-        case Format::Ansi: return readAnsi(file, placement);
-        case Format::Bin: return readBin(file, placement);
-        case Format::XBin: return readXBin(file, placement);
-        default: return readTitlePage(file, placement);
-    }
 }
 
 }  // namespace formats

@@ -2,7 +2,9 @@
 // maps neither libpng nor FreeType and what they bring.
 #include "formats/png.h"
 
-extern "C" __attribute__((visibility("default"))) bool tpeditPagePng(const formats::PngRequest* request,
-                                                                    formats::Bytes* png, std::string* error) {
-    return formats::pagePng(*request, png, error);
+extern "C" __attribute__((visibility("default"))) bool tpeditPagePng(const formats::Page* page,
+                                                                     const formats::WriteOptions* options,
+                                                                     formats::Bytes* png,
+                                                                     std::string* error) {
+    return formats::pagePng(*page, *options, png, error);
 }

@@ -122,6 +122,11 @@ void PasteTyping::key(uint16_t code, pc::InputQueue& out) {
     out.push_back(pc::InputEvent::key(code));
 }
 
+void PasteTyping::end(pc::InputQueue& out) {
+    if (begun_) out.push_back(pc::InputEvent::pasteEnds());
+    begun_ = false;
+}
+
 void PasteTyping::type(char32_t ch, pc::InputQueue& out) {
     bool afterCr = afterCr_;
     afterCr_ = ch == '\r';
@@ -251,6 +256,7 @@ void PcKeyboard::paste(std::u32string_view text, pc::InputQueue& out) {
     if (held != 0) out.push_back(pc::InputEvent::flags(HeldFlags, 0));
     PasteTyping typing;
     for (char32_t ch : text) typing.type(ch, out);
+    typing.end(out);
     if (held != 0) out.push_back(pc::InputEvent::flags(HeldFlags, held));
 }
 

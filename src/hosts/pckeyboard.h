@@ -93,12 +93,14 @@ constexpr uint8_t LockFlags = FlagNumLock | FlagCapsLock | FlagScrollLock;
 // as its CP437 glyph; 0 when CP437 has no glyph for it.
 uint16_t textKeyCode(char32_t ch);
 
-// A paste typed key by key as one action: it begins (PasteBegins) where it types its first key,
-// a line end (CR, LF or CR LF, also split between two calls) is Enter, a Tab is Tab, and a
-// character CP437 lacks or another control character types nothing.
+// A paste typed key by key as one action: it begins (PasteBegins) where it types its first key
+// and ends (PasteEnds) after its last; a line end (CR, LF or CR LF, also split between two
+// calls) is Enter, a Tab is Tab, and a character CP437 lacks or another control character types
+// nothing.
 class PasteTyping {
 public:
     void type(char32_t ch, pc::InputQueue& out);
+    void end(pc::InputQueue& out);
 
 private:
     void key(uint16_t code, pc::InputQueue& out);

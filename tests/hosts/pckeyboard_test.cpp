@@ -45,6 +45,9 @@ const KeyCase keyCases[] = {
     {"Alt 1", {Alt}, 0, digit(1), 0x7800},
     {"F1", {}, 0, Key::F1, 0x3B00},
     {"F8", {}, 0, Key::F8, 0x4200},
+    {"F9, undo", {}, 0, Key::F9, 0x4300},
+    {"left Shift F9, redo", {LShift}, 0, Key::F9, 0x5C00},
+    {"right Shift F9, redo", {RShift}, 0, Key::F9, 0x5C00},
     {"F10", {}, 0, Key::F10, 0x4400},
     {"Shift F1", {LShift}, 0, Key::F1, 0x5400},
     {"Ctrl F10", {Ctrl}, 0, Key::F10, 0x6700},
@@ -234,6 +237,7 @@ TEST(PcKeyboard, APasteIsOneActionTypedKeyByKey) {
         during.apply(pc::InputQueue(queue.begin(), queue.begin() + 1));
         EXPECT_EQ(during.value, 0);
         EXPECT_EQ(queue.back().kind, InputEvent::Flags);
+        EXPECT_EQ(queue[queue.size() - 2].kind, InputEvent::PasteEnds);
         flags.apply(queue);
         EXPECT_EQ(flags.value, FlagCtrl | FlagRightShift);
     }
@@ -251,8 +255,10 @@ TEST(PcKeyboard, PasteTypingTakesCrLfAsOneLineEnd) {
     typing.type(U'\r', queue);
     typing.type(U'\n', queue);
     typing.type(U'\n', queue);
+    typing.end(queue);
     EXPECT_EQ(keyCodes(queue), (std::vector<uint16_t>{0x1E61, 0x1C0D, 0x1C0D}));
     EXPECT_EQ(queue.front().kind, InputEvent::PasteBegins);
+    EXPECT_EQ(queue.back().kind, InputEvent::PasteEnds);
 }
 
 }  // namespace

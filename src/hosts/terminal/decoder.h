@@ -65,6 +65,7 @@ private:
     size_t parseSs3(const std::string& in, size_t at, pc::InputQueue& out);
     size_t parseString(const std::string& in, size_t at);
     size_t parsePaste(const std::string& in, size_t at, pc::InputQueue& out);
+    void endPaste(pc::InputQueue& out);
     void csiKey(char final, const CsiParams& p, pc::InputQueue& out);
     void mouse(const CsiParams& p, bool release, pc::InputQueue& out);
 

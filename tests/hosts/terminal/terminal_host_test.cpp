@@ -164,20 +164,52 @@ std::string cells(const std::vector<std::vector<std::string>>& screen, int colum
     return out;
 }
 
-// The SGR parameters in effect where `text` first appears in a styled row.
+// The colours shown where `text` first appears in a styled row, as the SGR parameters of the
+// foreground and then the background: reverse video, which swaps them, undone.
 std::string styleOf(const std::string& styled, const std::string& text) {
     size_t at = styled.find(text);
     if (at == std::string::npos) return "(not found)";
-    std::string style;
+    std::string fg, bg;
+    bool reversed = false;
     for (size_t i = 0; i < at; ++i) {
         if (styled[i] != '\x1b' || i + 1 >= at || styled[i + 1] != '[') continue;
         size_t end = styled.find('m', i);
         if (end == std::string::npos || end > at) break;
-        std::string params = styled.substr(i + 2, end - i - 2);
-        style = params == "0" || params.empty() ? "" : (style.empty() ? "" : style + ";") + params;
+        std::vector<std::string> codes;
+        std::stringstream params(styled.substr(i + 2, end - i - 2));
+        for (std::string code; std::getline(params, code, ';');) codes.push_back(code);
+        if (codes.empty()) codes.push_back("0");
+        for (size_t k = 0; k < codes.size(); ++k) {
+            int code = codes[k].empty() ? 0 : std::stoi(codes[k]);
+            if (code == 38 || code == 48) {  // 38;5;N or 38;2;R;G;B, and the same for 48
+                size_t length = k + 1 < codes.size() && codes[k + 1] == "2" ? 5 : 3;
+                std::string colour;
+                for (size_t m = k; m < k + length && m < codes.size(); ++m)
+                    colour += (m > k ? ";" : "") + codes[m];
+                (code == 38 ? fg : bg) = colour;
+                k += length - 1;
+            } else if (code == 0) {
+                fg = bg = "";
+                reversed = false;
+            } else if (code == 7 || code == 27) {
+                reversed = code == 7;
+            } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
+                fg = codes[k];
+            } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
+                bg = codes[k];
+            }
+        }
         i = end;
     }
-    return style;
+    auto otherRole = [](const std::string& colour) {
+        if (colour.empty()) return colour;
+        if (colour.compare(0, 2, "38") == 0 || colour.compare(0, 2, "48") == 0)
+            return std::string(colour[0] == '3' ? "48" : "38") + colour.substr(2);
+        int code = std::stoi(colour);
+        bool foreground = (code >= 30 && code <= 37) || (code >= 90 && code <= 97);
+        return std::to_string(foreground ? code + 10 : code - 10);
+    };
+    return reversed ? otherRole(bg) + ";" + otherRole(fg) : fg + ";" + bg;
 }
 
 // What the user does and what the screen must then show, within a few seconds.
@@ -507,6 +539,61 @@ TEST_F(TerminalHostTest, F3TakesBackAWholeTerminalPaste) {
          "x" + row3},
         {"from both rows", [](const Tmux&) {}, 43, 4, row4},
     }));
+}
+
+// The history over a terminal: a typed glyph, a row opened with PgDn and a painting stroke, each
+// taken back with F9 and given again with Shift+F9 (CSI 20;2~ from tmux), the whole page and
+// the cursor checked after each key.
+TEST_F(TerminalHostTest, F9UndoesAndShiftF9RedoesStepByStep) {
+    using Page = std::vector<std::string>;  // the edit area's rows, UTF-8
+    auto pageOnScreen = [this] {
+        auto screen = tmux_->screen();
+        Page page;
+        for (int row = 3; row <= 20; ++row) page.push_back(cells(screen, 43, row, 34));
+        return page;
+    };
+    Page sample;
+    for (int row = 3; row <= 20; ++row) sample.push_back(samplePage(43, row, 34));
+    Page typed = sample;
+    typed[0] = "x" + samplePage(44, 3, 33);
+    Page opened = typed;  // PgDn on the cursor's row: the rows below move down, the last is gone
+    opened.insert(opened.begin(), std::string(34, ' '));
+    opened.pop_back();
+    // The selected glyph, x since it was typed, from column 60 to 62 of row 12, which shows the
+    // sample's row 11 after PgDn.
+    Page painted = opened;
+    painted[12 - 3] = samplePage(43, 11, 17) + "xxx" + samplePage(63, 11, 14);
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    struct Key {
+        const char* what;
+        std::function<void(const Tmux&)> act;
+        const Page& page;
+        int cursorColumn, cursorRow;
+    };
+    const Key steps[] = {
+        {"the sample", [](const Tmux&) {}, sample, 43, 3},
+        {"a glyph typed", [](const Tmux& t) { t.text("x"); }, typed, 44, 3},
+        {"PgDn", [](const Tmux& t) { t.keys("NPage"); }, opened, 44, 3},
+        {"a stroke", [](const Tmux& t) { t.drag(2, 60, 12, 62, 12); }, painted, 44, 3},
+        {"F9: the stroke undone", [](const Tmux& t) { t.keys("F9"); }, opened, 60, 12},
+        {"F9: PgDn undone", [](const Tmux& t) { t.keys("F9"); }, typed, 43, 3},
+        {"F9: the glyph undone", [](const Tmux& t) { t.keys("F9"); }, sample, 43, 3},
+        {"Shift+F9: the glyph again", [](const Tmux& t) { t.keys("S-F9"); }, typed, 43, 3},
+        {"Shift+F9: PgDn again", [](const Tmux& t) { t.keys("S-F9"); }, opened, 43, 3},
+    };
+    for (const Key& step : steps) {
+        step.act(*tmux_);
+        Page seen;
+        std::string cursor, wanted = std::to_string(step.cursorColumn) + "," + std::to_string(step.cursorRow);
+        for (int tries = 0; tries < 250; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seen = pageOnScreen();
+            cursor = tmux_->format("#{cursor_x},#{cursor_y}");
+            if (seen == step.page && cursor == wanted) break;
+        }
+        ASSERT_EQ(seen, step.page) << step.what;
+        ASSERT_EQ(cursor, wanted) << step.what;
+    }
 }
 
 TEST_F(TerminalHostTest, F1ShowsTheHelpAndAKeyOrAClickGivesTheScreenBack) {
