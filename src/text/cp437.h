@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ void appendUtf8(std::string& out, char32_t codePoint);
 size_t readUtf8(std::string_view in, size_t at, char32_t* codePoint);
 // The characters of UTF-8 text, with what is not UTF-8 left out.
 std::u32string decodeUtf8(std::string_view in);
+// UTF-8 text as the glyphs that show it: nullopt when it is not UTF-8 or holds a control
+// character or a character CP437 lacks, unless `missing` stands in for those.
+std::optional<std::string> cp437FromUtf8(const std::string& text,
+                                         std::optional<uint8_t> missing = std::nullopt);
 // Glyphs, `columns` x `rows` row after row, as UTF-8 lines joined by line feeds.
 std::string glyphsToText(const uint8_t* glyphs, int columns, int rows);
 
