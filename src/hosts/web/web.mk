@@ -6,7 +6,7 @@ export NODE_PATH := /usr/share/nodejs
 EMXX := em++
 CORE_SOURCES := $(wildcard $(addsuffix /*.cpp,$(file <src/core/folders.txt)))
 WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/picture.cpp src/hosts/timeofday.cpp \
-  src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp
+  src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp src/text/cp437.cpp
 CXXFLAGS_WEB := -O2 -std=c++20 -fno-exceptions -fno-rtti -Wall -Wextra -Werror -Isrc
 OBJECTS := $(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(WEB_SOURCES)) $(WEBBUILD)/obj/vgafont_table.o
 # webSleep is the one import that suspends the editor; its stack is kept while it waits.
