@@ -1,11 +1,12 @@
-// The BIOS keyboard interrupt's view of the keys: positional US layout, Shift/Ctrl/Alt forms,
-// the keypad's digit and cursor forms under Num Lock, and Alt + keypad digits.
+// The BIOS keyboard interrupt's view of the keys: positional US layout (the character from the
+// system's layout where it makes one), Shift/Ctrl/Alt forms, the keypad's digit and cursor forms
+// under Num Lock, and Alt + keypad digits.
 #include "hosts/pckeyboard.h"
 
 #include <stddef.h>
 
+#include "hosts/typedtext.h"
 #include "pc/keyboard.h"
-#include "text/cp437.h"
 
 namespace hosts {
 
@@ -105,39 +106,7 @@ int keypadDigit(Key key) {
     return -1;
 }
 
-constexpr uint8_t HeldFlags = FlagLeftShift | FlagRightShift | FlagCtrl | FlagAlt;
-
 }  // namespace
-
-uint16_t textKeyCode(char32_t ch) {
-    pc::KeyStroke stroke;
-    if (ch < 0x80) return pc::asciiKeyStroke(static_cast<uint8_t>(ch), &stroke) ? stroke.code : 0;
-    int glyph = text::unicodeToCp437(ch);
-    return glyph < 0 ? 0 : pc::glyphKeyCode(static_cast<uint8_t>(glyph));
-}
-
-void PasteTyping::key(uint16_t code, pc::InputQueue& out) {
-    if (!begun_) out.push_back(pc::InputEvent::pasteBegins());
-    begun_ = true;
-    out.push_back(pc::InputEvent::key(code));
-}
-
-void PasteTyping::end(pc::InputQueue& out) {
-    if (begun_) out.push_back(pc::InputEvent::pasteEnds());
-    begun_ = false;
-}
-
-void PasteTyping::type(char32_t ch, pc::InputQueue& out) {
-    bool afterCr = afterCr_;
-    afterCr_ = ch == '\r';
-    if (ch == '\r' || ch == '\n') {
-        if (ch == '\r' || !afterCr) key(0x1C0D, out);
-    } else if (ch == '\t') {
-        key(0x0F09, out);
-    } else if (ch >= 0x20 && ch != 0x7F) {
-        if (uint16_t code = textKeyCode(ch)) key(code, out);
-    }
-}
 
 uint16_t PcKeyboard::keyCode(Key key, uint8_t locks) const {
     pc::Modifiers modifiers{shift(), ctrl(), alt(), (locks & FlagNumLock) != 0};
@@ -157,7 +126,7 @@ void PcKeyboard::modifierChanged(uint8_t flag, bool down, pc::InputQueue& out) {
     out.push_back(pc::InputEvent::flags(flag, down ? flag : 0));
 }
 
-void PcKeyboard::keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& out) {
+bool PcKeyboard::keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& out, char32_t text) {
     switch (key) {
         case Key::ShiftLeft:
         case Key::ShiftRight:
@@ -165,14 +134,14 @@ void PcKeyboard::keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& ou
                 (key == Key::ShiftLeft ? leftShift_ : rightShift_) = true;
                 modifierChanged(key == Key::ShiftLeft ? FlagLeftShift : FlagRightShift, true, out);
             }
-            return;
+            return true;
         case Key::ControlLeft:
         case Key::ControlRight:
             if (!repeat) {
                 (key == Key::ControlLeft ? leftCtrl_ : rightCtrl_) = true;
                 modifierChanged(FlagCtrl, true, out);
             }
-            return;
+            return true;
         case Key::AltLeft:
         case Key::AltRight:
             if (!repeat) {
@@ -180,26 +149,36 @@ void PcKeyboard::keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& ou
                 (key == Key::AltLeft ? leftAlt_ : rightAlt_) = true;
                 modifierChanged(FlagAlt, true, out);
             }
-            return;
+            return true;
         case Key::NumLock:
         case Key::CapsLock:
         case Key::ScrollLock:
             // The system has toggled its lock state by the time the key-down arrives.
             if (!repeat) syncLocks(locks, out);
-            return;
+            return true;
         default: break;
     }
     if (alt() && !ctrl()) {
         int digit = keypadDigit(key);
         if (digit >= 0) {
             altCode_ = ((altCode_ < 0 ? 0 : altCode_) * 10 + digit) & 0xFF;
-            return;
+            return true;
         }
     }
+    // The keypad and the named keys stay the PC's whatever the layout says they type.
+    if (text != 0 && !find(keypadKeys, key) && !find(fixedKeys, key)) {
+        int glyph = typedGlyph(text);
+        if (glyph < 0) return false;
+        uint8_t scan = pc::scanCodeOf(static_cast<uint8_t>(usCharacter(key)));
+        out.push_back(
+            pc::InputEvent::key(scan != 0 ? static_cast<uint16_t>(scan << 8 | glyph) : textKeyCode(text)));
+        return true;
+    }
     uint16_t code = keyCode(key, locks);
-    if (code == 0) return;
+    if (code == 0) return true;
     if (code == 0x5200) out.push_back(pc::InputEvent::toggle(FlagInsert));
     out.push_back(pc::InputEvent::key(code));
+    return true;
 }
 
 void PcKeyboard::keyUp(Key key, pc::InputQueue& out) {
@@ -231,37 +210,30 @@ void PcKeyboard::syncLocks(uint8_t locks, pc::InputQueue& out) {
     out.push_back(pc::InputEvent::flags(LockFlags, locks & LockFlags));
 }
 
-uint8_t PcKeyboard::heldFlags() const {
-    return static_cast<uint8_t>((leftShift_ ? FlagLeftShift : 0) | (rightShift_ ? FlagRightShift : 0) |
-                                (ctrl() ? FlagCtrl : 0) | (alt() ? FlagAlt : 0));
-}
-
 bool PcKeyboard::typesText(Key key, bool rightAltIsAltGr) const {
     bool altHeld = leftAlt_ || (rightAlt_ && !rightAltIsAltGr);
     return !ctrl() && !altHeld && usCharacter(key) != 0 && key != Key::NumpadDivide;
 }
 
-bool PcKeyboard::typeText(Key key, char32_t ch, pc::InputQueue& out) {
-    uint16_t code = textKeyCode(ch);
-    if (code == 0) return false;
-    // A glyph that types as a control character keeps the code no key of the PC has.
-    uint8_t scan = pc::scanCodeOf(static_cast<uint8_t>(usCharacter(key)));
-    if (scan != 0 && (code & 0xFF) >= 0x20) code = static_cast<uint16_t>(scan << 8 | (code & 0xFF));
-    out.push_back(pc::InputEvent::key(code));
-    return true;
-}
-
 void PcKeyboard::paste(std::u32string_view text, pc::InputQueue& out) {
     uint8_t held = heldFlags();
-    if (held != 0) out.push_back(pc::InputEvent::flags(HeldFlags, 0));
-    PasteTyping typing;
-    for (char32_t ch : text) typing.type(ch, out);
-    typing.end(out);
-    if (held != 0) out.push_back(pc::InputEvent::flags(HeldFlags, held));
+    if (held != 0) out.push_back(pc::InputEvent::flags(held, 0));
+    PasteTyper typer;
+    typer.begin();
+    for (char32_t ch : text) typer.character(ch, out);
+    typer.end(out);
+    if (held != 0) out.push_back(pc::InputEvent::flags(held, held));
+}
+
+uint8_t PcKeyboard::heldFlags() const {
+    return static_cast<uint8_t>((leftShift_ ? FlagLeftShift : 0) | (rightShift_ ? FlagRightShift : 0) |
+                                (ctrl() ? FlagCtrl : 0) | (alt() ? FlagAlt : 0));
 }
 
 void PcKeyboard::releaseAll(pc::InputQueue& out) {
-    if (shift() || ctrl() || alt()) out.push_back(pc::InputEvent::flags(HeldFlags, 0));
+    if (shift() || ctrl() || alt()) {
+        out.push_back(pc::InputEvent::flags(FlagLeftShift | FlagRightShift | FlagCtrl | FlagAlt, 0));
+    }
     leftShift_ = rightShift_ = leftCtrl_ = rightCtrl_ = leftAlt_ = rightAlt_ = false;
     altCode_ = -1;
 }

@@ -1,7 +1,6 @@
 // The physical keys of a PC keyboard as the BIOS keyboard interrupt sees them: key codes of the
-// 84-key set and the changes of the flag byte; the characters of the system's layout and of
-// pastes as CP437 glyphs. Each host names the key that went down or up and hands over the text
-// the layout typed; the window and the web page share this, the terminal the text and pastes.
+// 84-key set and the changes of the flag byte, whatever the system's layout. Each host names the
+// key that went down or up; the window and the web page share this table.
 #pragma once
 #include <stdint.h>
 
@@ -89,45 +88,28 @@ enum class Key : uint16_t {
 
 constexpr uint8_t LockFlags = FlagNumLock | FlagCapsLock | FlagScrollLock;
 
-// The BIOS code that types a character: one of the US keyboard as its key types it, any other
-// as its CP437 glyph; 0 when CP437 has no glyph for it.
-uint16_t textKeyCode(char32_t ch);
-
-// A paste typed key by key as one action: it begins (PasteBegins) where it types its first key
-// and ends (PasteEnds) after its last; a line end (CR, LF or CR LF, also split between two
-// calls) is Enter, a Tab is Tab, and a character CP437 lacks or another control character types
-// nothing.
-class PasteTyping {
-public:
-    void type(char32_t ch, pc::InputQueue& out);
-    void end(pc::InputQueue& out);
-
-private:
-    void key(uint16_t code, pc::InputQueue& out);
-
-    bool begun_ = false;
-    bool afterCr_ = false;
-};
-
 class PcKeyboard {
 public:
     // `locks` holds the lock flags (LockFlags) as the system reports them with the event.
-    void keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& out);
+    // `text` is the character the system's layout made of the key (0: none, or Ctrl or Alt
+    // held): a key that types a character then types that one's glyph, with the key's own scan
+    // code. False when CP437 has no glyph for it: nothing is typed and the host rings its bell.
+    bool keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& out, char32_t text = 0);
     void keyUp(Key key, pc::InputQueue& out);
     // The lock flags as the system sees them now (at start and when the keyboard comes back).
     void syncLocks(uint8_t locks, pc::InputQueue& out);
     // The keyboard went elsewhere: no key-up will come for the keys held.
     void releaseAll(pc::InputQueue& out);
-
+    // The flag byte's bits of the Shift, Ctrl and Alt keys held now.
+    uint8_t heldFlags() const;
     // Whether the key types a character of the layout when it goes down with neither Ctrl nor
-    // Alt held, or with the right Alt alone where that is the layout's AltGr: the host then
-    // hands over the text the layout made of it (typeText), and the key itself types nothing.
+    // Alt held, or with the right Alt alone where that is the layout's AltGr: a host that has
+    // the layout's text for it then passes that (keyDown's `text`), and with none (a dead key)
+    // the key types nothing.
     bool typesText(Key key, bool rightAltIsAltGr = false) const;
-    // A character the layout typed with `key` (Key::None: text with no key, from an input
-    // method), as its CP437 glyph with the scan code of the key; false when CP437 has none.
-    bool typeText(Key key, char32_t ch, pc::InputQueue& out);
-    // Text pasted from the system's clipboard, typed as one action with no Shift, Ctrl or Alt
-    // in the flag byte (they held the paste key), which shows what is held again afterwards.
+    // Text pasted from the system's clipboard, typed as one action (PasteTyper) with no Shift,
+    // Ctrl or Alt in the flag byte (they held the paste key), which shows what is held again
+    // afterwards.
     void paste(std::u32string_view text, pc::InputQueue& out);
 
 private:
@@ -135,7 +117,6 @@ private:
     bool shift() const { return leftShift_ || rightShift_; }
     bool ctrl() const { return leftCtrl_ || rightCtrl_; }
     bool alt() const { return leftAlt_ || rightAlt_; }
-    uint8_t heldFlags() const;
     void modifierChanged(uint8_t flag, bool down, pc::InputQueue& out);
 
     bool leftShift_ = false, rightShift_ = false;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "hosts/typedtext.h"
 #include "support/input_queue.h"
 
 namespace {
@@ -249,12 +250,13 @@ TEST(PcKeyboard, APasteIsOneActionTypedKeyByKey) {
 
 // A line end split between two pieces of a paste is still one Enter.
 TEST(PcKeyboard, PasteTypingTakesCrLfAsOneLineEnd) {
-    hosts::PasteTyping typing;
+    hosts::PasteTyper typing;
     pc::InputQueue queue;
-    typing.type(U'a', queue);
-    typing.type(U'\r', queue);
-    typing.type(U'\n', queue);
-    typing.type(U'\n', queue);
+    typing.begin();
+    typing.character(U'a', queue);
+    typing.character(U'\r', queue);
+    typing.character(U'\n', queue);
+    typing.character(U'\n', queue);
     typing.end(queue);
     EXPECT_EQ(keyCodes(queue), (std::vector<uint16_t>{0x1E61, 0x1C0D, 0x1C0D}));
     EXPECT_EQ(queue.front().kind, InputEvent::PasteBegins);

@@ -210,13 +210,18 @@ size_t Decoder::parsePaste(const std::string& in, size_t at, pc::InputQueue& out
         endPaste(out);
         return end.size();
     }
-    char32_t codePoint;
-    size_t used = text::readUtf8(in, at, &codePoint);
-    if (used != 0) paste_.type(codePoint, out);
+    uint8_t c = static_cast<uint8_t>(in[at]);
+    char32_t codePoint = c;
+    size_t used = 1;
+    if (c >= 0x80) {
+        used = text::readUtf8(in, at, &codePoint);
+        if (used == 0) return 0;
+    }
+    paste_.character(codePoint, out);
     return used;
 }
 
-// Its last key is marked too, so that the whole paste is one step of the history.
+// A paste ends, its last key marked (see PasteTyper).
 void Decoder::endPaste(pc::InputQueue& out) {
     paste_.end(out);
     pasting_ = false;
@@ -231,7 +236,7 @@ void Decoder::csiKey(char final, const CsiParams& p, pc::InputQueue& out) {
         case '~':
             if (p.at(0) == 200) {
                 pasting_ = true;
-                paste_ = {};
+                paste_.begin();
                 return;
             }
             if (p.at(0) == 27) {  // modifyOtherKeys: CSI 27 ; mods ; character ~

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/pckeyboard.h"
 #include "hosts/terminal/keymeaning.h"
+#include "hosts/typedtext.h"
 #include "pc/host.h"
 
 namespace term {
@@ -71,7 +71,7 @@ private:
 
     std::string pending_;
     bool pasting_ = false;
-    hosts::PasteTyping paste_;
+    hosts::PasteTyper paste_;
     bool skipping_ = false;  // inside an overlong sequence, up to its final byte
     int originColumn_ = 0, originRow_ = 0, rowLeftOut_ = -1;
     int cellWidth_ = 0, cellHeight_ = 0;

@@ -3,7 +3,7 @@
 
 #include <ctype.h>
 
-#include "hosts/pckeyboard.h"
+#include "hosts/typedtext.h"
 #include "pc/keyboard.h"
 
 namespace term {

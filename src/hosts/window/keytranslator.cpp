@@ -1,6 +1,7 @@
 // SDL's scancodes are USB HID usages, as the PC keyboard's keys are numbered.
 #include "hosts/window/keytranslator.h"
 
+#include "hosts/typedtext.h"
 #include "text/cp437.h"
 
 namespace window {
@@ -36,14 +37,13 @@ bool byAltGr(const SDL_Keysym& key, const char* text) {
 bool KeyTranslator::keyDown(const SDL_Keysym& key, bool repeat, const char* text, pc::InputQueue& out) {
     if (isLayoutShift(key)) return true;
     hosts::Key place = placeOf(key.scancode);
-    if (!keyboard_.typesText(place, byAltGr(key, text))) {
-        keyboard_.keyDown(place, lockFlags(key.mod), repeat, out);
-        return true;
-    }
+    uint8_t locks = lockFlags(key.mod);
+    if (!keyboard_.typesText(place, byAltGr(key, text))) return keyboard_.keyDown(place, locks, repeat, out);
     // A dead key gives no text yet: the next key types what it composes.
     bool typed = true;
     if (text != nullptr) {
-        for (char32_t ch : text::decodeUtf8(text)) typed = keyboard_.typeText(place, ch, out) && typed;
+        for (char32_t ch : text::decodeUtf8(text))
+            typed = keyboard_.keyDown(place, locks, repeat, out, ch) && typed;
     }
     return typed;
 }
@@ -54,7 +54,11 @@ void KeyTranslator::keyUp(const SDL_Keysym& key, pc::InputQueue& out) {
 
 bool KeyTranslator::typeText(const char* text, pc::InputQueue& out) {
     bool typed = true;
-    for (char32_t ch : text::decodeUtf8(text)) typed = keyboard_.typeText(hosts::Key::None, ch, out) && typed;
+    for (char32_t ch : text::decodeUtf8(text)) {
+        uint16_t code = hosts::textKeyCode(ch);
+        if (code != 0) out.push_back(pc::InputEvent::key(code));
+        typed = typed && code != 0;
+    }
     return typed;
 }
 
