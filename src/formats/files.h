@@ -17,6 +17,16 @@ std::string titleFileName(const std::string& name);
 
 // std::runtime_error with "PATH: what went wrong" on failure.
 Bytes readFile(const std::string& path);
+// The names messages give the standard streams. Any other name is a file's, shown as `ls` shows
+// it: its control characters never reach the terminal.
+constexpr const char* StandardInputName = "standard input";
+constexpr const char* StandardOutputName = "standard output";
+std::string shownName(const std::string& name);
+
+// What a pipe gives, up to its end; refused past MaxStandardInput, which no art comes near.
+Bytes readStandardInput();
+constexpr size_t MaxStandardInput = 64 << 20;
+void writeStandardOutput(const std::string& data);
 // A new file in the same folder, committed and renamed over `path` once complete. A symlink is
 // written through, at the file it names; a file replaced keeps its mode, and its owner and group
 // where that is permitted; anything else there but a regular file is refused.
@@ -30,5 +40,8 @@ void writeTitlePage(const std::string& path, const Page& page, bool create);
 std::string createTitleFile(const std::string& name, const Page& page);
 
 bool sameFile(const std::string& a, const std::string& b);
+
+// The folder and those above it that are missing, as mkdir -p makes them.
+void makeFolders(const std::string& path);
 
 }  // namespace formats

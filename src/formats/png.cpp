@@ -1,58 +1,43 @@
-// PNG of the page, through libpng's simplified API:
-//   the page drawn into the top left of an 80 x 25 frame exactly as the window draws the screen,
-//   and cut out: 34 x 18 cells of 9 (or 8) x 16 dots, each dot `scale` pixels square, lines
-//   repeated for 4:3
-//   8-bit palette indices into the 16 VGA colours, a 17th transparent when asked
+// PNG of the page, through libpng's simplified API: 8-bit palette indices into the 16 VGA
+// colours, a 17th transparent when asked. The pictures themselves are picture.cpp's.
 #include "formats/png.h"
 
 #include <png.h>
 
 #include <bitset>
-#include <cmath>
 #include <optional>
 
 #include "text/vgafont.h"
 
 namespace formats {
 
-Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions& options, bool ice) {
-    pc::Frame frame{};
-    for (int i = 0; i < pc::ScreenColumns * pc::ScreenRows; ++i)
-        frame.cells[i] = BlankAttribute << 8 | BlankGlyph;
-    for (int row = 0; row < PageRows; ++row) {
-        for (int column = 0; column < PageColumns; ++column) {
-            size_t at = static_cast<size_t>((row * PageColumns + column) * 2);
-            frame.cells[row * pc::ScreenColumns + column] =
-                static_cast<uint16_t>(page[at + 1] << 8 | page[at]);
-        }
-    }
-    frame.cursorRow = pc::ScreenRows;  // off the screen: no cursor
-    int screenWidth = pc::pixelWidth(options.dots);
-    std::vector<uint32_t> screen(static_cast<size_t>(screenWidth) * pc::PixelHeight);
-    pc::renderFrame(frame, font, options.dots, {true, false}, screen.data(), screenWidth,
-                    ice ? pc::BlinkBit::BrightBackground : pc::BlinkBit::Blinks);
+namespace {
 
-    int width = PageColumns * options.dots, height = PageRows * pc::GlyphRows;
-    Picture picture;
-    picture.width = width * options.scale;
-    // 4:3 for the whole screen, as the window stretches it: 720 x 540 or 640 x 480 for 400 lines.
-    int stretchedHeight =
-        options.aspect ? static_cast<int>(
-                             std::lround(static_cast<double>(height) * screenWidth * 3 / 4 / pc::PixelHeight))
-                       : height;
-    picture.height = stretchedHeight * options.scale;
-    picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-    uint32_t black = pc::vgaArgb(0);
-    for (int y = 0; y < picture.height; ++y) {
-        int sourceY = static_cast<int>(static_cast<int64_t>(y) * height / picture.height);
-        for (int x = 0; x < picture.width; ++x) {
-            uint32_t pixel = screen[static_cast<size_t>(sourceY * screenWidth + x / options.scale)];
-            if (options.transparent && pixel == black) pixel = 0;
-            picture.pixels[static_cast<size_t>(y * picture.width + x)] = pixel;
-        }
+// The VGA font, rasterised once a run. A run's only page needs only its own glyphs (`used`),
+// which is most of the time a one-page export takes; a font of all the glyphs serves every
+// page after it.
+const pc::VgaFont* vgaFont(int dots, const std::bitset<256>* used, std::string* error) {
+    static std::optional<pc::VgaFont> font;
+    static int fontDots = 0;
+    static bool fontWhole = false;
+    if (font && fontDots == dots && fontWhole) return &*font;
+    font.emplace();
+    if (!text::loadVgaFont(text::vgaFontPath(dots), &*font, error, used)) {
+        font.reset();
+        return nullptr;
     }
-    return picture;
+    fontDots = dots;
+    fontWhole = used == nullptr;
+    return &*font;
 }
+
+bool encoded(const Picture& picture, Bytes* png, std::string* error) {
+    *png = writePng(picture);
+    if (png->empty()) *error = "the PNG cannot be made";
+    return !png->empty();
+}
+
+}  // namespace
 
 Bytes writePng(const Picture& picture) {
     // The picture holds palette colours only, so it is written as palette indices.
@@ -104,26 +89,16 @@ Bytes writePng(const Picture& picture) {
 }
 
 bool pagePng(const Page& page, const WriteOptions& options, Bytes* png, std::string* error) {
-    // A run's only page needs only its own glyphs, which is most of the time a one-page export
-    // takes; a font of all the glyphs serves every page after it.
-    static std::optional<pc::VgaFont> font;
-    static int fontDots = 0;
-    static bool fontWhole = false;
-    if (!font || fontDots != options.png.dots || !fontWhole) {
-        std::bitset<256> used;
-        for (int i = 0; i < PageBytes; i += 2) used.set(page[static_cast<size_t>(i)]);
-        font.emplace();
-        if (!text::loadVgaFont(text::vgaFontPath(options.png.dots), &*font, error,
-                               options.onePage ? &used : nullptr)) {
-            font.reset();
-            return false;
-        }
-        fontDots = options.png.dots;
-        fontWhole = !options.onePage;
-    }
-    *png = writePng(pagePicture(page, *font, options.png, options.ice));
-    if (png->empty()) *error = "the PNG cannot be made";
-    return !png->empty();
+    std::bitset<256> used;
+    for (int i = 0; i < PageBytes; i += 2) used.set(page[static_cast<size_t>(i)]);
+    const pc::VgaFont* font = vgaFont(options.png.dots, options.onePage ? &used : nullptr, error);
+    return font && encoded(pagePicture(page, *font, options.png, options.ice), png, error);
+}
+
+bool sheetPng(const std::vector<SheetPage>& pages, int columns, const WriteOptions& options, Bytes* png,
+              std::string* error) {
+    const pc::VgaFont* font = vgaFont(options.png.dots, nullptr, error);
+    return font && encoded(sheetPicture(pages, columns, *font, options.png, options.ice), png, error);
 }
 
 }  // namespace formats

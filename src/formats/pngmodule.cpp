@@ -2,9 +2,15 @@
 // maps neither libpng nor FreeType and what they bring.
 #include "formats/png.h"
 
-extern "C" __attribute__((visibility("default"))) bool tpeditPagePng(const formats::Page* page,
-                                                                     const formats::WriteOptions* options,
-                                                                     formats::Bytes* png,
-                                                                     std::string* error) {
+#define TPEDIT_EXPORT extern "C" __attribute__((visibility("default")))
+
+TPEDIT_EXPORT bool tpeditPagePng(const formats::Page* page, const formats::WriteOptions* options,
+                                 formats::Bytes* png, std::string* error) {
     return formats::pagePng(*page, *options, png, error);
+}
+
+TPEDIT_EXPORT bool tpeditSheetPng(const std::vector<formats::SheetPage>* pages, int columns,
+                                  const formats::WriteOptions* options, formats::Bytes* png,
+                                  std::string* error) {
+    return formats::sheetPng(*pages, columns, *options, png, error);
 }

@@ -66,6 +66,60 @@ std::string glyphsToText(const uint8_t* glyphs, int columns, int rows) {
     return text;
 }
 
+size_t readUtf8(std::string_view in, size_t at, char32_t* codePoint) {
+    uint8_t lead = static_cast<uint8_t>(in[at]);
+    size_t length = lead < 0x80                   ? 1
+                    : lead >= 0xF0 && lead < 0xF8 ? 4
+                    : lead >= 0xE0                ? 3
+                    : lead >= 0xC2                ? 2
+                                                  : 0;
+    *codePoint = lead < 0x80 ? lead : 0;
+    if (length <= 1 || lead >= 0xF8) return 1;  // ASCII, or not a lead byte
+    char32_t value = lead & (0x3F >> (length - 1));
+    for (size_t i = 1; i < length; ++i) {
+        if (at + i >= in.size()) return 0;
+        uint8_t byte = static_cast<uint8_t>(in[at + i]);
+        if ((byte & 0xC0) != 0x80) return i;  // cut short: the bytes so far are dropped
+        value = value << 6 | (byte & 0x3F);
+    }
+    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value >= least[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) *codePoint = value;
+    return length;
+}
+
+std::u32string decodeUtf8(std::string_view in) {
+    std::u32string out;
+    for (size_t at = 0; at < in.size();) {
+        char32_t codePoint;
+        size_t used = readUtf8(in, at, &codePoint);
+        if (used == 0) break;
+        if (codePoint != 0 || in[at] == '\0') out += codePoint;
+        at += used;
+    }
+    return out;
+}
+
+std::optional<std::string> cp437FromUtf8(const std::string& text, std::optional<uint8_t> missing) {
+    std::string out;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = bytes[i];
+        int extra = c < 0x80 ? 0 : c >> 5 == 6 ? 1 : c >> 4 == 14 ? 2 : c >> 3 == 30 ? 3 : -1;
+        bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
+        if (valid && extra > 0) c &= 0x3F >> extra;
+        for (int k = 1; valid && k <= extra; ++k) {
+            valid = (bytes[i + static_cast<size_t>(k)] & 0xC0) == 0x80;
+            c = c << 6 | (bytes[i + static_cast<size_t>(k)] & 0x3F);
+        }
+        if (!valid && !missing) return std::nullopt;
+        i += valid ? static_cast<size_t>(extra) + 1 : 1;
+        int glyph = valid && c >= 0x20 ? unicodeToCp437(c) : -1;
+        if (glyph < 0 && !missing) return std::nullopt;
+        out += static_cast<char>(glyph < 0 ? *missing : glyph);
+    }
+    return out;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);

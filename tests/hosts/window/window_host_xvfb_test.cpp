@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,18 +42,33 @@ const Step steps[] = {
     {"left Shift + Up", XKey::LeftShift, XKey::Up, 0, -1},
 };
 
-TEST(WindowHostOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
-    ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    unsetenv("SDL_VIDEODRIVER");
+// The editor on the sample page in a window on the X server, and a connection of the test's own
+// to the server that types and moves the pointer as a user would.
+class WindowHostOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        unsetenv("SDL_VIDEODRIVER");
+        std::string error;
+        ASSERT_TRUE(host.open(&error)) << error;
+        ASSERT_TRUE(x.open());
+        xWindow = windowtest::XSession::windowOf(host.sdlWindow());
+        ASSERT_NE(xWindow, 0u);
+    }
+    // Asks for the keyboard focus until the window has it; true once it has.
+    bool focused() {
+        if (SDL_GetKeyboardFocus() == host.sdlWindow()) return true;
+        x.focus(xWindow);
+        return false;
+    }
+
     windowtest::SampleFolder folder;
     window::WindowHost host;
-    std::string error;
-    ASSERT_TRUE(host.open(&error)) << error;
     windowtest::XSession x;
-    ASSERT_TRUE(x.open());
-    unsigned long xWindow = windowtest::XSession::windowOf(host.sdlWindow());
-    ASSERT_NE(xWindow, 0u);
+    unsigned long xWindow = 0;
+};
 
+TEST_F(WindowHostOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
     struct Seen {
         int attrRow, charRow;
     };
@@ -69,11 +85,8 @@ TEST(WindowHostOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
     host.onIdle([&] {
         if (Clock::now() > giveUp) throw window::ProgramEnded{1};
         if (!focused) {
-            focused = SDL_GetKeyboardFocus() == host.sdlWindow();
-            if (!focused) {
-                x.focus(xWindow);
-                return;
-            }
+            focused = this->focused();
+            if (!focused) return;
             seen.push_back({state.attrRow, state.charRow});
         }
         if (step < std::size(steps)) {
@@ -136,18 +149,7 @@ TEST(WindowHostOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
 
 // However many cells a fast move crosses, X gives it as one motion; the block's moving corner
 // and the brush still end on the pointer's cell and stay there while the button is held.
-TEST(WindowHostOnX, AFastMoveTakesTheCornerAndTheBrushToThePointersCell) {
-    ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    unsetenv("SDL_VIDEODRIVER");
-    windowtest::SampleFolder folder;
-    window::WindowHost host;
-    std::string error;
-    ASSERT_TRUE(host.open(&error)) << error;
-    windowtest::XSession x;
-    ASSERT_TRUE(x.open());
-    unsigned long xWindow = windowtest::XSession::windowOf(host.sdlWindow());
-    ASSERT_NE(xWindow, 0u);
-
+TEST_F(WindowHostOnX, AFastMoveTakesTheCornerAndTheBrushToThePointersCell) {
     struct Gesture {
         const char* name;
         int button;  // X's: 1 left, 3 right
@@ -178,8 +180,7 @@ TEST(WindowHostOnX, AFastMoveTakesTheCornerAndTheBrushToThePointersCell) {
     host.onIdle([&] {
         if (Clock::now() > giveUp) throw window::ProgramEnded{1};
         if (!focused) {
-            focused = SDL_GetKeyboardFocus() == host.sdlWindow();
-            if (!focused) x.focus(xWindow);
+            focused = this->focused();
             return;
         }
         if (gesture == std::size(gestures)) throw window::ProgramEnded{0};
@@ -251,11 +252,13 @@ protected:
                          "-nolisten", "tcp"},
                         pipeFds[1]);
         close(pipeFds[1]);
-        char number[16] = {};
-        ssize_t n = read(pipeFds[0], number, sizeof number - 1);
+        // The display's number and a line end, once the server takes connections.
+        std::string number;
+        for (char c; number.find('\n') == std::string::npos && read(pipeFds[0], &c, 1) == 1;) number += c;
         close(pipeFds[0]);
-        ASSERT_GT(n, 0) << "Xvfb did not start";
-        display_ = ":" + std::string(number, static_cast<size_t>(n - 1));
+        ASSERT_FALSE(number.empty() || number.back() != '\n') << "Xvfb did not start";
+        number.pop_back();
+        display_ = ":" + number;
     }
     void TearDown() override {
         for (pid_t* pid : {&tpedit_, &server_}) {
@@ -296,8 +299,12 @@ protected:
         std::string display = "DISPLAY=" + display_;
         tpedit_ = spawn({"env", "-u", "SDL_VIDEODRIVER", display, std::string(TPEDIT_BINARY_DIR) + "/tpedit",
                          "--window", "DEMO"});
-        windowtest::XSession x(display_.c_str());
-        ASSERT_TRUE(x.open());
+        std::unique_ptr<windowtest::XSession> session;
+        ASSERT_TRUE(eventually([&] {
+            session = std::make_unique<windowtest::XSession>(display_.c_str());
+            return session->open();
+        })) << "cannot reach the X server at " << display_;
+        windowtest::XSession& x = *session;
         unsigned long window = 0;
         ASSERT_TRUE(eventually([&] {
             return (window = x.namedWindow()) != 0 && x.nameOf(window) == "DEMO - tpedit";
@@ -305,9 +312,7 @@ protected:
             << said();
         bool typed = eventually([&] {
             x.focus(window);
-            x.key(XKey::Z, true);
-            x.key(XKey::Z, false);
-            x.flush();
+            x.typeKeysym('z');  // the X keysym of z is its character
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             return x.nameOf(window) == "DEMO (modified) - tpedit";
         });
@@ -373,6 +378,98 @@ TEST_F(WindowOnItsOwnServer, UnsavedChangesGoBesideTheFileWhateverEndsIt) {
                   std::string::npos)
             << said();
     }
+}
+
+// F11 with no window manager to place the window: full screen shows the whole picture at the
+// largest whole scale, centred, and a second F11 gives the window back at its size, the whole
+// picture in it.
+TEST_F(WindowHostOnX, F11TogglesFullScreenWithoutAWindowManager) {
+    int windowedWidth, windowedHeight;
+    SDL_GetWindowSize(host.sdlWindow(), &windowedWidth, &windowedHeight);
+    struct Shown {
+        int width = 0, height = 0;  // the X window's
+        std::vector<std::string> wrong;
+    };
+    Shown shown[2];
+    int toggles = 0;
+    bool focused = false;
+    Clock::time_point settled{}, giveUp = Clock::now() + std::chrono::seconds(10);
+    host.onIdle([&] {
+        if (Clock::now() > giveUp) throw window::ProgramEnded{1};
+        if (!focused) {
+            focused = this->focused();
+            return;
+        }
+        if (settled == Clock::time_point{}) {
+            x.key(XKey::F11, true);
+            x.key(XKey::F11, false);
+            x.flush();
+            settled = Clock::now() + std::chrono::milliseconds(500);
+            return;
+        }
+        if (Clock::now() < settled) return;
+        Shown& s = shown[toggles];
+        x.windowSize(xWindow, &s.width, &s.height);
+        std::vector<uint32_t> shot = x.screenshot(xWindow, s.width, s.height);
+        ASSERT_FALSE(shot.empty());
+        int scale = std::min(s.width / 720, s.height / 400);
+        pc::BlinkPhase phase = host.shownPhase();
+        s.wrong = windowtest::mismatchedCells(
+            {shot.data(), s.width, (s.width - 720 * scale) / 2, (s.height - 400 * scale) / 2, scale},
+            host.font(), pc::Machine::current().frame(), 9, {phase.blinkOn, phase.cursorOn});
+        settled = Clock::time_point{};
+        if (++toggles == 2) throw window::ProgramEnded{0};
+    });
+    windowtest::runOnDemo(host);
+    ASSERT_EQ(toggles, 2) << "stuck after " << toggles << " F11";
+    EXPECT_EQ(shown[0].width, 1024);
+    EXPECT_EQ(shown[0].height, 768);
+    EXPECT_TRUE(shown[0].wrong.empty())
+        << shown[0].wrong.size() << " wrong cells in full screen, the first " << shown[0].wrong.front();
+    EXPECT_EQ(shown[1].width, windowedWidth);
+    EXPECT_EQ(shown[1].height, windowedHeight);
+    EXPECT_TRUE(shown[1].wrong.empty())
+        << shown[1].wrong.size() << " wrong cells back in the window, the first " << shown[1].wrong.front();
+}
+
+// The characters come from the X layout, here a German one: its z (where a US keyboard has y),
+// its ö and its £ (AltGr and Shift with 3) are typed as their CP437 glyphs; its € has none, and
+// rings the bell.
+TEST_F(WindowHostOnX, TheLayoutsCharactersAreTyped) {
+    // X keysyms: z, ö, £, €.
+    const unsigned long keysyms[] = {0x007A, 0x00F6, 0x00A3, 0x20AC};
+    if (!x.layoutHas(keysyms[1]))
+        GTEST_SKIP() << "the X server's layout is not German (tests/hosts/window/german.sh)";
+    bool focused = false, sent = false;
+    std::vector<int> typed;
+    int bellsAtEnd = -1, underEuro = -1;
+    Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
+    host.onIdle([&] {
+        if (Clock::now() > giveUp) throw window::ProgramEnded{1};
+        if (!focused) {
+            focused = this->focused();
+            return;
+        }
+        if (!sent) {
+            underEuro = pc::Machine::current().cell(46, 3) & 0xFF;
+            for (unsigned long keysym : keysyms) ASSERT_TRUE(x.typeKeysym(keysym)) << std::hex << keysym;
+            sent = true;
+            return;
+        }
+        if (host.bells() == 0) return;  // the last key's bell: all of them are in
+        pc::Machine& m = pc::Machine::current();
+        for (int column = 43; column <= 46; ++column) typed.push_back(m.cell(column, 3) & 0xFF);
+        bellsAtEnd = host.bells();
+        throw window::ProgramEnded{0};
+    });
+    windowtest::runOnDemo(host);
+    ASSERT_TRUE(focused) << "the window never got the keyboard focus";
+    ASSERT_EQ(typed.size(), 4u) << "the keys never all came";
+    EXPECT_EQ(typed[0], 'z');
+    EXPECT_EQ(typed[1], 0x94);
+    EXPECT_EQ(typed[2], 0x9C);
+    EXPECT_EQ(typed[3], underEuro) << "nothing typed for €";
+    EXPECT_EQ(bellsAtEnd, 1);
 }
 
 }  // namespace
