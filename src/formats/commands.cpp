@@ -24,7 +24,7 @@ namespace formats {
 namespace {
 
 const char* const commandUsage =
-    "usage: tpedit cat PAGE [--color never|always|auto] [--ice] [--from COL,ROW] [--width N]\n"
+    "usage: tpedit cat PAGE [--color never|always|auto] [--ice|--no-ice] [--from COL,ROW] [--width N]\n"
     "       tpedit export PAGE OUT.png|.ans|.bin|.xb|.txt [options]\n"
     "       tpedit export PAGE... --to png|ans|bin|xb|txt [--out-dir DIR] [options]\n"
     "       tpedit import ART PAGE [--from COL,ROW] [--width N] [--create]\n"
@@ -32,7 +32,7 @@ const char* const commandUsage =
     "\n"
     "PAGE is a title file (.NFO is added when the name has none) or any art file import reads.\n"
     "export options: --dots 8|9  --scale 1..8  --aspect  --transparent  (PNG)\n"
-    "                --ice  --layout canvas|screen  --strict  --dos  --no-sauce\n"
+    "                --ice|--no-ice  --layout canvas|screen  --strict  --dos  --no-sauce\n"
     "                --title T  --author A  --group G  --color never|always|auto\n";
 
 struct UsageError : std::runtime_error {
@@ -157,6 +157,7 @@ struct Input {
     std::string path;
     Format format;
     Art art;
+    bool empty = false;  // the file holds no byte
 };
 
 Input readInput(const std::string& name, const Placement& placement) {
@@ -170,6 +171,7 @@ Input readInput(const std::string& name, const Placement& placement) {
         throw std::runtime_error(name + ": no such file");
     }
     Bytes bytes = readFile(input.path);
+    input.empty = bytes.empty();
     try {
         input.art = readArt(input.format, bytes, placement);
     } catch (const BadInput& bad) {
@@ -178,11 +180,33 @@ Input readInput(const std::string& name, const Placement& placement) {
     return input;
 }
 
+// An art file that leaves the page blank is not what the user meant.
+Input readPage(const std::string& name, const Placement& placement) {
+    Input input = readInput(name, placement);
+    const Art& art = input.art;
+    if (art.cellsOnPage) return input;
+    if (input.empty) throw std::runtime_error(input.path + ": is empty: there is no page in it");
+    if (!art.cellsLeftOut) throw std::runtime_error(input.path + ": holds no cell: there is no page in it");
+    throw std::runtime_error(input.path + ": the page at --from " + std::to_string(placement.column) + "," +
+                             std::to_string(placement.row) + " holds no cell of the art (" +
+                             std::to_string(art.width) + " x " + std::to_string(art.height) + " cells)");
+}
+
+// iCE colours as the command line sets them; nullopt leaves them to the file.
+std::optional<bool> iceOption(const CommandLine& line) {
+    if (line.has("--ice") && line.has("--no-ice")) throw UsageError("--ice and --no-ice together");
+    if (line.has("--ice")) return true;
+    if (line.has("--no-ice")) return false;
+    return std::nullopt;
+}
+
 int cat(int argc, char** argv) {
-    CommandLine line = parse(argc, argv, {"--color", "--from", "--width"}, {"--ice"});
+    CommandLine line = parse(argc, argv, {"--color", "--from", "--width"}, {"--ice", "--no-ice"});
     if (line.positional.size() != 1) throw UsageError("cat takes one PAGE");
-    Input input = readInput(line.positional[0], placementOf(line));
-    std::string text = writeText(input.art.page, colourFor(line, isatty(STDOUT_FILENO)), line.has("--ice"));
+    std::optional<bool> ice = iceOption(line);
+    Input input = readPage(line.positional[0], placementOf(line));
+    std::string text =
+        writeText(input.art.page, colourFor(line, isatty(STDOUT_FILENO)), ice.value_or(input.art.ice));
     if (fwrite(text.data(), 1, text.size(), stdout) != text.size() || fflush(stdout) != 0)
         throw std::runtime_error("cannot write the page out");
     return 0;
@@ -213,7 +237,8 @@ Export render(const Page& page, Format format, const CommandLine& line, const Wr
             png.transparent = line.has("--transparent");
             png.ice = options.ice;
             std::string error;
-            if (!pagePngFromModule({&page, png, &font, onePage}, &bytes, &error)) throw std::runtime_error(error);
+            if (!pagePngFromModule({&page, png, &font, onePage}, &bytes, &error))
+                throw std::runtime_error(error);
             break;
         }
         default: throw UsageError(std::string("cannot export to ") + formatName(format));
@@ -234,12 +259,13 @@ std::optional<Format> exportFormat(const std::string& name) {
 }
 
 int exportPages(int argc, char** argv) {
-    CommandLine line = parse(argc, argv,
-                             {"--to", "--out-dir", "--layout", "--title", "--author", "--group", "--color",
-                              "--from", "--width", "--dots", "--scale"},
-                             {"--ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
+    CommandLine line =
+        parse(argc, argv,
+              {"--to", "--out-dir", "--layout", "--title", "--author", "--group", "--color", "--from",
+               "--width", "--dots", "--scale"},
+              {"--ice", "--no-ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
+    std::optional<bool> ice = iceOption(line);
     WriteOptions options;
-    options.ice = line.has("--ice");
     options.sauce = !line.has("--no-sauce");
     options.dos = line.has("--dos");
     std::string layout = line.value("--layout", "canvas");
@@ -283,10 +309,11 @@ int exportPages(int argc, char** argv) {
         }
         if (!outputs.insert(outName).second)
             throw std::runtime_error(outName + ": named as the output twice");
-        Input input = readInput(pageName, placement);
+        Input input = readPage(pageName, placement);
         inputPaths.push_back(input.path);
-        // A page taken from an art file keeps its SAUCE names unless told otherwise.
+        // A page taken from an art file keeps its SAUCE names and iCE colours unless told otherwise.
         WriteOptions these = options;
+        these.ice = ice.value_or(input.art.ice);
         const Sauce* kept = input.art.sauce ? &*input.art.sauce : nullptr;
         these.title = line.values.count("--title") ? sauceField(line, "--title", SauceTitleSize)
                       : kept                       ? kept->title
@@ -320,10 +347,22 @@ int exportPages(int argc, char** argv) {
     return 0;
 }
 
+std::string widthText(const Art& art) {
+    return art.widthGuessed ? "width guessed from " + art.widthFrom + "; --width N sets it"
+                            : "width from " + art.widthFrom;
+}
+
+// The art's notes, its font's compared with the VGA font when the PNG module can load that.
+std::vector<std::string> artNotes(const Art& art) {
+    pc::VgaFont vga;
+    std::string error;
+    return notes(art, art.font && vgaFontFromModule(&vga, &error) ? &vga : nullptr);
+}
+
 int importArt(int argc, char** argv) {
     CommandLine line = parse(argc, argv, {"--from", "--width"}, {"--create"});
     if (line.positional.size() != 2) throw UsageError("import takes ART PAGE");
-    Input input = readInput(line.positional[0], placementOf(line));
+    Input input = readPage(line.positional[0], placementOf(line));
     bool create = line.has("--create");
     std::string target;
     if (create) {
@@ -345,15 +384,12 @@ int importArt(int argc, char** argv) {
     const Art& art = input.art;
     std::string summary = input.path + " -> " + target + ": " + formatName(input.format);
     if (input.format != Format::TitlePage) {
-        summary += " " + std::to_string(art.width) + " x " + std::to_string(art.height) + " (width from " +
-                   art.widthFrom + ")";
+        summary += " " + std::to_string(art.width) + " x " + std::to_string(art.height) + " (" +
+                   widthText(art) + ")";
     }
     Placement placement = placementOf(line);
     summary += ", page from " + std::to_string(placement.column) + "," + std::to_string(placement.row);
-    if (art.width > placement.column + PageColumns || art.height > placement.row + PageRows ||
-        placement.column > 0 || placement.row > 0) {
-        summary += "; cells outside it left out";
-    }
+    if (art.cellsLeftOut) summary += "; cells outside it left out";
     if (art.mappedColours > 0)
         summary +=
             "; " + std::to_string(art.mappedColours) + " cells in colours mapped to the nearest VGA colour";
@@ -363,9 +399,10 @@ int importArt(int argc, char** argv) {
         summary += "; " + std::to_string(blinking) +
                    " cells with a bright background (iCE colours) blink in the editor";
     }
-    if (!art.ignored.empty()) {
+    std::vector<std::string> ignored = artNotes(art);
+    if (!ignored.empty()) {
         summary += "; ignored:";
-        for (size_t i = 0; i < art.ignored.size(); ++i) summary += (i ? ", " : " ") + art.ignored[i];
+        for (size_t i = 0; i < ignored.size(); ++i) summary += (i ? ", " : " ") + ignored[i];
     }
     printf("%s\n", summary.c_str());
     return 0;
@@ -394,8 +431,8 @@ int info(int argc, char** argv) {
         printf("; the page is its first %d bytes\n", PageBytes);
         return 0;
     }
-    printf(" (%zu of data), %d x %d cells, width from %s\n", split.dataLength, art.width, art.height,
-           art.widthFrom.c_str());
+    printf(" (%zu of data), %d x %d cells, %s\n", split.dataLength, art.width, art.height,
+           widthText(art).c_str());
     if (const Sauce* s = split.sauce ? &*split.sauce : nullptr) {
         printf("SAUCE title \"%s\", author \"%s\", group \"%s\", date %s\n", shownText(s->title).c_str(),
                shownText(s->author).c_str(), shownText(s->group).c_str(), shownText(s->date).c_str());
@@ -408,7 +445,7 @@ int info(int argc, char** argv) {
     } else {
         printf("no SAUCE record\n");
     }
-    for (const std::string& note : art.ignored) printf("note: %s\n", note.c_str());
+    for (const std::string& note : artNotes(art)) printf("note: %s\n", note.c_str());
     return 0;
 }
 

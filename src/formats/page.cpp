@@ -3,6 +3,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "formats/formats.h"
 #include "hosts/cp437.h"
 #include "pc/display.h"
@@ -24,24 +28,85 @@ std::string shownText(const std::string& cp437) {
     return out;
 }
 
-void Canvas::put(int column, int row, uint8_t glyph, uint8_t attribute, bool mappedColour) {
+Canvas::Canvas(Art& art, const Placement& placement, int width)
+    : art_(art), placement_(placement), width_(width) {}
+
+std::vector<Canvas::Cell>* Canvas::line(int row) {
+    int r = row - placement_.row;
+    if (r < 0 || r >= PageRows) return nullptr;
+    std::vector<Cell>& cells = rows_[static_cast<size_t>(r)];
+    if (cells.empty()) cells.resize(static_cast<size_t>(width_));
+    return &cells;
+}
+
+void Canvas::show(int row, int column) {
+    int c = column - placement_.column, r = row - placement_.row;
+    if (c < 0 || c >= PageColumns || r < 0 || r >= PageRows) return;
+    const Cell& cell = rows_[static_cast<size_t>(r)][static_cast<size_t>(column)];
+    uint8_t* shown = &art_.page[static_cast<size_t>((r * PageColumns + c) * 2)];
+    shown[0] = cell.glyph;
+    shown[1] = cell.attribute;
+    // A cell drawn twice counts once, for the colour it ends with.
+    bool& mapped = mapped_[static_cast<size_t>(r * PageColumns + c)];
+    art_.mappedColours += (cell.mapped ? 1 : 0) - (mapped ? 1 : 0);
+    mapped = cell.mapped;
+}
+
+void Canvas::showRow(int row) {
+    int end = std::min(width_, placement_.column + PageColumns);
+    for (int column = placement_.column; column < end; ++column) show(row, column);
+}
+
+bool Canvas::put(int column, int row, uint8_t glyph, uint8_t attribute, bool mappedColour) {
     if (column + 1 > art_.width) art_.width = column + 1;
     if (row + 1 > art_.height) art_.height = row + 1;
     int c = column - placement_.column, r = row - placement_.row;
-    if (c < 0 || c >= PageColumns || r < 0 || r >= PageRows) return;
-    uint8_t* cell = &art_.page[(r * PageColumns + c) * 2];
-    // A cell drawn twice counts once, for the colour it ends with.
-    bool wasMapped = mapped_[r * PageColumns + c];
-    art_.mappedColours += (mappedColour ? 1 : 0) - (wasMapped ? 1 : 0);
-    mapped_[r * PageColumns + c] = mappedColour;
-    cell[0] = glyph;
-    cell[1] = attribute;
+    bool onPage = c >= 0 && c < PageColumns && r >= 0 && r < PageRows;
+    (onPage ? art_.cellsOnPage : art_.cellsLeftOut) = true;
+    std::vector<Cell>* cells = line(row);
+    if (cells && column < width_) {
+        (*cells)[static_cast<size_t>(column)] = {glyph, attribute, mappedColour};
+        show(row, column);
+    }
+    return onPage;
+}
+
+void Canvas::erase(int top, int bottom, int from, int to, uint8_t attribute, bool mappedColour) {
+    from = std::max(from, 0);
+    to = std::min(to, width_);
+    for (int row = std::max(top, placement_.row); row < std::min(bottom, placement_.row + PageRows); ++row) {
+        std::vector<Cell>* cells = line(row);
+        for (int column = from; column < to; ++column) {
+            (*cells)[static_cast<size_t>(column)] = {BlankGlyph, attribute, mappedColour};
+            show(row, column);
+        }
+    }
+}
+
+void Canvas::insert(int row, int column, int count, uint8_t attribute, bool mappedColour) {
+    std::vector<Cell>* cells = line(row);
+    if (!cells || column >= width_) return;
+    count = std::min(count, width_ - column);
+    cells->insert(cells->begin() + column, static_cast<size_t>(count),
+                  Cell{BlankGlyph, attribute, mappedColour});
+    cells->resize(static_cast<size_t>(width_));
+    showRow(row);
+}
+
+void Canvas::remove(int row, int column, int count, uint8_t attribute, bool mappedColour) {
+    std::vector<Cell>* cells = line(row);
+    if (!cells || column >= width_) return;
+    count = std::min(count, width_ - column);
+    cells->erase(cells->begin() + column, cells->begin() + column + count);
+    cells->resize(static_cast<size_t>(width_), Cell{BlankGlyph, attribute, mappedColour});
+    showRow(row);
 }
 
 void Canvas::clear() {
     art_.page = blankPage();
     art_.mappedColours = 0;
     mapped_.fill(false);
+    for (std::vector<Cell>& cells : rows_) cells.clear();
 }
 
 int nearestVga(uint8_t r, uint8_t g, uint8_t b, int count, bool* exact) {
@@ -57,6 +122,85 @@ int nearestVga(uint8_t r, uint8_t g, uint8_t b, int count, bool* exact) {
     }
     if (exact) *exact = bestDistance == 0;
     return best;
+}
+
+namespace {
+
+double distance(const pc::Rgb& a, const pc::Rgb& b) {
+    int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    return std::sqrt(static_cast<double>(dr * dr + dg * dg + db * db));
+}
+
+// Entries [first, first + count) onto VGA colours [first, first + count), one to one with the
+// least total distance: over the sets of colours taken by the entries before, 2^count of them.
+void assign(const std::array<pc::Rgb, 16>& palette, int first, int count, PaletteMapping& out) {
+    size_t sets = size_t{1} << count;
+    std::vector<double> cost(sets, std::numeric_limits<double>::infinity());
+    std::vector<uint8_t> lastTaken(sets, 0);
+    cost[0] = 0;
+    for (size_t taken = 0; taken < sets; ++taken) {
+        int entry = __builtin_popcount(static_cast<unsigned>(taken));
+        if (entry == count) continue;
+        for (int colour = 0; colour < count; ++colour) {
+            if (taken >> colour & 1) continue;
+            size_t next = taken | size_t{1} << colour;
+            double total = cost[taken] + distance(palette[static_cast<size_t>(first + entry)],
+                                                  pc::vgaPalette[first + colour]);
+            if (total < cost[next]) {
+                cost[next] = total;
+                lastTaken[next] = static_cast<uint8_t>(colour);
+            }
+        }
+    }
+    for (size_t taken = sets - 1; taken != 0; taken &= ~(size_t{1} << lastTaken[taken])) {
+        size_t entry = static_cast<size_t>(first + __builtin_popcount(static_cast<unsigned>(taken)) - 1);
+        int colour = first + lastTaken[taken];
+        double moved = distance(palette[entry], pc::vgaPalette[colour]);
+        out.vga[entry] = static_cast<uint8_t>(colour);
+        out.exact[entry] = moved == 0;
+        out.farthest = std::max(out.farthest, moved);
+    }
+}
+
+}  // namespace
+
+PaletteMapping mapPalette(const std::array<pc::Rgb, 16>& palette, bool ice) {
+    PaletteMapping mapping;
+    if (ice) {
+        assign(palette, 0, 16, mapping);
+    } else {
+        assign(palette, 0, 8, mapping);
+        assign(palette, 8, 8, mapping);
+    }
+    return mapping;
+}
+
+std::vector<std::string> notes(const Art& art, const pc::VgaFont* vga) {
+    std::vector<std::string> all = art.ignored;
+    if (!art.font) return all;
+    const ArtFont& font = *art.font;
+    bool twoHalves = font.pageUses.size() > 256;
+    std::string note = twoHalves ? "a font of 512 glyphs" : "a font";
+    std::string detail = twoHalves ? "the second half shown as the first; " : "";
+    if (!vga) {
+        all.push_back(note + " (" + detail + "not compared with the VGA font)");
+        return all;
+    }
+    // A glyph of another height is another glyph, unless both are empty.
+    int redrawn = 0;
+    for (size_t glyph = 0; glyph < font.pageUses.size(); ++glyph) {
+        if (font.pageUses[glyph] == 0) continue;
+        const uint8_t* theirs = &font.glyphs[glyph * static_cast<size_t>(font.height)];
+        const uint8_t* ours = vga->rows[glyph & 255];
+        bool same = font.height == pc::GlyphRows
+                        ? std::equal(theirs, theirs + font.height, ours)
+                        : std::all_of(theirs, theirs + font.height, [](uint8_t b) { return b == 0; }) &&
+                              std::all_of(ours, ours + pc::GlyphRows, [](uint8_t b) { return b == 0; });
+        if (!same) redrawn += font.pageUses[glyph];
+    }
+    all.push_back(note + " (" + detail + std::to_string(redrawn) +
+                  " of the page's cells use glyphs it redraws)");
+    return all;
 }
 
 }  // namespace formats

@@ -1,8 +1,14 @@
 // The PNG export as a module that tpedit loads only to write a PNG, so that every other run
 // maps neither libpng nor FreeType and what they bring.
 #include "formats/png.h"
+#include "hosts/vgafont.h"
 
 extern "C" __attribute__((visibility("default"))) bool tpeditPagePng(const formats::PngRequest* request,
-                                                                    formats::Bytes* png, std::string* error) {
+                                                                     formats::Bytes* png,
+                                                                     std::string* error) {
     return formats::pagePng(*request, png, error);
+}
+
+extern "C" __attribute__((visibility("default"))) bool tpeditVgaFont(pc::VgaFont* font, std::string* error) {
+    return hosts::loadVgaFont(hosts::vgaFontPath(8), font, error);
 }

@@ -130,7 +130,9 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
         {{"import", "art.bin", "DEMO", "--from", "0,18"},
          "tpedit: art.bin: the page at --from 0,18 holds no cell of the art (34 x 18 cells)\n",
          1},
-        {{"cat", "DEMO", "--ice", "--no-ice"}, "tpedit cat: --ice and --no-ice together (try tpedit cat --help)\n", 2},
+        {{"cat", "DEMO", "--ice", "--no-ice"},
+         "tpedit cat: --ice and --no-ice together (try tpedit cat --help)\n",
+         2},
     };
     Bytes demoBefore = folder_.read("DEMO.NFO");
     for (const Refusal& refusal : refusals) {
@@ -145,8 +147,8 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
     EXPECT_EQ(folder_.read("SHORT.NFO"), Bytes(1000, 0));
     std::vector<std::string> names = folder_.names();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"DEMO.NFO", "SHORT.NFO", "art.bin", "art.xb", "codes.ans", "empty.ans",
-                                               "small.ans"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"DEMO.NFO", "SHORT.NFO", "art.bin", "art.xb", "codes.ans",
+                                               "empty.ans", "small.ans"}));
 
     // Only cells the page leaves out are said to be left out.
     Result small = run({"import", "small.ans", "DEMO"});
@@ -205,7 +207,9 @@ TEST_F(Commands, ImportOfAnICEXBinSaysWhatItDroppedAndThatBrightBackgroundsWillB
         imported.out,
         "ice.xb -> DEMO.NFO: XBin 2 x 1 (width from the XBin header), page from 0,0; 1 cells in colours "
         "mapped to the nearest VGA colour; 1 cells with a bright background (iCE colours) blink in the "
-        "editor; ignored: a palette, a font\n");
+        "editor; ignored: a palette (one VGA colour for each entry; the farthest 33 away in RGB), a font (2 "
+        "of the "
+        "page's cells use glyphs it redraws)\n");
 }
 
 // iCE colours come from the file (its SAUCE flag, ESC[?33h, XBin's flag) unless --ice or
@@ -214,7 +218,8 @@ TEST_F(Commands, ICEColoursComeFromTheFile) {
     using formats_test::sauceRecord;
     Bytes cell = {' ', 0x9F};  // a space: only its background shows, bright blue or blue
     Bytes eof = {0x1A};
-    folder_.write("ice.bin", cell + eof + sauceRecord(formats::SauceBinaryText, 1, 0, formats::SauceNonBlink, 2));
+    folder_.write("ice.bin",
+                  cell + eof + sauceRecord(formats::SauceBinaryText, 1, 0, formats::SauceNonBlink, 2));
     folder_.write("plain.bin", cell + eof + sauceRecord(formats::SauceBinaryText, 1, 0, 0, 2));
     folder_.write("ice.ans", bytesOf("\x1b[?33h\x1b[5;44;37m "));
     folder_.write("ice.xb", bytesOf("XBIN\x1a") + Bytes{1, 0, 1, 0, 16, 0x08} + cell);
@@ -224,8 +229,9 @@ TEST_F(Commands, ICEColoursComeFromTheFile) {
         bool ice;
     };
     const Case cases[] = {
-        {"ice.bin", {}, true},  {"ice.bin", {"--no-ice"}, false}, {"plain.bin", {}, false},
-        {"plain.bin", {"--ice"}, true}, {"ice.ans", {}, true},     {"ice.xb", {}, true},
+        {"ice.bin", {}, true},    {"ice.bin", {"--no-ice"}, false},
+        {"plain.bin", {}, false}, {"plain.bin", {"--ice"}, true},
+        {"ice.ans", {}, true},    {"ice.xb", {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + (c.options.empty() ? "" : " " + c.options[0]));
@@ -250,9 +256,10 @@ TEST_F(Commands, ImportSaysWhatItGuessedAndWhatTheFontRedraws) {
     folder_.write("screen.bin", Bytes(4000, 0x20));
     Result guessed = run({"import", "screen.bin", "DEMO"});
     ASSERT_EQ(guessed.status, 0) << guessed.err;
-    EXPECT_EQ(guessed.out,
-              "screen.bin -> DEMO.NFO: BIN 80 x 25 (width guessed from its size; --width N sets it), page from "
-              "0,0; cells outside it left out\n");
+    EXPECT_EQ(
+        guessed.out,
+        "screen.bin -> DEMO.NFO: BIN 80 x 25 (width guessed from its size; --width N sets it), page from "
+        "0,0; cells outside it left out\n");
 
     pc::VgaFont vga;
     std::string error;
@@ -260,10 +267,14 @@ TEST_F(Commands, ImportSaysWhatItGuessedAndWhatTheFontRedraws) {
     Bytes font;
     for (const auto& glyph : vga.rows) font.insert(font.end(), glyph, glyph + 16);
     font['A' * 16 + 5] ^= 0x81;  // a redrawn A
-    folder_.write("font.xb", bytesOf("XBIN\x1a") + Bytes{3, 0, 1, 0, 16, 0x02} + font + bytesOf("A\x07" "A\x07" "B\x07"));
+    folder_.write("font.xb", bytesOf("XBIN\x1a") + Bytes{3, 0, 1, 0, 16, 0x02} + font +
+                                 bytesOf("A\x07"
+                                         "A\x07"
+                                         "B\x07"));
     Result redrawn = run({"import", "font.xb", "DEMO"});
     ASSERT_EQ(redrawn.status, 0) << redrawn.err;
-    EXPECT_NE(redrawn.out.find("ignored: a font (2 of the page's cells use glyphs it redraws)"), std::string::npos)
+    EXPECT_NE(redrawn.out.find("ignored: a font (2 of the page's cells use glyphs it redraws)"),
+              std::string::npos)
         << redrawn.out;
 }
 

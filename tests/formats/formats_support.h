@@ -111,14 +111,15 @@ inline void expectRead(const ReaderCase& c) {
     }
     formats::Art art = formats::readArt(c.format, c.file, c.placement);
     for (const Cell& cell : c.cells) {
-        EXPECT_EQ(glyphAt(art.page, cell.column, cell.row), cell.glyph) << "cell " << cell.column << "," << cell.row;
+        EXPECT_EQ(glyphAt(art.page, cell.column, cell.row), cell.glyph)
+            << "cell " << cell.column << "," << cell.row;
         EXPECT_EQ(attributeAt(art.page, cell.column, cell.row), cell.attribute)
             << "cell " << cell.column << "," << cell.row;
     }
     EXPECT_EQ(art.ice, c.ice);
     EXPECT_EQ(art.mappedColours, c.mapped);
     std::string ignored;
-    for (const std::string& note : art.ignored) ignored += note + "; ";
+    for (const std::string& note : formats::notes(art, nullptr)) ignored += note + "; ";
     if (c.ignored.empty()) {
         EXPECT_EQ(ignored, "");
     } else {

@@ -67,7 +67,7 @@ std::vector<ReaderCase> readerCases() {
          Format::XBin,
          xbinHeader(2, 1, 16, 1) + palette + Bytes{'P', 0x0F, 'Q', 0x07},
          {},
-         {{0, 0, 'P', 0x04}, {1, 0, 'Q', 0x04}},
+         {{0, 0, 'P', 0x0C}, {1, 0, 'Q', 0x04}},
          "",
          false,
          2,
