@@ -31,18 +31,20 @@ std::string shownText(const std::string& cp437) {
 Canvas::Canvas(Art& art, const Placement& placement, int width)
     : art_(art), placement_(placement), width_(width) {}
 
-std::vector<Canvas::Cell>* Canvas::line(int row) {
+std::vector<Canvas::Cell>* Canvas::line(int row, int reach) {
     int r = row - placement_.row;
     if (r < 0 || r >= PageRows) return nullptr;
     std::vector<Cell>& cells = rows_[static_cast<size_t>(r)];
-    if (cells.empty()) cells.resize(static_cast<size_t>(width_));
+    size_t want = static_cast<size_t>(std::min(reach, width_));
+    if (cells.size() < want) cells.resize(want);
     return &cells;
 }
 
 void Canvas::show(int row, int column) {
     int c = column - placement_.column, r = row - placement_.row;
     if (c < 0 || c >= PageColumns || r < 0 || r >= PageRows) return;
-    const Cell& cell = rows_[static_cast<size_t>(r)][static_cast<size_t>(column)];
+    const std::vector<Cell>& cells = rows_[static_cast<size_t>(r)];
+    Cell cell = static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)] : Cell{};
     uint8_t* shown = &art_.page[static_cast<size_t>((r * PageColumns + c) * 2)];
     shown[0] = cell.glyph;
     shown[1] = cell.attribute;
@@ -63,7 +65,7 @@ bool Canvas::put(int column, int row, uint8_t glyph, uint8_t attribute, bool map
     int c = column - placement_.column, r = row - placement_.row;
     bool onPage = c >= 0 && c < PageColumns && r >= 0 && r < PageRows;
     (onPage ? art_.cellsOnPage : art_.cellsLeftOut) = true;
-    std::vector<Cell>* cells = line(row);
+    std::vector<Cell>* cells = line(row, column + 1);
     if (cells && column < width_) {
         (*cells)[static_cast<size_t>(column)] = {glyph, attribute, mappedColour};
         show(row, column);
@@ -74,9 +76,12 @@ bool Canvas::put(int column, int row, uint8_t glyph, uint8_t attribute, bool map
 void Canvas::erase(int top, int bottom, int from, int to, uint8_t attribute, bool mappedColour) {
     from = std::max(from, 0);
     to = std::min(to, width_);
+    // Past a row's end the cells are such blanks already.
+    bool untouched = attribute == BlankAttribute && !mappedColour;
     for (int row = std::max(top, placement_.row); row < std::min(bottom, placement_.row + PageRows); ++row) {
-        std::vector<Cell>* cells = line(row);
-        for (int column = from; column < to; ++column) {
+        std::vector<Cell>* cells = line(row, untouched ? 0 : to);
+        int end = std::min(to, static_cast<int>(cells->size()));
+        for (int column = from; column < end; ++column) {
             (*cells)[static_cast<size_t>(column)] = {BlankGlyph, attribute, mappedColour};
             show(row, column);
         }
@@ -84,21 +89,30 @@ void Canvas::erase(int top, int bottom, int from, int to, uint8_t attribute, boo
 }
 
 void Canvas::insert(int row, int column, int count, uint8_t attribute, bool mappedColour) {
-    std::vector<Cell>* cells = line(row);
-    if (!cells || column >= width_) return;
+    std::vector<Cell>* cells = line(row, 0);
+    bool untouched = attribute == BlankAttribute && !mappedColour;
+    if (!cells || column >= width_ || (untouched && static_cast<size_t>(column) >= cells->size())) return;
+    cells = line(row, column);
     count = std::min(count, width_ - column);
     cells->insert(cells->begin() + column, static_cast<size_t>(count),
                   Cell{BlankGlyph, attribute, mappedColour});
-    cells->resize(static_cast<size_t>(width_));
+    if (cells->size() > static_cast<size_t>(width_)) cells->resize(static_cast<size_t>(width_));
     showRow(row);
 }
 
 void Canvas::remove(int row, int column, int count, uint8_t attribute, bool mappedColour) {
-    std::vector<Cell>* cells = line(row);
+    std::vector<Cell>* cells = line(row, 0);
     if (!cells || column >= width_) return;
     count = std::min(count, width_ - column);
-    cells->erase(cells->begin() + column, cells->begin() + column + count);
-    cells->resize(static_cast<size_t>(width_), Cell{BlankGlyph, attribute, mappedColour});
+    size_t size = cells->size();
+    if (static_cast<size_t>(column) < size)
+        cells->erase(cells->begin() + column,
+                     cells->begin() + static_cast<long>(std::min(size, static_cast<size_t>(column + count))));
+    if (attribute != BlankAttribute || mappedColour) {
+        // The blanks that come in at the row's end are not untouched ones.
+        cells = line(row, width_);
+        std::fill(cells->end() - count, cells->end(), Cell{BlankGlyph, attribute, mappedColour});
+    }
     showRow(row);
 }
 
@@ -132,32 +146,57 @@ double distance(const pc::Rgb& a, const pc::Rgb& b) {
 }
 
 // Entries [first, first + count) onto VGA colours [first, first + count), one to one with the
-// least total distance: over the sets of colours taken by the entries before, 2^count of them.
+// least total distance, by the Hungarian method (rows are entries, columns colours, 1-based).
 void assign(const std::array<pc::Rgb, 16>& palette, int first, int count, PaletteMapping& out) {
-    size_t sets = size_t{1} << count;
-    std::vector<double> cost(sets, std::numeric_limits<double>::infinity());
-    std::vector<uint8_t> lastTaken(sets, 0);
-    cost[0] = 0;
-    for (size_t taken = 0; taken < sets; ++taken) {
-        int entry = __builtin_popcount(static_cast<unsigned>(taken));
-        if (entry == count) continue;
-        for (int colour = 0; colour < count; ++colour) {
-            if (taken >> colour & 1) continue;
-            size_t next = taken | size_t{1} << colour;
-            double total = cost[taken] + distance(palette[static_cast<size_t>(first + entry)],
-                                                  pc::vgaPalette[first + colour]);
-            if (total < cost[next]) {
-                cost[next] = total;
-                lastTaken[next] = static_cast<uint8_t>(colour);
-            }
-        }
+    constexpr double Infinite = std::numeric_limits<double>::infinity();
+    double cost[17][17] = {};
+    for (int entry = 1; entry <= count; ++entry) {
+        for (int colour = 1; colour <= count; ++colour)
+            cost[entry][colour] =
+                distance(palette[static_cast<size_t>(first + entry - 1)], pc::vgaPalette[first + colour - 1]);
     }
-    for (size_t taken = sets - 1; taken != 0; taken &= ~(size_t{1} << lastTaken[taken])) {
-        size_t entry = static_cast<size_t>(first + __builtin_popcount(static_cast<unsigned>(taken)) - 1);
-        int colour = first + lastTaken[taken];
-        double moved = distance(palette[entry], pc::vgaPalette[colour]);
-        out.vga[entry] = static_cast<uint8_t>(colour);
-        out.exact[entry] = moved == 0;
+    double rowPotential[17] = {}, columnPotential[17] = {};
+    int entryOf[17] = {}, previous[17] = {};  // entryOf[colour]: the entry that has it, 0 for none
+    for (int entry = 1; entry <= count; ++entry) {
+        // Grow a path of tight edges from `entry` to a free colour, then flip it.
+        entryOf[0] = entry;
+        int colour = 0;
+        double slack[17];
+        bool used[17] = {};
+        std::fill(slack, slack + 17, Infinite);
+        do {
+            used[colour] = true;
+            int from = entryOf[colour], next = 0;
+            double delta = Infinite;
+            for (int c = 1; c <= count; ++c) {
+                if (used[c]) continue;
+                double reduced = cost[from][c] - rowPotential[from] - columnPotential[c];
+                if (reduced < slack[c]) {
+                    slack[c] = reduced;
+                    previous[c] = colour;
+                }
+                if (slack[c] < delta) {
+                    delta = slack[c];
+                    next = c;
+                }
+            }
+            for (int c = 0; c <= count; ++c) {
+                if (used[c]) {
+                    rowPotential[entryOf[c]] += delta;
+                    columnPotential[c] -= delta;
+                } else {
+                    slack[c] -= delta;
+                }
+            }
+            colour = next;
+        } while (entryOf[colour] != 0);
+        for (; colour != 0; colour = previous[colour]) entryOf[colour] = entryOf[previous[colour]];
+    }
+    for (int colour = 1; colour <= count; ++colour) {
+        int entry = entryOf[colour];
+        double moved = cost[entry][colour];
+        out.vga[static_cast<size_t>(first + entry - 1)] = static_cast<uint8_t>(first + colour - 1);
+        out.exact[static_cast<size_t>(first + entry - 1)] = moved == 0;
         out.farthest = std::max(out.farthest, moved);
     }
 }

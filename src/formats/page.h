@@ -85,8 +85,9 @@ private:
         uint8_t glyph = BlankGlyph, attribute = BlankAttribute;
         bool mapped = false;
     };
-    // The kept row, or null for a row the page does not show.
-    std::vector<Cell>* line(int row);
+    // The kept row, at least `reach` cells long (the cells past its end are untouched blanks),
+    // or null for a row the page does not show.
+    std::vector<Cell>* line(int row, int reach);
     // A kept cell, copied to the page when it is there.
     void show(int row, int column);
     void showRow(int row);

@@ -34,8 +34,9 @@ protected:
         ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(8), &font_, &error)) << error;
     }
     // ansilove's picture of a file `columns` cells wide, against ours of the page, cell by cell.
-    void expectSameCells(const Page& page, const std::string& name, const Bytes& file, const std::string& options,
-                         const std::vector<Substitution>& reported = {}, int columns = PageColumns) {
+    void expectSameCells(const Page& page, const std::string& name, const Bytes& file,
+                         const std::string& options, const std::vector<Substitution>& reported = {},
+                         int columns = PageColumns) {
         folder_.write(name, file);
         std::string command = "ansilove -q " + options + " -o " + folder_.path(name + ".png") + " " +
                               folder_.path(name) + " >/dev/null";
