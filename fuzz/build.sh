@@ -15,7 +15,8 @@ core_flags=(-fno-exceptions -fno-rtti -funwind-tables)
 
 core=()
 while read -r folder; do core+=("$root/$folder"/*.cpp); done < "$root/src/core/folders.txt"
-rest=("$root"/src/pc/machine.cpp "$root"/src/pc/dosfiles.cpp "$root"/src/pc/keyboard.cpp "$root"/src/pc/display.cpp "$root"/src/hosts/cp437.cpp "$root"/src/hosts/recovery.cpp
+rest=("$root"/src/pc/machine.cpp "$root"/src/pc/dosfiles.cpp "$root"/src/pc/keyboard.cpp "$root"/src/pc/display.cpp "$root"/src/text/cp437.cpp "$root"/src/text/colour.cpp "$root"/src/hosts/recovery.cpp
+  "$root"/src/hosts/editorentry.cpp "$root"/src/files/durable.cpp
   "$root"/src/hosts/scripted/*.cpp "$root"/fuzz/fuzz_support.cpp)
 # The text-art readers and writers (not the files, the PNG or the commands, which need libpng
 # and FreeType): a target for each importer and one for SAUCE.
@@ -76,7 +77,7 @@ fi
 # The format targets need the CP437 table, the terminal's colour names and the palette.
 format_support=()
 for object in "${objects[@]}"; do
-  case "$object" in *src_hosts_cp437.cpp.o | *src_hosts_terminal_encoder.cpp.o | *src_pc_display.cpp.o) format_support+=("$object") ;; esac
+  case "$object" in *src_text_cp437.cpp.o | *src_text_colour.cpp.o | *src_pc_display.cpp.o) format_support+=("$object") ;; esac
 done
 for target in ansi bin xbin sauce; do
   link "${target}_fuzzer" "${formats_objects[@]}" "${format_support[@]}"

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "editor/editor.h"
 #include "fuzz_support.h"
 #include "hosts/scripted/scripted_host.h"
 #include "input/input.h"
@@ -80,7 +79,7 @@ std::string savedPath(const char* name) {
     std::string dosName(name);
     for (char& ch : dosName) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
     if (dosName.find(".NFO") == std::string::npos) dosName += ".NFO";
-    std::string path = pc::resolveDosName(dosName.c_str());
+    std::string path = pc::resolveDosName(dosName.c_str(), folder);
     std::error_code ignored;
     return path.empty()
                ? path
@@ -216,7 +215,7 @@ bool Session::queueAction() {
         case 14: {
             static const uint16_t shortfalls[] = {0, 1, 600, PageImageSize};
             pc::DosFault fault{static_cast<pc::DosCall>(a % 6), (a >> 3) % 3, shortfalls[(a >> 5) % 4]};
-            pc::injectDosFault(fault);
+            host_->machine().dosFiles().injectFault(fault);
             faulted_ = true;
             snprintf(text, sizeof text, "fault call %d skip %d short %d", a % 6, fault.skip, fault.shortBy);
             break;

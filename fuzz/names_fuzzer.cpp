@@ -12,7 +12,6 @@
 #include <set>
 #include <string>
 
-#include "editor/editor.h"
 #include "fuzz_support.h"
 #include "hosts/scripted/scripted_host.h"
 #include "input/input.h"
@@ -62,9 +61,11 @@ bool insideRoot(const std::string& path) { return path.compare(0, root.size() + 
 
 // Opens the name both ways and checks what each open reached.
 void checkOpens(const std::string& name) {
+    pc::DosFiles files;
+    files.setDirectory(sandbox);
     for (DosOpenMode mode : {DosRead, DosWrite}) {
         std::set<int> before = openDescriptors();
-        int16_t handle = dosOpen(name.c_str(), mode);
+        int16_t handle = files.open(name.c_str(), mode);
         if (handle < 0) continue;
         for (int fd : openDescriptors()) {
             if (before.count(fd)) continue;
@@ -78,9 +79,9 @@ void checkOpens(const std::string& name) {
             if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
                 fail("opened a non-file: " + std::string(target));
         }
-        dosClose(handle);
+        files.close(handle);
     }
-    if (pc::openDosHandles() != 0) fail("a DOS handle stayed open");
+    if (files.openHandles() != 0) fail("a DOS handle stayed open");
 }
 
 // Types the name at the prompt; a loaded page is saved unchanged, so no byte may differ.
@@ -140,7 +141,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 // The input is a list of names, each ended by a zero byte; a name longer than a DOS path is cut.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    pc::setDosDirectory(sandbox);
     size_t start = 0;
     int dialogs = 0;
     while (start < size) {
@@ -148,13 +148,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t length = end ? static_cast<size_t>(end - (data + start)) : size - start;
         std::string name(reinterpret_cast<const char*>(data + start), std::min<size_t>(length, 79));
         start += length + 1;
-        std::string resolved = pc::resolveDosName(name.c_str());
+        std::string resolved = pc::resolveDosName(name.c_str(), sandbox);
         struct stat info;
         if (!resolved.empty() && lstat(resolved.c_str(), &info) != 0)
             fail("resolved to nothing: " + resolved);
         checkOpens(name);
         if (dialogs++ < 4) checkDialog(name, (name.size() & 1) != 0);
-        pc::setDosDirectory(sandbox);
     }
     std::string changed = fuzzing::compareTrees(initialTree, fuzzing::snapshot(root));
     if (!changed.empty()) fail(changed);

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/command_output.h"
@@ -34,6 +36,15 @@ TEST(MainTest, OptionsAndTheirRefusals) {
         {"--dots 8 DEMO", 2, "tpedit: --dots shapes the window: it needs --window\n", false},
         {"--aspect DEMO", 2, "tpedit: --aspect shapes the window: it needs --window\n", false},
         {"--frobnicate", 2, "tpedit: unknown option --frobnicate (try --help)\n", false},
+        {"-x DEMO", 2, "tpedit: unknown option -x (try --help)\n", false},
+        {"--window --keys", 2, "tpedit: --keys shows what the terminal sends: it does not go with --window\n",
+         false},
+        {"--keys new DEMO", 2, "tpedit: --keys shows what the terminal sends: it does not go with new\n",
+         false},
+        {"new", 2, "tpedit: new needs the NAME of the page to make\n", false},
+        // A lone "-" and a name after "--" are names.
+        {"-", 2, notATerminal, true},
+        {"-- new", 2, notATerminal, true},
         // A name given after "--" is a name, whatever it looks like.
         {"-- -h", 2, notATerminal, true},
         {"/tmp/no/such/folder/DEMO", 2, "tpedit: /tmp/no/such/folder: No such file or directory\n", false},
@@ -48,6 +59,48 @@ TEST(MainTest, OptionsAndTheirRefusals) {
             EXPECT_EQ(outcome.output, c.output);
         }
     }
+}
+
+// The help points to the keys, which the editor itself lists, and to the manual.
+TEST(MainTest, HelpPointsToTheKeysAndTheManual) {
+    Outcome outcome = runTpedit("--help");
+    EXPECT_NE(outcome.output.find("F1 shows every key and mouse action"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find("man tpedit"), std::string::npos);
+    EXPECT_NE(outcome.output.find("tpedit new NAME"), std::string::npos);
+}
+
+// "new" makes a page only where no file of that name exists in any case, and makes it before
+// the editor starts (here it cannot: there is no terminal).
+TEST(MainTest, NewMakesABlankPageAndNeverReplacesAFile) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tpedit-new-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string kept(2000, 'k');
+    std::ofstream(folder / "old.nfo") << kept;
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"new " + (folder / "OLD").string(), 1, "tpedit: OLD.NFO: exists already; not replaced\n"},
+        {"new " + (folder / "old.NFO").string(), 1, "tpedit: old.NFO: exists already; not replaced\n"},
+        {"new " + (folder / "fresh").string(), 2, "tpedit: standard input and output must be a terminal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Outcome outcome = runTpedit(c.arguments);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.output.substr(0, c.output.size()), c.output);
+    }
+    std::ifstream old(folder / "old.nfo", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), kept);
+    std::ifstream fresh(folder / "fresh.NFO", std::ios::binary);
+    std::string blank;
+    for (int cell = 0; cell < 612; ++cell) blank += "\x20\x07";
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(fresh), {}), blank);
+    std::filesystem::remove_all(folder);
 }
 
 // A path of any length reaches the editor; only the file's own name is held to 39 characters.

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "editor/editor.h"
+#include "hosts/editorentry.h"
 #include "hosts/window/window_host.h"
 #include "pc/machine.h"
 
@@ -147,17 +147,16 @@ int main(int argc, char** argv) {
         }
         double wall = std::chrono::duration<double>(now - periodStart).count();
         if (wall < idleSeconds) return;
-        periods.push_back({wall, cpuSeconds() - atStart.windowCpu, terminal.cpuSeconds() - atStart.terminalCpu,
-                           host.presents() - atStart.presents});
+        periods.push_back({wall, cpuSeconds() - atStart.windowCpu,
+                           terminal.cpuSeconds() - atStart.terminalCpu, host.presents() - atStart.presents});
         periodStart = Clock::time_point{};
         if (static_cast<int>(periods.size()) == IdlePeriods) throw window::ProgramEnded{0};
     });
 
     {
         pc::Machine machine(host);
-        const char* editorArgv[] = {"tpedit", "DEMO"};
         try {
-            runEditor(2, editorArgv);
+            hosts::runEditorWith({"DEMO"});
         } catch (const window::ProgramEnded&) {
         }
     }
@@ -166,17 +165,20 @@ int main(int argc, char** argv) {
 
     std::sort(latencies.begin(), latencies.end());
     printf("video driver: %s\n", SDL_GetCurrentVideoDriver());
-    printf("key event to presented frame: median %.3f ms, 90th percentile %.3f ms, worst %.3f ms (%zu keys)\n",
-           latencies[latencies.size() / 2], latencies[latencies.size() * 9 / 10], latencies.back(),
-           latencies.size());
+    printf(
+        "key event to presented frame: median %.3f ms, 90th percentile %.3f ms, worst %.3f ms (%zu keys)\n",
+        latencies[latencies.size() / 2], latencies[latencies.size() * 9 / 10], latencies.back(),
+        latencies.size());
     std::vector<double> windowShares, terminalShares;
     for (const IdlePeriod& p : periods) {
         windowShares.push_back(p.windowCpu / p.wall * 100);
         terminalShares.push_back(p.terminalCpu / p.wall * 100);
-        printf("idle %.1f s: window %.1f ms CPU (%.3f %% of a core, %d frames presented), terminal host %.1f ms CPU "
-               "(%.3f %%)\n",
-               p.wall, p.windowCpu * 1000, windowShares.back(), p.presents, p.terminalCpu * 1000,
-               terminalShares.back());
+        printf(
+            "idle %.1f s: window %.1f ms CPU (%.3f %% of a core, %d frames presented), terminal host %.1f ms "
+            "CPU "
+            "(%.3f %%)\n",
+            p.wall, p.windowCpu * 1000, windowShares.back(), p.presents, p.terminalCpu * 1000,
+            terminalShares.back());
     }
     printf("idle, median of %d: window %.3f %% of a core, terminal host %.3f %%\n", IdlePeriods,
            median(windowShares), median(terminalShares));

@@ -5,11 +5,15 @@
 void blockMode();
 void restoreBlock();
 void redrawBlockCells();
-// The start of every change to a marked block: counted, the true cells back, the undo taken.
+// The start of every change to a marked block: the true cells back, then the change with the undo.
 void beginBlockChange();
+// A cell of the edit area as the page holds it: under a marked block's highlight, its true cell.
+Cell trueCell(int16_t column, int16_t row);
 
 void saveUndo();
 void restoreUndo();
+// A change F3 can take back: the snapshot first, then the change.
+void beginChangeWithUndo();
 void pasteBlock();
 
 void flashBlock();

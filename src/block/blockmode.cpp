@@ -1,14 +1,17 @@
 // Block mode: marking a rectangle of the edit area and applying one command to it. While marked,
 // the block's true cells live in blockCells and the screen shows them highlighted.
 #include "block/block.h"
-#include "editor/editor.h"
+#include "help/help.h"
 #include "input/input.h"
+#include "panes/panes.h"
 
 namespace {
 
 constexpr uint8_t HighlightAttr = 0x74;
 
-Cell& keptCell(int16_t column, int16_t row) { return state.blockCells[row - EditArea.top][column - EditArea.left]; }
+Cell& keptCell(int16_t column, int16_t row) {
+    return state.blockCells[row - EditArea.top][column - EditArea.left];
+}
 
 void highlightCell(int16_t column, int16_t row) {
     Cell cell = readCell(column, row);
@@ -62,9 +65,8 @@ bool isShiftingCommand(KeyCode key) {
 }
 
 void shiftBlock(KeyCode key) {
-    state.modifiedCount += 1;
     restoreBlock();  // also leaves both cursors on the top-left corner, where a shift ends
-    saveUndo();
+    beginChangeWithUndo();
     int16_t width = static_cast<int16_t>(state.blockRight - state.blockLeft + 1);
     int16_t height = static_cast<int16_t>(state.blockBottom - state.blockTop + 1);
     int16_t span = static_cast<int16_t>(state.blockRight - state.blockLeft);
@@ -141,7 +143,7 @@ bool shiftedDispatch(KeyCode key, uint8_t shifts) {
             return false;
         case KeyLeftPress:
         case KeyRightPress:
-        case KeyRightRelease: beep(300, 2); return false;
+        case KeyRightRelease: refuse(); return false;
         default: break;
     }
     uint8_t glyph = static_cast<uint8_t>(key == KeyEnter ? state.selectedCell : key);
@@ -180,7 +182,7 @@ bool leftPressDispatch() {
         fillBlock(0, true);
         return true;
     }
-    beep(300, 2);
+    refuse();
     state.mouseHold += 1;
     return false;
 }
@@ -205,7 +207,7 @@ bool plainDispatch(KeyCode key) {
                       static_cast<int16_t>(state.currentAttr), key == KeyF6 ? 1 : 0);
             return true;
         case KeyRightPress:
-        case KeyRightRelease: beep(300, 2); return false;
+        case KeyRightRelease: refuse(); return false;
         case KeyLeftPress: return leftPressDispatch();
         default: break;
     }
@@ -232,6 +234,10 @@ void blockMode() {
     startBlockAt(state.editCol, state.editRow);
     for (;;) {
         KeyCode key = legendKey(readEvent(EventKeyboard | EventMouse));
+        if (key == KeyF1) {
+            showHelp();
+            continue;
+        }
         // A plain click: the press entered block mode, the release leaves it.
         if (key == KeyLeftRelease && isBlockSingleCell()) key = KeyEsc;
         if (key == KeyEsc || key == KeyCtrlB) {
@@ -264,10 +270,9 @@ void restoreBlock() {
 
 // The undo snapshot must see the true cells, never the highlight.
 void beginBlockChange() {
-    state.modifiedCount += 1;
     hideMouse();
     redrawBlockCells();
-    saveUndo();
+    beginChangeWithUndo();
 }
 
 void redrawBlockCells() {
@@ -275,4 +280,10 @@ void redrawBlockCells() {
         for (int16_t c = state.blockLeft; c <= state.blockRight; ++c) unhighlightCell(c, r);
     }
     state.blockShown = false;
+}
+
+Cell trueCell(int16_t column, int16_t row) {
+    bool underHighlight = state.blockShown && column >= state.blockLeft && column <= state.blockRight &&
+                          row >= state.blockTop && row <= state.blockBottom;
+    return underHighlight ? keptCell(column, row) : readCell(column, row);
 }

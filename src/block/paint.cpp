@@ -1,7 +1,7 @@
 // The blink toggle of a marked block, and painting with the right mouse button.
 #include "block/block.h"
-#include "editor/editor.h"
 #include "input/input.h"
+#include "panes/panes.h"
 
 void flashBlock() {
     beginBlockChange();
@@ -28,11 +28,10 @@ bool isRightButtonUp(KeyCode key) { return (key & 0xFFF8) == KeyButtonRelease &&
 void paintMode() {
     int16_t column = state.mouseCol, row = state.mouseRow;
     if (!EditArea.contains(column, row)) {
-        beep(300, 2);
+        refuse();
         return;
     }
-    state.modifiedCount += 1;
-    saveUndo();
+    beginChangeWithUndo();
     paintCell(column, row);
     for (;;) {
         setCursor(column, row);

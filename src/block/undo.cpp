@@ -1,7 +1,8 @@
 // The one-level undo snapshot of the edit area, and the paste of the kept block at the cursor.
 #include "block/block.h"
-#include "editor/editor.h"
+#include "history/history.h"
 #include "input/input.h"
+#include "panes/panes.h"
 
 void saveUndo() {
     for (int16_t r = EditArea.top; r <= EditArea.bottom; ++r) {
@@ -16,24 +17,26 @@ void saveUndo() {
 // the page beyond recovery. Restoring changes the page, so a save made before it is stale.
 void restoreUndo() {
     if (!state.undoTaken) {
-        beep(300, 2);
+        refuse();
         return;
     }
+    beginChange();
     for (int16_t r = EditArea.top; r <= EditArea.bottom; ++r) {
         for (int16_t c = EditArea.left; c <= EditArea.right; ++c) {
             writeCell(c, r, state.undoCells[r - EditArea.top][c - EditArea.left]);
         }
     }
-    state.modifiedCount += 1;
+}
+
+void beginChangeWithUndo() {
+    saveUndo();
+    beginChange();
 }
 
 void pasteBlock() {
     hideMouse();
     if (state.blockLeft == 0 || state.blockTop == 0) {
-        // Nothing has been kept: the page stays as it is, so the change the edit area counted
-        // before calling is given back, and the flag byte is left alone.
-        state.modifiedCount -= 1;
-        beep(300, 2);
+        refuse();  // nothing has been kept; the flag byte is left alone
         return;
     }
     LayerMode layer = readLayerMode();
@@ -41,7 +44,7 @@ void pasteBlock() {
     // on the bottom row.
     int16_t c0 = state.editCol, r0 = state.editRow;
     setCursor(c0, r0);
-    saveUndo();
+    beginChangeWithUndo();
     int16_t width = static_cast<int16_t>(state.blockRight - state.blockLeft + 1);
     int16_t height = static_cast<int16_t>(state.blockBottom - state.blockTop + 1);
     int16_t room = width < EditArea.right + 1 - c0 ? width : static_cast<int16_t>(EditArea.right + 1 - c0);

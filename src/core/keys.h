@@ -12,6 +12,7 @@ enum : KeyCode {
     KeyCtrlC = 0x2E03,
     KeyCtrlB = 0x3002,
     KeySpace = 0x3920,
+    KeyF1 = 0x3B00,
     KeyF3 = 0x3D00,
     KeyF4 = 0x3E00,
     KeyF5 = 0x3F00,

@@ -16,7 +16,7 @@ constexpr uint16_t ColourBufferSegment = 0xB800;
 constexpr uint16_t MonoBufferSegment = 0xB000;
 
 // The text screen.
-constexpr int16_t TextColumns = 80;
+constexpr int16_t TextColumns = 80, TextRows = 25;
 constexpr int16_t TitleRow = 0, TopRuleRow = 1, BottomRuleRow = 23;
 constexpr int16_t StatusRow = 24;  // the status line, the prompts and the messages
 constexpr int16_t ModifiedColumn = 50;
@@ -32,8 +32,8 @@ struct Rect {
     constexpr int16_t height() const { return static_cast<int16_t>(bottom - top + 1); }
     // The frame drawn one cell outside.
     constexpr Rect framed() const {
-        return {static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1), static_cast<int16_t>(right + 1),
-                static_cast<int16_t>(bottom + 1)};
+        return {static_cast<int16_t>(left - 1), static_cast<int16_t>(top - 1),
+                static_cast<int16_t>(right + 1), static_cast<int16_t>(bottom + 1)};
     }
 };
 
@@ -41,8 +41,8 @@ struct Rect {
 constexpr int16_t PageRows = 18;
 constexpr int16_t PageColumns = 34;
 constexpr Rect EditArea{43, 3, 76, 20};
-constexpr Rect CharGrid{1, 3, 16, 18};    // the 256 glyphs, 16 to a row
-constexpr Rect AttrGrid{22, 3, 37, 10};   // the 128 attributes without the blink bit, 16 to a row
+constexpr Rect CharGrid{1, 3, 16, 18};       // the 256 glyphs, 16 to a row
+constexpr Rect AttrGrid{22, 3, 37, 10};      // the 128 attributes without the blink bit, 16 to a row
 constexpr Rect LegendLines{22, 13, 37, 18};  // one function key a line; a click acts as the key
 constexpr Rect EditFrame = EditArea.framed();
 constexpr Rect CharFrame = CharGrid.framed();
@@ -59,37 +59,42 @@ constexpr int FileNameSize = 40;
 enum Pane : int16_t { PaneEdit = 0, PaneAttributes = 1, PaneCharacters = 2 };
 
 struct EditorState {
-    FarAddress videoCells = {ColourBufferSegment, 0};
-    int16_t editCol = 0, editRow = 0;
-    int16_t charCol = 0, charRow = 0;
-    Cell selectedCell = 0;
-    int16_t attrCol = 0, attrRow = 0;
-    uint16_t currentAttr = 0;
-    Cell attrTable[AttrGrid.height()][AttrGrid.width()] = {};
+    FarAddress videoCells = {ColourBufferSegment, 0};  // the text buffer; B000h in video mode 7
+    int16_t editCol = 0, editRow = 0;                  // the edit cursor, a cell of EditArea
+    int16_t charCol = 0, charRow = 0;  // the character palette's cursor; 0, 0 before the first draw
+    Cell selectedCell = 0;             // the palette cell under that cursor, unhighlighted: the glyph
+    int16_t attrCol = 0, attrRow = 0;  // the attribute palette's cursor
+    uint16_t currentAttr = 0;          // the attribute typed and drawn cells take, never blinking
+    Cell attrTable[AttrGrid.height()][AttrGrid.width()] = {};  // each palette cell's attribute
+    // The last marked block, in screen cells; all 0 until one is marked, so nothing to paste.
     int16_t blockLeft = 0, blockTop = 0, blockRight = 0, blockBottom = 0;
-    Cell blockCells[PageRows][PageColumns] = {};
+    Cell blockCells[PageRows][PageColumns] = {};  // the block's true cells, kept for Ctrl+P
     bool blockShown = false;  // the block is highlighted on screen, its true cells in blockCells
-    Cell undoCells[PageRows][PageColumns] = {};
-    bool undoTaken = false;  // F3 has a snapshot to put back
-    uint16_t modifiedCount = 0;
+    Cell undoCells[PageRows][PageColumns] = {};  // the page as F3 puts it back
+    bool undoTaken = false;                      // F3 has a snapshot to put back
+    uint16_t modifiedCount = 0;                  // changes since the last good save; only nonzero counts
+    // Raised by a left press in a palette or on no target, cleared by the left release; while
+    // set, cursor and block moves are held back.
     uint16_t mouseHold = 0;
-    uint8_t mousePresent = 0;
-    int16_t mouseCol = -1, mouseRow = -1;
-    uint8_t lastShiftFlags = 0;
-    bool eventBeganPaste = false;  // readEvent's last key was the first of a host's paste
+    uint8_t mousePresent = 0;              // a mouse driver answered at start-up
+    int16_t mouseCol = -1, mouseRow = -1;  // the pointer's cell at the last event
+    uint8_t lastShiftFlags = 0;            // the flag byte at the last readEvent, bit 7 clear
+    bool eventBeganPaste = false;          // readEvent's last key was the first of a host's paste
+    // The buttons down at the last key, cleared when all are up; while set, a drag makes no arrows.
     uint8_t buttonLatch = 0;
-    int16_t motionX = 0, motionY = 0;
-    char fileName[FileNameSize] = {};
-    char keptFileName[FileNameSize] = {};  // the page's file while F7 asks for another
-    uint8_t pageImage[PageImageSize] = {};
+    int16_t motionX = 0, motionY = 0;       // mickeys gathered towards the next drag arrow
+    char fileName[FileNameSize] = {};       // the title file's name as typed; empty: none
+    char keptFileName[FileNameSize] = {};   // the page's file while F7 asks for another
+    uint8_t pageImage[PageImageSize] = {};  // the page as its file holds it, for a load or save
     // The rows above the status line while a name is typed there: the echo of a line feed
     // scrolls the whole screen, the page with it, and these bring it back.
     Cell rowsAbovePrompt[StatusRow][TextColumns] = {};
+    Cell screenUnderHelp[TextRows][TextColumns] = {};  // what F1's help screen covers
 };
 
 extern EditorState state;
-extern Pane focusPane;
-extern Pane previousPane;
+extern Pane focusPane;     // the pane the keys go to
+extern Pane previousPane;  // the focus as the event in hand found it, whose frame a move redraws
 
 // Everything as before the first start, for a host that starts the editor more than once.
 void resetEditorState();

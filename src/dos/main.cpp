@@ -1,7 +1,7 @@
 // The DOS program's entry: the command tail from the PSP split into words, as argv.
 #include <stdint.h>
 
-#include "editor/editor.h"
+#include "editor/run.h"
 
 // The PSP's command tail at 80h: a length byte, then the text, ended by a CR (com.ld).
 extern "C" const uint8_t commandTail[128];

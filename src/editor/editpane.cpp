@@ -1,13 +1,12 @@
-// The edit area: the edit cursor, typing at it, and the handler of every event the edit area gets
-// while it has the focus.
+// The handler of every event the edit area gets while it has the focus: typing, the shifts, and
+// the ways into block mode, painting and the paste.
 #include "block/block.h"
 #include "editor/editor.h"
+#include "history/history.h"
 #include "input/input.h"
+#include "panes/panes.h"
 
 namespace {
-
-bool leftShiftDown() { return (shiftFlags() & FlagLeftShift) != 0; }
-bool rightShiftDown() { return (shiftFlags() & FlagRightShift) != 0; }
 
 void pointerChain(KeyCode key) {
     if (charPaneKey(key) == 1) return;
@@ -20,7 +19,7 @@ void pointerChain(KeyCode key) {
         return;
     }
     ++state.mouseHold;
-    beep(300, 2);
+    refuse();
 }
 
 void enterKey() {
@@ -45,96 +44,6 @@ void typeKey(KeyCode key) {
 
 }  // namespace
 
-KeyCode navigationBase(KeyCode key) {
-    switch (key) {
-        case KeyPadHome: return KeyHome;
-        case KeyPadUp: return KeyUp;
-        case KeyPadLeft: return KeyLeft;
-        case KeyPadRight: return KeyRight;
-        case KeyPadEnd: return KeyEnd;
-        case KeyPadDown: return KeyDown;
-        default: return key;
-    }
-}
-
-bool isNavigationKey(KeyCode key) {
-    switch (navigationBase(key)) {
-        case KeyHome:
-        case KeyUp:
-        case KeyLeft:
-        case KeyRight:
-        case KeyEnd:
-        case KeyDown: return true;
-        default: return false;
-    }
-}
-
-void moveGridCursor(KeyCode key, int16_t* column, int16_t* row, const Rect& grid) {
-    const int16_t left = grid.left, top = grid.top, right = grid.right, bottom = grid.bottom;
-    switch (navigationBase(key)) {
-        case KeyLeft:
-            if (*column > left) --*column;
-            break;
-        case KeyRight:
-            if (*column < right) ++*column;
-            break;
-        case KeyUp:
-            if (*row > top) --*row;
-            break;
-        case KeyDown:
-            if (*row < bottom) ++*row;
-            break;
-        case KeyPgUp: *row = top; break;
-        case KeyPgDn: *row = bottom; break;
-        case KeyHome:
-            if (*column == left) {
-                *row = top;
-            } else {
-                *column = left;
-            }
-            break;
-        case KeyEnd:
-            if (*column == right) {
-                *row = bottom;
-            } else {
-                *column = right;
-            }
-            break;
-        default: break;
-    }
-}
-
-bool moveByShift(KeyCode key, void (*leftShiftMover)(KeyCode), void (*rightShiftMover)(KeyCode)) {
-    bool left = leftShiftDown();
-    bool right = rightShiftDown();
-    if (left) leftShiftMover(key);
-    if (right) rightShiftMover(key);
-    return left || right;
-}
-
-void putCellAtCursor(int16_t glyph, int16_t attribute) {
-    writeCell(state.editCol, state.editRow, makeCell(glyph, attribute));
-    ++state.editCol;
-    if (state.editCol > EditArea.right) {
-        if (state.editRow == EditArea.bottom) {
-            state.editCol = EditArea.right;  // the last cell of the page takes the next one too
-        } else {
-            ++state.editRow;
-            state.editCol = EditArea.left;
-        }
-    }
-    setCursor(state.editCol, state.editRow);
-    ++state.modifiedCount;
-}
-
-// The arrows, Home and End only: PgUp and PgDn shift rows in the edit area instead.
-void moveEditCursor(KeyCode key) {
-    setCursor(state.editCol, state.editRow);
-    if (!isNavigationKey(key)) return;
-    moveGridCursor(key, &state.editCol, &state.editRow, EditArea);
-    setCursor(state.editCol, state.editRow);
-}
-
 void editPaneKey(KeyCode key) {
     if (isNavigationKey(key)) {
         if (!moveByShift(key, moveCharCursor, moveAttrCursor) && state.mouseHold == 0) moveEditCursor(key);
@@ -155,25 +64,22 @@ void editPaneKey(KeyCode key) {
             }
             typeKey(key);
             return;
-        case KeyCtrlP:
-            ++state.modifiedCount;
-            pasteBlock();
-            return;
+        case KeyCtrlP: pasteBlock(); return;
         case KeyCtrlB: blockMode(); return;
         case KeyPgUp:
-            ++state.modifiedCount;
+            beginChange();
             deleteRows(EditArea.left, state.editRow, EditArea.right - EditArea.left, 1);
             return;
         case KeyPgDn:
-            ++state.modifiedCount;
+            beginChange();
             insertRows(EditArea.left, state.editRow, EditArea.right - EditArea.left, 1);
             return;
         case KeyIns:
-            ++state.modifiedCount;
+            beginChange();
             insertCells(state.editCol, state.editRow, 1, ' ', 7);
             return;
         case KeyDel:
-            ++state.modifiedCount;
+            beginChange();
             deleteCells(state.editCol, state.editRow, 1, ' ', 7);
             return;
         case KeyLeftPress: pointerChain(key); return;

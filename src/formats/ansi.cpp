@@ -51,8 +51,8 @@ void selectColours(uint8_t attribute, Pen& pen, Bytes& out) {
     if (want.fg >= 8 && pen.fg < 8) parameters.push_back("1");
     if (want.blink && !pen.blink) parameters.push_back("5");
     if ((want.fg & 7) != (pen.fg & 7))
-        parameters.push_back(std::to_string(30 + term::ansiColourDigit(want.fg)));
-    if (want.bg != pen.bg) parameters.push_back(std::to_string(40 + term::ansiColourDigit(want.bg)));
+        parameters.push_back(std::to_string(30 + text::ansiColourDigit(want.fg)));
+    if (want.bg != pen.bg) parameters.push_back(std::to_string(40 + text::ansiColourDigit(want.bg)));
     pen = want;
     out.push_back(Escape);
     out.push_back('[');
@@ -370,17 +370,17 @@ private:
             } else if (code == 27) {
                 inverse_ = false;
             } else if (code >= 30 && code <= 37) {
-                setColour(false, term::ansiColourDigit(code - 30), false, false);
+                setColour(false, text::ansiColourDigit(code - 30), false, false);
             } else if (code == 39) {
                 setColour(false, 7, false, false);
             } else if (code >= 40 && code <= 47) {
-                setColour(true, term::ansiColourDigit(code - 40), false, false);
+                setColour(true, text::ansiColourDigit(code - 40), false, false);
             } else if (code == 49) {
                 setColour(true, 0, false, false);
             } else if (code >= 90 && code <= 97) {
-                setColour(false, 8 + term::ansiColourDigit(code - 90), false, false);
+                setColour(false, 8 + text::ansiColourDigit(code - 90), false, false);
             } else if (code >= 100 && code <= 107) {
-                setColour(true, 8 + term::ansiColourDigit(code - 100), false, false);
+                setColour(true, 8 + text::ansiColourDigit(code - 100), false, false);
             } else if (code == 38 || code == 48) {
                 i += colourByValue(code == 48, values, i + 1);
             }
@@ -392,9 +392,9 @@ private:
         if (at + 1 < v.size() && v[at] == 5) {
             int index = std::clamp(v[at + 1], 0, 255);
             if (index < 16) {
-                setColour(background, (index & 8) | term::ansiColourDigit(index & 7), false, true);
+                setColour(background, (index & 8) | text::ansiColourDigit(index & 7), false, true);
             } else {
-                pc::Rgb c = term::xterm256Colour(index);
+                pc::Rgb c = text::xterm256Colour(index);
                 rgb(background, c.r, c.g, c.b);
             }
             return 2;

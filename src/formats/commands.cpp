@@ -16,8 +16,8 @@
 #include "formats/files.h"
 #include "formats/formats.h"
 #include "formats/pngloader.h"
-#include "hosts/cp437.h"
 #include "pc/dosfiles.h"
+#include "text/cp437.h"
 
 namespace formats {
 
@@ -58,7 +58,7 @@ CommandLine parse(int argc, char** argv, const std::set<std::string>& valueOptio
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             line.positional.push_back(arg);
             continue;
         }
@@ -125,7 +125,7 @@ std::string sauceField(const CommandLine& line, const std::string& option, size_
             c = c << 6 | (bytes[i + static_cast<size_t>(k)] & 0x3F);
         }
         i += static_cast<size_t>(extra) + 1;
-        int glyph = c < 0x20 ? -1 : hosts::unicodeToCp437(c);
+        int glyph = c < 0x20 ? -1 : text::unicodeToCp437(c);
         if (glyph < 0) throw UsageError(option + ": a character that CP437 does not have");
         out += static_cast<char>(glyph);
     }
@@ -145,12 +145,12 @@ std::string today() {
     return text;
 }
 
-std::optional<term::ColourDepth> colourFor(const CommandLine& line, bool toTerminal) {
+std::optional<text::ColourDepth> colourFor(const CommandLine& line, bool toTerminal) {
     std::string mode = line.value("--color", "auto");
     if (mode != "never" && mode != "always" && mode != "auto")
         throw UsageError("--color takes never, always or auto");
     if (mode == "never" || (mode == "auto" && !toTerminal)) return std::nullopt;
-    return term::colourDepthFrom(getenv("COLORTERM"), getenv("TERM"));
+    return text::colourDepthFrom(getenv("COLORTERM"), getenv("TERM"));
 }
 
 struct Input {
@@ -247,6 +247,36 @@ Export render(const Page& page, Format format, const CommandLine& line, const Wr
     return out;
 }
 
+// The export options that shape only some formats, and what they shape.
+struct FormatOption {
+    const char* name;
+    std::set<Format> formats;
+    const char* shapes;
+};
+const FormatOption formatOptions[] = {
+    {"--dots", {Format::Png}, "a PNG's cell width"},
+    {"--scale", {Format::Png}, "a PNG's size"},
+    {"--aspect", {Format::Png}, "a PNG's pixels"},
+    {"--transparent", {Format::Png}, "a PNG's background"},
+    {"--layout", {Format::Ansi}, "an ANSI file's lines"},
+    {"--dos", {Format::Ansi}, "the glyphs an ANSI file avoids"},
+    {"--strict", {Format::Ansi}, "what becomes of glyphs ANSI cannot carry"},
+    {"--no-sauce", {Format::Bin}, "whether a BIN file has a SAUCE record"},
+    {"--title", {Format::Ansi, Format::Bin, Format::XBin}, "the SAUCE record"},
+    {"--author", {Format::Ansi, Format::Bin, Format::XBin}, "the SAUCE record"},
+    {"--group", {Format::Ansi, Format::Bin, Format::XBin}, "the SAUCE record"},
+    {"--color", {Format::Text}, "a text file's colours"},
+};
+
+// An option given for a format it does not shape would be dropped without a word.
+void refuseOptionsOtherFormatsTake(const CommandLine& line, Format format, const std::string& outName) {
+    for (const FormatOption& option : formatOptions) {
+        if ((line.has(option.name) || line.values.count(option.name)) && !option.formats.count(format))
+            throw UsageError(std::string(option.name) + " does not apply to " + outName + ": it sets " +
+                             option.shapes);
+    }
+}
+
 std::optional<Format> exportFormat(const std::string& name) {
     static const std::map<std::string, Format> names = {{"png", Format::Png},
                                                         {"ans", Format::Ansi},
@@ -307,6 +337,7 @@ int exportPages(int argc, char** argv) {
             throw UsageError(outName +
                              ": the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt)");
         }
+        refuseOptionsOtherFormatsTake(line, *format, outName);
         if (!outputs.insert(outName).second)
             throw std::runtime_error(outName + ": named as the output twice");
         Input input = readPage(pageName, placement);
@@ -366,9 +397,7 @@ int importArt(int argc, char** argv) {
     bool create = line.has("--create");
     std::string target;
     if (create) {
-        target = titleFileName(line.positional[1]);
-        if (!pc::resolveDosName(target.c_str()).empty())
-            throw std::runtime_error(target + ": exists already; --create makes only new files");
+        target = createTitleFile(line.positional[1], input.art.page);
     } else {
         Format format;
         target = findInput(line.positional[1], format);
@@ -378,8 +407,8 @@ int importArt(int argc, char** argv) {
         }
         if (sameFile(target, input.path))
             throw std::runtime_error(target + ": is the input; not overwritten");
+        writeTitlePage(target, input.art.page, false);
     }
-    writeTitlePage(target, input.art.page, create);
 
     const Art& art = input.art;
     std::string summary = input.path + " -> " + target + ": " + formatName(input.format);
@@ -459,7 +488,7 @@ bool isCommand(const char* word) {
 int runCommand(int argc, char** argv) {
     std::string command = argv[0];
     for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; ++i) {
-        if (strcmp(argv[i], "--help") == 0) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
             fputs(commandUsage, stdout);
             return 0;
         }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "files/durable.h"
 #include "pc/dosfiles.h"
 
 namespace formats {
@@ -26,12 +27,6 @@ namespace {
     fail(path, std::string(doing) + ": " + strerror(errno));
 }
 
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool containsNfo(const std::string& name) {
     for (size_t i = 0; i + 4 <= name.size(); ++i) {
         if (strncasecmp(name.c_str() + i, ".NFO", 4) == 0) return true;
@@ -39,22 +34,9 @@ bool containsNfo(const std::string& name) {
     return false;
 }
 
-void writeAll(int fd, const char* data, size_t size, off_t offset, const std::string& path) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) failErrno(path, "cannot write");
-        done += static_cast<size_t>(n);
-    }
-}
-
-// A new name in a folder lasts only once the folder itself is on the disk.
-void commitFolder(const std::string& path) {
-    int fd = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
+// Every byte, from where a file just opened starts.
+void writeAll(int fd, const char* data, size_t size, const std::string& path) {
+    if (!files::writeAll(fd, data, size)) failErrno(path, "cannot write");
 }
 
 }  // namespace
@@ -109,7 +91,7 @@ void writeAtomically(const std::string& path, const std::string& data) {
     int fd = mkstemp(temporary.data());
     if (fd < 0) failErrno(path, "cannot create a file beside it");
     try {
-        writeAll(fd, data.data(), data.size(), 0, path);
+        writeAll(fd, data.data(), data.size(), path);
         mode_t mask = umask(0);
         umask(mask);
         if (fchmod(fd, 0666 & ~mask) != 0) failErrno(path, "cannot set the permissions");
@@ -133,10 +115,10 @@ void writeTitlePage(const std::string& path, const Page& page, bool create) {
     const char* bytes = reinterpret_cast<const char*>(page.data());
     if (create) {
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) fail(path, "exists already; --create makes only new files");
+        if (fd < 0 && errno == EEXIST) fail(path, "exists already; not replaced");
         if (fd < 0) failErrno(path, "cannot create");
         try {
-            writeAll(fd, bytes, page.size(), 0, path);
+            writeAll(fd, bytes, page.size(), path);
             if (fsync(fd) != 0) failErrno(path, "cannot commit");
         } catch (...) {
             close(fd);
@@ -147,7 +129,7 @@ void writeTitlePage(const std::string& path, const Page& page, bool create) {
             unlink(path.c_str());
             failErrno(path, "cannot write");
         }
-        commitFolder(path);
+        files::commitFolderOf(path);
         return;
     }
     // O_NONBLOCK so that a FIFO cannot hang the open; only a regular file is written.
@@ -160,13 +142,20 @@ void writeTitlePage(const std::string& path, const Page& page, bool create) {
             fail(path, "not a title file: " + std::to_string(info.st_size) + " bytes, needs at least " +
                            std::to_string(page.size()));
         }
-        writeAll(fd, bytes, page.size(), 0, path);
+        writeAll(fd, bytes, page.size(), path);
         if (fsync(fd) != 0) failErrno(path, "cannot commit");
     } catch (...) {
         close(fd);
         throw;
     }
     if (close(fd) != 0) failErrno(path, "cannot write");
+}
+
+std::string createTitleFile(const std::string& name, const Page& page) {
+    std::string path = titleFileName(name);
+    if (!pc::resolveDosName(path.c_str()).empty()) fail(path, "exists already; not replaced");
+    writeTitlePage(path, page, true);
+    return path;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

@@ -23,6 +23,10 @@ void writeAtomically(const std::string& path, const std::string& data);
 // the editor saves it; or, with `create`, a new 1224-byte file where nothing exists.
 void writeTitlePage(const std::string& path, const Page& page, bool create);
 
+// A new title file for the name, as titleFileName completes it, holding the page; refused when
+// a file of that name exists in any case, since the editor would open that one.
+std::string createTitleFile(const std::string& name, const Page& page);
+
 bool sameFile(const std::string& a, const std::string& b);
 
 }  // namespace formats

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "formats/page.h"
-#include "hosts/terminal/encoder.h"
+#include "text/colour.h"
 
 namespace formats {
 
@@ -36,7 +36,7 @@ Bytes writeBin(const Page& page, const WriteOptions& options);
 Bytes writeXBin(const Page& page, const WriteOptions& options);
 Bytes writeAnsi(const Page& page, const WriteOptions& options, std::vector<Substitution>& substituted);
 // UTF-8 text, one line a row; colours at `depth`, none when nullopt.
-std::string writeText(const Page& page, std::optional<term::ColourDepth> depth, bool ice);
+std::string writeText(const Page& page, std::optional<text::ColourDepth> depth, bool ice);
 
 // Each reader takes the whole file; BadInput when it is not what it claims to be.
 Art readTitlePage(const Bytes& file, const Placement& placement);

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "formats/formats.h"
-#include "hosts/cp437.h"
 #include "pc/display.h"
+#include "text/cp437.h"
 
 namespace formats {
 
@@ -24,7 +24,7 @@ Page blankPage() {
 
 std::string shownText(const std::string& cp437) {
     std::string out;
-    for (unsigned char c : cp437) hosts::appendUtf8(out, hosts::cp437ToUnicode(c));
+    for (unsigned char c : cp437) text::appendUtf8(out, text::cp437ToUnicode(c));
     return out;
 }
 

@@ -7,7 +7,7 @@
 #include <bitset>
 #include <cmath>
 
-#include "hosts/vgafont.h"
+#include "text/vgafont.h"
 
 namespace formats {
 
@@ -105,8 +105,8 @@ bool pagePng(const PngRequest& request, Bytes* png, std::string* error) {
         std::bitset<256> used;
         for (int i = 0; i < PageBytes; i += 2) used.set((*request.page)[static_cast<size_t>(i)]);
         font.emplace();
-        if (!hosts::loadVgaFont(hosts::vgaFontPath(request.options.dots), &*font, error,
-                                request.onePage ? &used : nullptr)) {
+        if (!text::loadVgaFont(text::vgaFontPath(request.options.dots), &*font, error,
+                               request.onePage ? &used : nullptr)) {
             font.reset();
             return false;
         }

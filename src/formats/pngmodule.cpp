@@ -1,7 +1,7 @@
 // The PNG export as a module that tpedit loads only to write a PNG, so that every other run
 // maps neither libpng nor FreeType and what they bring.
 #include "formats/png.h"
-#include "hosts/vgafont.h"
+#include "text/vgafont.h"
 
 extern "C" __attribute__((visibility("default"))) bool tpeditPagePng(const formats::PngRequest* request,
                                                                      formats::Bytes* png,
@@ -10,5 +10,5 @@ extern "C" __attribute__((visibility("default"))) bool tpeditPagePng(const forma
 }
 
 extern "C" __attribute__((visibility("default"))) bool tpeditVgaFont(pc::VgaFont* font, std::string* error) {
-    return hosts::loadVgaFont(hosts::vgaFontPath(8), font, error);
+    return text::loadVgaFont(text::vgaFontPath(8), font, error);
 }

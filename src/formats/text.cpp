@@ -1,11 +1,11 @@
 // UTF-8 text through the CP437 table the terminal host shows glyphs with, in the colours it
 // would use; a reset before every line end, so that a pager or a prompt starts clean.
 #include "formats/formats.h"
-#include "hosts/cp437.h"
+#include "text/cp437.h"
 
 namespace formats {
 
-std::string writeText(const Page& page, std::optional<term::ColourDepth> depth, bool ice) {
+std::string writeText(const Page& page, std::optional<text::ColourDepth> depth, bool ice) {
     std::string out;
     for (int row = 0; row < PageRows; ++row) {
         int fg = -1, bg = -1;
@@ -19,14 +19,14 @@ std::string writeText(const Page& page, std::optional<term::ColourDepth> depth, 
                 if (wantFg != fg || wantBg != bg || wantBlink != blink) {
                     out += "\x1b[";
                     out += wantBlink ? "5;" : blink ? "25;" : "";
-                    out += term::sgrColour(*depth, wantFg, false) + ";" +
-                           term::sgrColour(*depth, wantBg, true) + "m";
+                    out += text::sgrColour(*depth, wantFg, false) + ";" +
+                           text::sgrColour(*depth, wantBg, true) + "m";
                     fg = wantFg;
                     bg = wantBg;
                     blink = wantBlink;
                 }
             }
-            hosts::appendUtf8(out, hosts::cp437ToUnicode(cell[0]));
+            text::appendUtf8(out, text::cp437ToUnicode(cell[0]));
         }
         if (depth) out += "\x1b[0m";
         out += '\n';

@@ -11,10 +11,10 @@
 
 #include <string>
 
-#include "editor/editor.h"
-#include "pc/dosfiles.h"
+#include "editor/run.h"
+#include "files/durable.h"
 #include "pc/machine.h"
-#include "titlefile/titlefile.h"
+#include "titlefile/dosname.h"
 
 namespace hosts {
 
@@ -32,9 +32,9 @@ std::string shellQuoted(const std::string& text) {
 // came from); the DOS name in the working folder when it is gone.
 std::string titleFilePath() {
     char dosName[TitleFileDosNameSize];
-    const char* name = state.keptFileName[0] ? state.keptFileName : state.fileName[0] ? state.fileName : "UNNAMED";
+    const char* name = editorFileName()[0] ? editorFileName() : "UNNAMED";
     if (!titleFileDosName(name, dosName)) strcpy(dosName, "UNNAMED.NFO");
-    std::string path = pc::resolveDosName(dosName);
+    std::string path = pc::Machine::current().dosFiles().resolve(dosName);
     return path.empty() ? dosName : path;
 }
 
@@ -44,45 +44,13 @@ std::string absolute(const std::string& path) {
     return getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : path;
 }
 
-bool writeAll(int fd, const uint8_t* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The folder's entry for the new file is committed too, or a crash could lose the name.
-void commitFolder(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
 }  // namespace
 
 Recovery saveUnsavedPage() {
     Recovery recovery;
-    if (state.modifiedCount == 0) return recovery;
-    uint8_t page[PageImageSize];
-    pc::Machine& machine = pc::Machine::current();
-    for (int r = 0; r < PageRows; ++r) {
-        for (int c = 0; c < PageColumns; ++c) {
-            int column = EditArea.left + c, row = EditArea.top + r;
-            // A marked block shows its highlight; the page has its true cells.
-            bool inBlock = state.blockShown && column >= state.blockLeft && column <= state.blockRight &&
-                           row >= state.blockTop && row <= state.blockBottom;
-            uint16_t cell = inBlock ? state.blockCells[r][c] : machine.cell(column, row);
-            page[(r * PageColumns + c) * 2] = static_cast<uint8_t>(cell);
-            page[(r * PageColumns + c) * 2 + 1] = static_cast<uint8_t>(cell >> 8);
-        }
-    }
+    if (!editorModified()) return recovery;
+    uint8_t page[EditorPageBytes];
+    editorPage(page);
     std::string original = absolute(titleFilePath());
     std::string path = original + ".save";
     int fd = -1;
@@ -93,20 +61,21 @@ Recovery saveUnsavedPage() {
     }
     int error = fd < 0 ? errno : 0;
     if (fd >= 0) {
-        bool written = writeAll(fd, page, sizeof page) && fsync(fd) == 0;
+        bool written = files::writeAll(fd, page, sizeof page) && fsync(fd) == 0;
         if (!written) error = errno ? errno : EIO;
         if (close(fd) != 0 && written) error = errno;
         if (error) unlink(path.c_str());
     }
     if (error) {
         recovery.failed = true;
-        recovery.message = "tpedit: the unsaved changes are lost: cannot write " + path + ": " + strerror(error) + "\n";
+        recovery.message =
+            "tpedit: the unsaved changes are lost: cannot write " + path + ": " + strerror(error) + "\n";
         return recovery;
     }
-    commitFolder(path);
+    files::commitFolderOf(path);
     recovery.message = "tpedit: the unsaved changes are in " + path + "\n" +
-                       "tpedit: to put them back: tpedit import " + shellQuoted(path) + " " + shellQuoted(original) +
-                       "\n";
+                       "tpedit: to put them back: tpedit import " + shellQuoted(path) + " " +
+                       shellQuoted(original) + "\n";
     return recovery;
 }
 

@@ -3,8 +3,10 @@
 
 #include "pc/pc.h"
 
-uint8_t shiftFlags() { return farPeek8(0x0040, 0x0017); }
-void setShiftFlags(uint8_t flags) { farPoke8(0x0040, 0x0017, flags); }
+uint8_t shiftFlags() { return farPeek8(BiosDataSegment, BiosShiftFlags); }
+void setShiftFlags(uint8_t flags) { farPoke8(BiosDataSegment, BiosShiftFlags, flags); }
+bool leftShiftDown() { return (shiftFlags() & FlagLeftShift) != 0; }
+bool rightShiftDown() { return (shiftFlags() & FlagRightShift) != 0; }
 
 bool isButtonEvent(KeyCode key) {
     uint16_t form = key & 0xFFF8;

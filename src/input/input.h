@@ -16,6 +16,8 @@ void mouseInit(int16_t column, int16_t row);
 void placeMouse();
 void hideMouse();
 
-// The keyboard flag byte (0040:0017) as the BIOS keeps it.
+// The keyboard flag byte as the BIOS keeps it.
 uint8_t shiftFlags();
 void setShiftFlags(uint8_t flags);
+bool leftShiftDown();
+bool rightShiftDown();

@@ -10,38 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
-
-#include "pc/pc.h"
 
 namespace pc {
 
 namespace {
-
-std::string dosDirectory;
-std::vector<DosFault> faults;
-
-constexpr int FirstHandle = 5;  // 0-4 are DOS's standard devices
-constexpr int HandleCount = 8;
-int descriptors[HandleCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
-
-int* descriptorOf(int16_t handle) {
-    int index = handle - FirstHandle;
-    if (index < 0 || index >= HandleCount || descriptors[index] < 0) return nullptr;
-    return &descriptors[index];
-}
-
-// The fault for this call, if one is due: counts the call against every pending fault.
-const DosFault* dueFault(DosCall call, DosFault& taken) {
-    for (auto it = faults.begin(); it != faults.end(); ++it) {
-        if (it->call != call) continue;
-        if (it->skip-- > 0) continue;
-        taken = *it;
-        faults.erase(it);
-        return &taken;
-    }
-    return nullptr;
-}
 
 std::string matchComponent(const std::string& directory, const std::string& component) {
     std::string exact = directory + component;
@@ -61,16 +33,12 @@ std::string matchComponent(const std::string& directory, const std::string& comp
 
 }  // namespace
 
-void setDosDirectory(const std::string& directory) {
-    dosDirectory = directory;
-    if (!dosDirectory.empty() && dosDirectory.back() != '/') dosDirectory += '/';
-}
-
-std::string resolveDosName(const char* name) {
+std::string resolveDosName(const char* name, const std::string& directory) {
     std::string path(name);
     std::replace(path.begin(), path.end(), '\\', '/');
     if (path.empty()) return {};
-    std::string resolved = path[0] == '/' ? "/" : dosDirectory;
+    std::string resolved = path[0] == '/' ? "/" : directory;
+    if (path[0] != '/' && !resolved.empty() && resolved.back() != '/') resolved += '/';
     size_t start = path[0] == '/' ? 1 : 0;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
@@ -89,48 +57,64 @@ std::string resolveDosName(const char* name) {
     return resolved;
 }
 
-void injectDosFault(const DosFault& fault) { faults.push_back(fault); }
-void clearDosFaults() { faults.clear(); }
-
-int openDosHandles() {
-    return static_cast<int>(
-        std::count_if(std::begin(descriptors), std::end(descriptors), [](int fd) { return fd >= 0; }));
+DosFiles::~DosFiles() {
+    for (int fd : descriptors_) {
+        if (fd >= 0) ::close(fd);
+    }
 }
 
-}  // namespace pc
+void DosFiles::setDirectory(const std::string& directory) { directory_ = directory; }
 
-using pc::DosCall;
-using pc::DosFault;
+int DosFiles::openHandles() const {
+    return static_cast<int>(
+        std::count_if(std::begin(descriptors_), std::end(descriptors_), [](int fd) { return fd >= 0; }));
+}
 
-int16_t dosOpen(const char* name, DosOpenMode mode) {
+int* DosFiles::descriptorOf(int16_t handle) {
+    int index = handle - FirstHandle;
+    if (index < 0 || index >= HandleCount || descriptors_[index] < 0) return nullptr;
+    return &descriptors_[index];
+}
+
+// Whether a fault is due for this call: counts the call against every pending fault.
+bool DosFiles::faultDue(DosCall call, DosFault& taken) {
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (it->call != call) continue;
+        if (it->skip-- > 0) continue;
+        taken = *it;
+        faults_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+int16_t DosFiles::open(const char* name, DosOpenMode mode) {
     DosFault fault;
-    if (pc::dueFault(DosCall::Open, fault)) return -1;
-    int* slot = std::find(std::begin(pc::descriptors), std::end(pc::descriptors), -1);
-    if (slot == std::end(pc::descriptors)) return -1;
-    std::string path = pc::resolveDosName(name);
+    if (faultDue(DosCall::Open, fault)) return -1;
+    int* slot = std::find(std::begin(descriptors_), std::end(descriptors_), -1);
+    if (slot == std::end(descriptors_)) return -1;
+    std::string path = resolve(name);
     if (path.empty()) return -1;
     // O_NONBLOCK so that a FIFO cannot hang the open; only regular files are kept.
     int flags = (mode == DosWrite ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = open(path.c_str(), flags);
+    int fd = ::open(path.c_str(), flags);
     if (fd < 0) return -1;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
+        ::close(fd);
         return -1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *slot = fd;
-    return static_cast<int16_t>(pc::FirstHandle + (slot - std::begin(pc::descriptors)));
+    return static_cast<int16_t>(FirstHandle + (slot - std::begin(descriptors_)));
 }
 
-namespace {
-
 template <typename Transfer>
-int16_t transferAll(int16_t handle, uint16_t count, DosCall call, Transfer transfer) {
-    int* fd = pc::descriptorOf(handle);
+int16_t DosFiles::transferAll(int16_t handle, uint16_t count, DosCall call, Transfer transfer) {
+    int* fd = descriptorOf(handle);
     if (!fd) return -1;
     DosFault fault;
-    if (pc::dueFault(call, fault)) {
+    if (faultDue(call, fault)) {
         if (fault.shortBy == 0) return -1;
         count = static_cast<uint16_t>(count > fault.shortBy ? count - fault.shortBy : 0);
     }
@@ -145,41 +129,41 @@ int16_t transferAll(int16_t handle, uint16_t count, DosCall call, Transfer trans
     return static_cast<int16_t>(done);
 }
 
-}  // namespace
-
-int16_t dosRead(int16_t handle, void* buffer, uint16_t count) {
+int16_t DosFiles::read(int16_t handle, void* buffer, uint16_t count) {
     auto* bytes = static_cast<uint8_t*>(buffer);
     return transferAll(handle, count, DosCall::Read,
-                       [bytes](int fd, uint16_t at, size_t n) { return read(fd, bytes + at, n); });
+                       [bytes](int fd, uint16_t at, size_t n) { return ::read(fd, bytes + at, n); });
 }
 
-int16_t dosWrite(int16_t handle, const void* buffer, uint16_t count) {
+int16_t DosFiles::write(int16_t handle, const void* buffer, uint16_t count) {
     auto* bytes = static_cast<const uint8_t*>(buffer);
     return transferAll(handle, count, DosCall::Write,
-                       [bytes](int fd, uint16_t at, size_t n) { return write(fd, bytes + at, n); });
+                       [bytes](int fd, uint16_t at, size_t n) { return ::write(fd, bytes + at, n); });
 }
 
-int32_t dosSeek(int16_t handle, int32_t offset, DosSeekFrom from) {
-    int* fd = pc::descriptorOf(handle);
+int32_t DosFiles::seek(int16_t handle, int32_t offset, DosSeekFrom from) {
+    int* fd = descriptorOf(handle);
     DosFault fault;
-    if (!fd || pc::dueFault(DosCall::Seek, fault)) return -1;
+    if (!fd || faultDue(DosCall::Seek, fault)) return -1;
     off_t position = lseek(*fd, offset, from == DosSeekEnd ? SEEK_END : SEEK_SET);
     return position < 0 || position > INT32_MAX ? -1 : static_cast<int32_t>(position);
 }
 
-bool dosCommit(int16_t handle) {
-    int* fd = pc::descriptorOf(handle);
+bool DosFiles::commit(int16_t handle) {
+    int* fd = descriptorOf(handle);
     DosFault fault;
-    if (!fd || pc::dueFault(DosCall::Commit, fault)) return false;
+    if (!fd || faultDue(DosCall::Commit, fault)) return false;
     return fsync(*fd) == 0;
 }
 
-bool dosClose(int16_t handle) {
-    int* fd = pc::descriptorOf(handle);
+bool DosFiles::close(int16_t handle) {
+    int* fd = descriptorOf(handle);
     if (!fd) return false;
-    int result = close(*fd);
+    int result = ::close(*fd);
     *fd = -1;
     DosFault fault;
-    if (pc::dueFault(DosCall::Close, fault)) return false;
+    if (faultDue(DosCall::Close, fault)) return false;
     return result == 0;
 }
+
+}  // namespace pc

@@ -1,17 +1,19 @@
-// The DOS file layer of the emulated PC: name resolution and a fault seam for tests.
+// The DOS file layer of the emulated PC: name resolution, the handles of one machine, and a
+// fault seam for tests.
 #pragma once
 #include <stdint.h>
 
 #include <string>
+#include <vector>
+
+#include "pc/pc.h"
 
 namespace pc {
 
-// Relative names are resolved from here (the process's working directory by default).
-void setDosDirectory(const std::string& directory);
-
-// The path a DOS name stands for: `\` as a separator, each component matched without regard
-// to case when no exact match exists. Empty when a component is missing.
-std::string resolveDosName(const char* name);
+// The path a DOS name stands for, relative names from `directory` (the process's working
+// directory when empty): `\` as a separator, each component matched without regard to case
+// when no exact match exists. Empty when a component is missing.
+std::string resolveDosName(const char* name, const std::string& directory = "");
 
 enum class DosCall : uint8_t { Open, Read, Write, Seek, Commit, Close };
 
@@ -22,8 +24,41 @@ struct DosFault {
     int skip = 0;
     uint16_t shortBy = 0;
 };
-void injectDosFault(const DosFault& fault);
-void clearDosFaults();
-int openDosHandles();
+
+// The files of one machine, behind pc.h's dos calls: open existing regular files only, binary,
+// never created or truncated. Handles left open are closed with it.
+class DosFiles {
+public:
+    DosFiles() = default;
+    ~DosFiles();
+    DosFiles(const DosFiles&) = delete;
+    DosFiles& operator=(const DosFiles&) = delete;
+
+    // Relative names are resolved from here (the process's working directory by default).
+    void setDirectory(const std::string& directory);
+    std::string resolve(const char* name) const { return resolveDosName(name, directory_); }
+    void injectFault(const DosFault& fault) { faults_.push_back(fault); }
+    int openHandles() const;
+
+    int16_t open(const char* name, DosOpenMode mode);
+    int16_t read(int16_t handle, void* buffer, uint16_t count);
+    int16_t write(int16_t handle, const void* buffer, uint16_t count);
+    int32_t seek(int16_t handle, int32_t offset, DosSeekFrom from);
+    bool commit(int16_t handle);
+    bool close(int16_t handle);
+
+private:
+    static constexpr int FirstHandle = 5;  // 0-4 are DOS's standard devices
+    static constexpr int HandleCount = 8;
+
+    int* descriptorOf(int16_t handle);
+    bool faultDue(DosCall call, DosFault& taken);
+    template <typename Transfer>
+    int16_t transferAll(int16_t handle, uint16_t count, DosCall call, Transfer transfer);
+
+    std::string directory_;
+    std::vector<DosFault> faults_;
+    int descriptors_[HandleCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
 
 }  // namespace pc

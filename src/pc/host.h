@@ -11,6 +11,13 @@ namespace pc {
 constexpr int ScreenColumns = 80;
 constexpr int ScreenRows = 25;
 
+// The mouse driver's virtual screen in text mode: 8 units a cell each way, 640 x 200.
+constexpr int UnitsPerCell = 8;
+constexpr int VirtualWidth = ScreenColumns * UnitsPerCell;
+constexpr int VirtualHeight = ScreenRows * UnitsPerCell;
+// The mouse's motion counters: a cell's width of motion is 8 mickeys, its height 16.
+constexpr int MickeysPerCellAcross = 8, MickeysPerCellDown = 16;
+
 // Mouse driver button bits.
 enum ButtonBit : uint8_t { ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4 };
 
@@ -28,7 +35,7 @@ struct InputEvent {
     uint16_t code = 0;
     uint8_t mask = 0;
     uint8_t value = 0;
-    int16_t x = 0, y = 0;    // virtual screen, 0..639 x 0..199
+    int16_t x = 0, y = 0;    // virtual screen units, below VirtualWidth and VirtualHeight
     int16_t dx = 0, dy = 0;  // mickeys
 
     static InputEvent key(uint16_t code) { return {Key, code}; }

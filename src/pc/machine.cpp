@@ -19,7 +19,6 @@ uint8_t toBcd(unsigned value) { return static_cast<uint8_t>((value / 10) << 4 | 
 
 int16_t clamp16(int value, int low, int high) { return static_cast<int16_t>(std::clamp(value, low, high)); }
 
-constexpr int VirtualWidth = 640, VirtualHeight = 200;
 constexpr uint16_t BelDivisor = 1331;  // about 896 Hz, as the BIOS beeps
 constexpr unsigned BelTicks = 9;
 
@@ -39,7 +38,7 @@ uint32_t ticksAt(uint64_t micros, uint32_t bootTicks) {
     return bootTicks + static_cast<uint32_t>(elapsedTicks(micros));
 }
 
-uint64_t nextTickMicros(uint64_t micros, uint32_t /*bootTicks*/) {
+uint64_t nextTickMicros(uint64_t micros) {
     uint64_t units = (elapsedTicks(micros) + 1) * 65536;  // timer counts at the next tick
     uint64_t next =
         units / TimerHertz * 1000000 + ((units % TimerHertz) * 1000000 + TimerHertz - 1) / TimerHertz;
@@ -51,8 +50,8 @@ Machine::Machine(Host& host, uint32_t bootTicks)
     : host_(host), bootTicks_(bootTicks), monochrome_(host.monochrome()) {
     assert(installed == nullptr && "one machine at a time");
     installed = this;
-    biosData_[0x4A] = ScreenColumns;
-    biosData_[0x84] = ScreenRows - 1;
+    biosData_[BiosTextColumns] = ScreenColumns;
+    biosData_[BiosLastRow] = ScreenRows - 1;
     for (int i = 0; i < ScreenColumns * ScreenRows; ++i) {
         colourText_[i * 2] = monoText_[i * 2] = ' ';
         colourText_[i * 2 + 1] = monoText_[i * 2 + 1] = 0x07;
@@ -81,9 +80,9 @@ uint8_t* Machine::memoryAt(uint16_t segment, uint16_t offset) {
 uint32_t Machine::ticks() const { return ticksAt(host_.nowMicros(), bootTicks_); }
 
 uint8_t Machine::peek8(uint16_t segment, uint16_t offset) {
-    if (segment == BiosDataSegment && offset >= TickCountOffset && offset < TickCountOffset + 4) {
+    if (segment == BiosDataSegment && offset >= BiosTickCount && offset < BiosTickCount + 4) {
         tickPolled_ = true;
-        return static_cast<uint8_t>(ticks() >> (8 * (offset - TickCountOffset)));
+        return static_cast<uint8_t>(ticks() >> (8 * (offset - BiosTickCount)));
     }
     const uint8_t* byte = memoryAt(segment, offset);
     return byte ? *byte : 0xFF;
@@ -91,7 +90,7 @@ uint8_t Machine::peek8(uint16_t segment, uint16_t offset) {
 
 // One reading of the clock for both bytes, so that a word never mixes two tick counts.
 uint16_t Machine::peek16(uint16_t segment, uint16_t offset) {
-    if (segment == BiosDataSegment && offset == TickCountOffset) {
+    if (segment == BiosDataSegment && offset == BiosTickCount) {
         tickPolled_ = true;
         return static_cast<uint16_t>(ticks());
     }
@@ -100,7 +99,7 @@ uint16_t Machine::peek16(uint16_t segment, uint16_t offset) {
 }
 
 void Machine::poke8(uint16_t segment, uint16_t offset, uint8_t value) {
-    if (segment == BiosDataSegment && offset >= TickCountOffset && offset < TickCountOffset + 4) return;
+    if (segment == BiosDataSegment && offset >= BiosTickCount && offset < BiosTickCount + 4) return;
     if (uint8_t* byte = memoryAt(segment, offset)) *byte = value;
 }
 
@@ -317,8 +316,8 @@ Frame Machine::frame() const {
     frame.cursorColumn = cursorColumn_;
     frame.cursorRow = cursorRow_;
     frame.pointerVisible = pointerShown();
-    frame.pointerColumn = static_cast<uint8_t>(pointerX_ / 8);
-    frame.pointerRow = static_cast<uint8_t>(pointerY_ / 8);
+    frame.pointerColumn = static_cast<uint8_t>(pointerX_ / UnitsPerCell);
+    frame.pointerRow = static_cast<uint8_t>(pointerY_ / UnitsPerCell);
     return frame;
 }
 
@@ -331,7 +330,7 @@ void Machine::presentIfChanged() {
 }
 
 void Machine::apply(const InputEvent& event) {
-    uint8_t& flags = biosData_[FlagByteOffset];
+    uint8_t& flags = biosData_[BiosShiftFlags];
     switch (event.kind) {
         case InputEvent::Key: keyBuffer_.push_back(event.code); break;
         case InputEvent::Flags:
@@ -382,7 +381,7 @@ void Machine::idle() {
     uint64_t now = host_.nowMicros();
     if (tickPolled_ || rtcPolled_) {
         uint64_t deadline = UINT64_MAX;
-        if (tickPolled_) deadline = std::min(deadline, nextTickMicros(now, bootTicks_));
+        if (tickPolled_) deadline = std::min(deadline, nextTickMicros(now));
         if (rtcPolled_) deadline = std::min(deadline, (now / 1000000 + 1) * 1000000);
         tickPolled_ = rtcPolled_ = false;
         waitForClock(deadline);
@@ -432,4 +431,16 @@ void portOut(uint16_t port, uint8_t value) { Machine::current().portOut(port, va
 uint8_t portIn(uint16_t port) { return Machine::current().portIn(port); }
 uint8_t rtcSeconds() { return Machine::current().rtcSeconds(); }
 uint8_t dosReadCharEcho() { return Machine::current().readCharEcho(); }
+int16_t dosOpen(const char* name, DosOpenMode mode) { return Machine::current().dosFiles().open(name, mode); }
+int16_t dosRead(int16_t handle, void* buffer, uint16_t count) {
+    return Machine::current().dosFiles().read(handle, buffer, count);
+}
+int16_t dosWrite(int16_t handle, const void* buffer, uint16_t count) {
+    return Machine::current().dosFiles().write(handle, buffer, count);
+}
+int32_t dosSeek(int16_t handle, int32_t offset, DosSeekFrom from) {
+    return Machine::current().dosFiles().seek(handle, offset, from);
+}
+bool dosCommit(int16_t handle) { return Machine::current().dosFiles().commit(handle); }
+bool dosClose(int16_t handle) { return Machine::current().dosFiles().close(handle); }
 void pcIdle() { Machine::current().idle(); }

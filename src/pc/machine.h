@@ -1,25 +1,23 @@
 // The emulated IBM PC: video memory, cursor, BIOS data area, key buffer, mouse driver,
-// speaker, clock and DOS console. One machine is installed at a time; pc.h's calls go to it.
+// speaker, clock, DOS console and files. One machine is installed at a time; pc.h's calls go to it.
 #pragma once
 #include <stdint.h>
 
 #include <deque>
 
+#include "pc/dosfiles.h"
 #include "pc/host.h"
 
 namespace pc {
 
-constexpr uint16_t BiosDataSegment = 0x0040;
 constexpr uint16_t ColourTextSegment = 0xB800;
 constexpr uint16_t MonoTextSegment = 0xB000;
-constexpr uint16_t FlagByteOffset = 0x17;
-constexpr uint16_t TickCountOffset = 0x6C;
 constexpr uint32_t TimerHertz = 1193182;
 
 // The BIOS tick count (18.2065 a second) after `micros` of running, from `bootTicks`.
 uint32_t ticksAt(uint64_t micros, uint32_t bootTicks);
 // The first moment at which the tick count has advanced past its value at `micros`.
-uint64_t nextTickMicros(uint64_t micros, uint32_t bootTicks);
+uint64_t nextTickMicros(uint64_t micros);
 
 class Machine {
 public:
@@ -32,11 +30,12 @@ public:
 
     Host& host() { return host_; }
     InputQueue& input() { return input_; }
+    DosFiles& dosFiles() { return dosFiles_; }
 
     // What the program sees, for hosts and tests.
     uint16_t textSegment() const { return monochrome_ ? MonoTextSegment : ColourTextSegment; }
     uint16_t cell(int column, int row) const;
-    uint8_t flagByte() const { return biosData_[FlagByteOffset]; }
+    uint8_t flagByte() const { return biosData_[BiosShiftFlags]; }
     uint8_t cursorColumn() const { return cursorColumn_; }
     uint8_t cursorRow() const { return cursorRow_; }
     bool pointerShown() const { return mouseInstalled_ && pointerLevel_ == 0; }
@@ -84,6 +83,7 @@ private:
     uint32_t bootTicks_;
     bool monochrome_;
     InputQueue input_;
+    DosFiles dosFiles_;
 
     uint8_t biosData_[256] = {};
     uint8_t colourText_[0x8000] = {};

@@ -16,7 +16,16 @@ void biosScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, u
                   uint8_t right);  // 06h
 uint16_t biosVideoMode();          // 0Fh: columns << 8 | mode
 
-// The BIOS keyboard flag byte (0040:0017).
+// The BIOS data area: the bytes the core reads there.
+constexpr uint16_t BiosDataSegment = 0x0040;
+enum BiosDataOffset : uint16_t {
+    BiosShiftFlags = 0x17,   // the keyboard flag byte (ShiftFlag)
+    BiosTextColumns = 0x4A,  // a word: the text mode's columns
+    BiosTickCount = 0x6C,    // a double word: timer ticks since midnight, 18.2065 a second
+    BiosLastRow = 0x84,      // the text mode's rows, less one
+};
+
+// The keyboard flag byte.
 enum ShiftFlag : uint8_t {
     FlagRightShift = 0x01,
     FlagLeftShift = 0x02,

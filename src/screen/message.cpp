@@ -1,10 +1,13 @@
-// The speaker tone and the message flashed on row 24; both wait by polling the clocks.
+// Row 24 and the speaker: the status line, the message flashed there and the tone; the waits
+// poll the clocks.
+#include <stdio.h>
+
 #include "pc/pc.h"
 #include "screen/screen.h"
 
 namespace {
 
-uint16_t tickCount() { return farPeek16(0x0040, 0x006C); }
+uint16_t tickCount() { return farPeek16(BiosDataSegment, BiosTickCount); }
 
 }  // namespace
 
@@ -41,4 +44,22 @@ void flashMessage(const char* text) {
     putLine(0, StatusRow, text, 4);
     waitSeconds(2);
     for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, StatusRow, saved[c]);
+}
+
+void refuse() { beep(300, 2); }
+
+void refuseAtPrompt() { beep(300, 1); }
+
+void fileError(const char* message) {
+    refuseAtPrompt();
+    flashMessage(message);
+}
+
+void showStatus(const char* name) {
+    char text[96];
+    snprintf(text, sizeof text, "File:%s     Row:%d  Column:%d      ", name, state.editRow - EditArea.top + 1,
+             state.editCol - EditArea.left + 1);
+    putText(0, StatusRow, text, 2);
+    snprintf(text, sizeof text, "%s               ", state.modifiedCount != 0 ? "modified" : " ");
+    putText(ModifiedColumn, StatusRow, text, 4);
 }

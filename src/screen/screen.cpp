@@ -2,7 +2,6 @@
 // and reports the video mode.
 #include "screen/screen.h"
 
-#include "core/keys.h"
 #include "pc/pc.h"
 
 namespace {
@@ -46,8 +45,8 @@ void putLine(int16_t column, int16_t row, const char* text, int16_t attribute) {
 }
 
 void clearScreen() {
-    uint8_t lastRow = farPeek8(0x0040, 0x0084);
-    uint8_t columns = farPeek8(0x0040, 0x004A);
+    uint8_t lastRow = farPeek8(BiosDataSegment, BiosLastRow);
+    uint8_t columns = farPeek8(BiosDataSegment, BiosTextColumns);
     biosScrollUp(0, 7, 0, 0, lastRow, static_cast<uint8_t>(columns - 1));
     biosSetCursor(0, 0);
 }
@@ -61,19 +60,6 @@ void getCursor(int16_t* column, int16_t* row) {
     biosGetCursor(&c, &r);
     *column = c;
     *row = r;
-}
-
-void stepCursor(KeyCode key) {
-    uint8_t column, row;
-    biosGetCursor(&column, &row);
-    switch (key) {
-        case KeyLeft: --column; break;
-        case KeyRight: ++column; break;
-        case KeyUp: --row; break;
-        case KeyDown: ++row; break;
-        default: return;
-    }
-    biosSetCursor(column, row);
 }
 
 int16_t videoMode(uint16_t* modeAndColumns) {

@@ -1,4 +1,5 @@
-// Screen cells, text output, frames and the hardware cursor; the beep and the message line.
+// Screen cells, text output, frames and the hardware cursor; the beep, the message and the
+// status line.
 #pragma once
 #include <stdint.h>
 
@@ -21,7 +22,6 @@ void putLine(int16_t column, int16_t row, const char* text, int16_t attribute);
 void clearScreen();
 void setCursor(int16_t column, int16_t row);
 void getCursor(int16_t* column, int16_t* row);
-void stepCursor(KeyCode key);
 int16_t videoMode(uint16_t* modeAndColumns = nullptr);
 void drawFrame(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t attribute, int16_t style);
 inline void drawFrame(const Rect& box, int16_t attribute, int16_t style) {
@@ -31,3 +31,11 @@ inline void drawFrame(const Rect& box, int16_t attribute, int16_t style) {
 void beep(uint16_t divisor, uint16_t ticks);
 void waitSeconds(int16_t count);
 void flashMessage(const char* text);
+// An action refused: the editor's short tone.
+void refuse();
+// A key the dialog on row 24 cannot take: a shorter tone.
+void refuseAtPrompt();
+// A file error: the shorter tone, then the message flashed on row 24.
+void fileError(const char* message);
+// The status line on row 24: the file's name, the edit cursor's row and column, "modified".
+void showStatus(const char* name);

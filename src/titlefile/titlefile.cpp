@@ -4,7 +4,6 @@
 
 #include <string.h>
 
-#include "editor/editor.h"
 #include "input/input.h"
 
 namespace {
@@ -118,7 +117,8 @@ void imageToScreen() {
 void screenToImage() {
     for (int16_t r = 0; r < PageRows; ++r) {
         for (int16_t c = 0; c < PageColumns; ++c) {
-            Cell cell = readCell(static_cast<int16_t>(EditArea.left + c), static_cast<int16_t>(EditArea.top + r));
+            Cell cell =
+                readCell(static_cast<int16_t>(EditArea.left + c), static_cast<int16_t>(EditArea.top + r));
             uint8_t* bytes = &state.pageImage[r * PageColumns * 2 + c * 2];
             bytes[0] = cellGlyph(cell);
             bytes[1] = cellAttribute(cell);
@@ -131,12 +131,10 @@ int16_t promptAndLoad() {
         const char* message;
         if (state.fileName[0] == '\0' && !typeFileName()) return -2;
         if (state.fileName[0] == '\0') {
-            beep(300, 1);
             message = "Error: No file name specified";
         } else {
             int16_t handle = openTitleFile(state.fileName, DosRead);
             if (handle < 0) {
-                beep(300, 1);
                 emptyFileName();
                 message = "Error: File not found";
             } else {
@@ -148,12 +146,11 @@ int16_t promptAndLoad() {
                     setCursor(EditArea.left, EditArea.top);
                     return 0;
                 }
-                beep(300, 1);
                 emptyFileName();
                 message = "Error: Incorrect file length";
             }
         }
-        flashMessage(message);
+        fileError(message);
     }
 }
 
@@ -168,7 +165,7 @@ KeyCode promptAndSave(KeyCode key) {
         answer = readEvent(EventKeyboard);
         ch = static_cast<uint8_t>(answer);
         if (answer == KeyEsc || ch == 'Y' || ch == 'y' || ch == 'N' || ch == 'n') break;
-        beep(300, 1);
+        refuseAtPrompt();
     }
     KeyCode result = key;
     if (answer == KeyEsc) {
@@ -177,8 +174,7 @@ KeyCode promptAndSave(KeyCode key) {
     } else if (ch == 'Y' || ch == 'y') {
         int16_t handle = openTitleFile(state.fileName, DosWrite);
         if (handle < 0) {
-            beep(300, 1);
-            flashMessage("Error: File not found");
+            fileError("Error: File not found");
             result = 0;
         } else {
             bool written = writePage(handle);
@@ -187,8 +183,7 @@ KeyCode promptAndSave(KeyCode key) {
                 setCursor(state.editCol, state.editRow);
                 state.modifiedCount = 0;
             } else {
-                beep(300, 1);
-                flashMessage("Error: File write error");
+                fileError("Error: File write error");
                 result = 0;
             }
         }

@@ -4,11 +4,8 @@
 
 #include "pc/pc.h"
 #include "screen/screen.h"
+#include "titlefile/dosname.h"
 
-constexpr int TitleFileDosNameSize = 80;
-// The DOS name openTitleFile opens for `name`: upper case, ".NFO" added when it holds none;
-// false when it does not fit.
-bool titleFileDosName(const char* name, char (&work)[TitleFileDosNameSize]);
 int16_t openTitleFile(const char* name, DosOpenMode mode);
 void imageToScreen();
 void screenToImage();

@@ -709,7 +709,7 @@ TEST_F(BlockModeTest, TheHoldOfAMissedPressEndsOnlyByAPlainEventOrACancel) {
     keys({KeyRight});
     EXPECT_TRUE(showsMarked(area(), original, {50, 5, 51, 5}));
 
-    keys({0x3B00});  // F1 fills nothing but is a plain event
+    keys({0x3C00});  // F2 fills nothing but is a plain event
     EXPECT_EQ(state.mouseHold, 0);
     keys({KeyRight});
     EXPECT_TRUE(showsMarked(area(), original, {50, 5, 52, 5}));

@@ -42,8 +42,8 @@
 #include <vector>
 
 #include "dos/keyscript.h"
-#include "hosts/cp437.h"
 #include "hosts/scripted/scripted_host.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ Screen screenAt(const Bytes& bytes, size_t at) {
 std::string rowText(const Screen& s, int row) {
     std::string out;
     for (int c = 0; c < pc::ScreenColumns; ++c)
-        hosts::appendUtf8(out, hosts::cp437ToUnicode(static_cast<uint8_t>(s.cells[row][c])));
+        text::appendUtf8(out, text::cp437ToUnicode(static_cast<uint8_t>(s.cells[row][c])));
     return out;
 }
 

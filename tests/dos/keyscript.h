@@ -63,6 +63,7 @@ inline const std::pair<const char*, uint16_t> keyNames[] = {
     {"CtrlC", KeyCtrlC},
     {"CtrlB", KeyCtrlB},
     {"Space", KeySpace},
+    {"F1", KeyF1},
     {"F3", KeyF3},
     {"F4", KeyF4},
     {"F5", KeyF5},

@@ -56,7 +56,7 @@ const Move moves[] = {
     {"keypad End twice", 50, 10, {KeyPadEnd, KeyPadEnd}, 76, 20},
     {"Enter", 50, 10, {KeyEnter}, 43, 11},
     {"Enter on row 20", 50, 20, {KeyEnter}, 43, 20},
-    {"F1 and Alt+X are not typed", 50, 10, {0x3B00, 0x2D00}, 50, 10},
+    {"F2 and Alt+X are not typed", 50, 10, {0x3C00, 0x2D00}, 50, 10},
 };
 
 TEST_F(EditPaneTest, NavigationStaysInsideThePageAndChangesNothing) {

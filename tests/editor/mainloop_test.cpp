@@ -71,55 +71,99 @@ TEST_F(MainLoopTest, EscWithChangesAsksAndEscAtTheQuestionGoesBackToEditing) {
     EXPECT_EQ(h.cell(50, 10), 0x4F41);
 }
 
-TEST_F(MainLoopTest, LeavingCheckOutcomes) {
+// Esc (leaving) and F7 (another page) over unsaved changes first ask whether to save; each answer,
+// and what the key then goes on to do or not.
+TEST_F(MainLoopTest, TheSaveQuestionOverChanges) {
+    enum Fault { NoFault, WriteFails, FileGone };
     struct Case {
         const char* name;
-        bool failWrite;
-        bool answerEsc;
-        const char* answer;
-        bool ends;
+        KeyCode key;
+        const char* answer;  // "" for Esc
+        Fault fault;
         bool written;
+        bool goesOn;            // the key does its work: Esc ends, F7 asks for a name
+        const char* nameTyped;  // F7 going on: the name given, "" for Esc at the prompt
+        const char* message;
     };
     const Case cases[] = {
-        {"Y, page written", false, false, "Y", true, true},
-        {"y, page written", false, false, "y", true, true},
-        {"Y, the write failed", true, false, "Y", false, false},
-        {"Esc", false, true, "", false, false},
-        {"n", false, false, "n", true, false},
-        {"N", false, false, "N", true, false},
+        {"Esc, Y", KeyEsc, "Y", NoFault, true, true, nullptr, nullptr},
+        {"Esc, y", KeyEsc, "y", NoFault, true, true, nullptr, nullptr},
+        {"Esc, Y, the write failed", KeyEsc, "Y", WriteFails, false, false, nullptr,
+         "Error: File write error"},
+        {"Esc, Esc", KeyEsc, "", NoFault, false, false, nullptr, nullptr},
+        {"Esc, n", KeyEsc, "n", NoFault, false, true, nullptr, nullptr},
+        {"Esc, N", KeyEsc, "N", NoFault, false, true, nullptr, nullptr},
+        {"F7, n, another page", KeyF7, "n", NoFault, false, true, "other\r", nullptr},
+        {"F7, n, Esc at the prompt", KeyF7, "n", NoFault, false, true, "", nullptr},
+        {"F7, y, another page", KeyF7, "y", NoFault, true, true, "other\r", nullptr},
+        {"F7, Esc", KeyF7, "", NoFault, false, false, nullptr, nullptr},
+        {"F7, Y, the file gone", KeyF7, "Y", FileGone, false, false, nullptr, "Error: File not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes page = makePage('x', 0x1E, 300);
         auto& h = startOn(page);
+        Bytes other = makePage('o', 0x2F);
+        writeFile("other.nfo", other);
         editCell(h, 43, 3, 0x4F41);
-        if (c.failWrite) pc::injectDosFault({pc::DosCall::Write, 0, 100});
-        keys({KeyEsc});
+        Cells edited = editArea(h);
+        if (c.fault == WriteFails) h.machine().dosFiles().injectFault({pc::DosCall::Write, 0, 100});
+        if (c.fault == FileGone) std::filesystem::remove(path("title.nfo"));
+        MessageLog log(h);
+        h.clearTones();
+        keys({c.key});
         ASSERT_EQ(rowCells(h, 24), question);
-        if (c.answerEsc) {
+        if (*c.answer == '\0') {
             keys({KeyEsc});
         } else {
             type(c.answer);
         }
-        EXPECT_EQ(h.ended(), c.ends);
-        Bytes file = readFile("title.nfo");
-        ASSERT_EQ(file.size(), page.size());
-        EXPECT_TRUE(std::equal(page.begin() + PageImageSize, page.end(), file.begin() + PageImageSize));
-        if (c.written) {
-            EXPECT_EQ(file[0], 'A');
-            EXPECT_EQ(file[1], 0x4F);
-            EXPECT_TRUE(std::equal(page.begin() + 2, page.begin() + PageImageSize, file.begin() + 2));
-        } else if (!c.failWrite) {
-            EXPECT_EQ(file, page);
-        }
-        if (c.ends) {
-            expectBlankScreen(h);
+        EXPECT_EQ(log.messages(),
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        if (c.message) expectErrorBeeps(h.tones(), 1);  // after the question's own beep
+        if (c.fault == FileGone) {
+            EXPECT_FALSE(std::filesystem::exists(path("title.nfo")));
         } else {
-            EXPECT_EQ(state.modifiedCount, 1);
-            EXPECT_EQ(h.cell(43, 3), 0x4F41);
-            EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, true));
-            // The user can try again.
+            Bytes file = readFile("title.nfo");
+            ASSERT_EQ(file.size(), page.size());
+            EXPECT_TRUE(std::equal(page.begin() + PageImageSize, page.end(), file.begin() + PageImageSize));
+            if (c.written) {
+                EXPECT_EQ(pageCells(file), edited);
+            } else if (c.fault == NoFault) {
+                EXPECT_EQ(file, page);
+            }
+        }
+        if (c.goesOn && c.key == KeyEsc) {
+            EXPECT_TRUE(h.ended());
+            expectBlankScreen(h);
+            continue;
+        }
+        EXPECT_FALSE(h.ended());
+        bool loaded = false;
+        if (c.goesOn) {
+            EXPECT_EQ(rowCells(h, 24), namePrompt);
+            if (*c.nameTyped == '\0') {
+                keys({KeyEsc});
+            } else {
+                type(c.nameTyped);
+                loaded = true;
+            }
+        }
+        if (loaded) {
+            EXPECT_EQ(editArea(h), pageCells(other));
+            EXPECT_EQ(state.modifiedCount, 0) << "the page is what its file holds";
+            expectStatusText(h, "other", 1, 1, false);
             keys({KeyEsc});
+            EXPECT_TRUE(h.ended()) << "nothing left to save";
+            continue;
+        }
+        // The page, its name and its changes stay; the key asks again.
+        EXPECT_EQ(editArea(h), edited);
+        EXPECT_STREQ(state.fileName, "title");
+        EXPECT_EQ(state.modifiedCount, c.written ? 0 : 1);
+        EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, !c.written));
+        if (!c.written) {
+            keys({c.key});
             EXPECT_EQ(rowCells(h, 24), question);
         }
     }
@@ -344,97 +388,6 @@ TEST_F(MainLoopTest, F7PlacesTheHardwareCursorOnTheFocusedPanesCursor) {
     }
 }
 
-// F7 over unsaved changes first offers to save them.
-TEST_F(MainLoopTest, F7OverChangesAnsweredWithAnotherKeyLoadsWithoutSaving) {
-    Bytes page = makePage('x', 0x1E);
-    auto& h = startOn(page);
-    Bytes other = makePage('o', 0x2F);
-    writeFile("other.nfo", other);
-    editCell(h, 43, 3, 0x4F41);
-    keys({KeyF7});
-    EXPECT_EQ(rowCells(h, 24), question);
-    type("n");
-    EXPECT_EQ(rowCells(h, 24), namePrompt);
-    type("other\r");
-    EXPECT_EQ(editArea(h), pageCells(other));
-    EXPECT_EQ(state.modifiedCount, 0) << "the page is what its file holds";
-    expectStatusText(h, "other", 1, 1, false);
-    EXPECT_EQ(readFile("title.nfo"), page);
-    keys({KeyEsc});
-    EXPECT_TRUE(h.ended()) << "nothing left to save";
-}
-
-TEST_F(MainLoopTest, F7OverChangesThenEscAtThePromptKeepsPageNameAndChanges) {
-    Bytes page = makePage('x', 0x1E);
-    auto& h = startOn(page);
-    writeFile("other.nfo", makePage('o', 0x2F));
-    editCell(h, 43, 3, 0x4F41);
-    Cells before = editArea(h);
-    keys({KeyF7});
-    type("n");
-    keys({KeyEsc});
-    EXPECT_EQ(editArea(h), before);
-    EXPECT_STREQ(state.fileName, "title");
-    EXPECT_EQ(state.modifiedCount, 1);
-    EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, true));
-    EXPECT_EQ(readFile("title.nfo"), page);
-}
-
-TEST_F(MainLoopTest, F7OverChangesWithEscAtTheQuestionCancels) {
-    Bytes page = makePage('x', 0x1E);
-    auto& h = startOn(page);
-    editCell(h, 43, 3, 0x4F41);
-    Cells before = editArea(h);
-    keys({KeyF7});
-    keys({KeyEsc});
-    EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, true)) << "no name prompt";
-    EXPECT_EQ(editArea(h), before);
-    EXPECT_STREQ(state.fileName, "title");
-    EXPECT_EQ(state.modifiedCount, 1);
-    EXPECT_EQ(readFile("title.nfo"), page);
-    // Still waiting in the main loop: the question comes back on Esc.
-    keys({KeyEsc});
-    EXPECT_EQ(rowCells(h, 24), question);
-}
-
-TEST_F(MainLoopTest, F7OverChangesAnsweredYSavesThenLoads) {
-    Bytes page = makePage('x', 0x1E, 40);
-    auto& h = startOn(page);
-    Bytes other = makePage('o', 0x2F);
-    writeFile("other.nfo", other);
-    editCell(h, 43, 3, 0x4F41);
-    Cells edited = editArea(h);
-    keys({KeyF7});
-    type("y");
-    Bytes saved = readFile("title.nfo");
-    ASSERT_EQ(saved.size(), page.size());
-    EXPECT_EQ(pageCells(saved), edited);
-    EXPECT_EQ(rowCells(h, 24), namePrompt);
-    type("other\r");
-    EXPECT_EQ(editArea(h), pageCells(other));
-    EXPECT_EQ(state.modifiedCount, 0);
-}
-
-TEST_F(MainLoopTest, F7OverChangesWithAFailedSaveEndsThereAndKeepsThePage) {
-    Bytes page = makePage('x', 0x1E);
-    auto& h = startOn(page);
-    writeFile("other.nfo", makePage('o', 0x2F));
-    editCell(h, 43, 3, 0x4F41);
-    Cells before = editArea(h);
-    std::filesystem::remove(path("title.nfo"));
-    MessageLog log(h);
-    h.clearTones();
-    keys({KeyF7});
-    type("y");
-    EXPECT_EQ(log.messages(), std::vector<std::string>{"Error: File not found"});
-    EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, true)) << "no name prompt";
-    EXPECT_EQ(editArea(h), before);
-    EXPECT_EQ(state.modifiedCount, 1);
-    EXPECT_STREQ(state.fileName, "title");
-    EXPECT_FALSE(std::filesystem::exists(path("title.nfo")));
-    expectErrorBeeps(h.tones(), 1);  // after the question's own beep
-}
-
 TEST_F(MainLoopTest, StartedWithoutANameAsksOverTheDrawnLayoutAndEscEnds) {
     auto& h = start({});
     EXPECT_EQ(rowCells(h, 24), namePrompt);
@@ -629,35 +582,6 @@ TEST_F(MainLoopTest, StatusLineOfALongNameIsOverwrittenFromColumn50) {
     EXPECT_EQ(h.rowText(24, 66, static_cast<int>(first.size()) - 66), first.substr(66));
     for (int col = 50; col < 66; ++col) EXPECT_EQ(h.attribute(col, 24), 4);
     for (int col = 66; col < static_cast<int>(first.size()); ++col) EXPECT_EQ(h.attribute(col, 24), 2);
-}
-
-TEST(MainLoopLegendKey, ALeftPressOnALegendLineBecomesItsKey) {
-    const KeyCode keysByRow[6] = {KeyF3, KeyF4, KeyF5, KeyF6, KeyF7, KeyF8};
-    for (int16_t row = 13; row <= 18; ++row) {
-        for (int16_t col : {22, 23, 30, 36, 37}) {
-            state.mouseCol = col;
-            state.mouseRow = row;
-            EXPECT_EQ(legendKey(KeyLeftPress), keysByRow[row - 13]) << col << ", " << row;
-        }
-    }
-}
-
-TEST(MainLoopLegendKey, EverythingElseIsReturnedUnchanged) {
-    struct Point {
-        int16_t col, row;
-    };
-    for (Point p : {Point{21, 15}, Point{38, 15}, Point{30, 12}, Point{30, 19}, Point{-1, -1}, Point{0, 0}}) {
-        state.mouseCol = p.col;
-        state.mouseRow = p.row;
-        EXPECT_EQ(legendKey(KeyLeftPress), KeyLeftPress) << p.col << ", " << p.row;
-    }
-    state.mouseCol = 30;
-    state.mouseRow = 15;
-    const KeyCode others[] = {KeyRightPress, KeyLeftRelease, KeyRightRelease, 0xFFF3,
-                              KeyEnter,      KeyF5,          0x1E61};
-    for (KeyCode other : others) {
-        EXPECT_EQ(legendKey(other), other) << std::hex << other;
-    }
 }
 
 TEST_F(MainLoopTest, ClicksOnTheLegendActAsItsKeys) {

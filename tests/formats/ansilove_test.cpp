@@ -8,7 +8,7 @@
 #include "formats/formats.h"
 #include "formats/png.h"
 #include "formats_support.h"
-#include "hosts/vgafont.h"
+#include "text/vgafont.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         if (system("command -v ansilove >/dev/null 2>&1") != 0) GTEST_SKIP() << "ansilove is not installed";
         std::string error;
-        ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(8), &font_, &error)) << error;
+        ASSERT_TRUE(text::loadVgaFont(text::vgaFontPath(8), &font_, &error)) << error;
     }
     // ansilove's picture of a file `columns` cells wide, against ours of the page, cell by cell.
     void expectSameCells(const Page& page, const std::string& name, const Bytes& file,

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "formats_support.h"
-#include "hosts/vgafont.h"
+#include "text/vgafont.h"
 
 namespace {
 
@@ -104,9 +104,7 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
         {{"import", "art.bin", "missing"},
          "tpedit: missing.NFO: no such title file (--create makes a new one)\n",
          1},
-        {{"import", "art.bin", "demo", "--create"},
-         "tpedit: demo.NFO: exists already; --create makes only new files\n",
-         1},
+        {{"import", "art.bin", "demo", "--create"}, "tpedit: demo.NFO: exists already; not replaced\n", 1},
         {{"export", "art.bin", "art.bin"}, "tpedit: art.bin: is an input; not overwritten\n", 1},
         {{"export", "nothing", "out.bin"}, "tpedit: nothing: no such file\n", 1},
         {{"export", "DEMO", "out.bin", "--title", std::string(36, 't')},
@@ -116,6 +114,20 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
          "tpedit export: out.gif: the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt) "
          "(try tpedit export --help)\n",
          2},
+        {{"export", "DEMO", "out.ans", "--dots", "8"},
+         "tpedit export: --dots does not apply to out.ans: it sets a PNG's cell width (try tpedit export "
+         "--help)\n",
+         2},
+        {{"export", "DEMO", "out.png", "--layout", "screen"},
+         "tpedit export: --layout does not apply to out.png: it sets an ANSI file's lines (try tpedit export "
+         "--help)\n",
+         2},
+        {{"export", "DEMO", "--to", "txt", "--no-sauce"},
+         "tpedit export: --no-sauce does not apply to DEMO.txt: it sets whether a BIN file has a SAUCE "
+         "record "
+         "(try tpedit export --help)\n",
+         2},
+        {{"cat", "DEMO", "-x"}, "tpedit cat: unknown option -x (try tpedit cat --help)\n", 2},
         {{"export", "DEMO", "nofolder/out.bin"},
          "tpedit: nofolder/out.bin: cannot create a file beside it: No such file or directory\n",
          1},
@@ -154,6 +166,17 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
     Result small = run({"import", "small.ans", "DEMO"});
     ASSERT_EQ(small.status, 0) << small.err;
     EXPECT_EQ(small.out, "small.ans -> DEMO.NFO: ANSI 80 x 1 (width from the ANSI default), page from 0,0\n");
+}
+
+TEST_F(Commands, EachCommandHasItsHelp) {
+    for (const char* command : {"cat", "export", "import", "info"}) {
+        for (const char* help : {"-h", "--help"}) {
+            SCOPED_TRACE(std::string(command) + " " + help);
+            Result shown = run({command, help});
+            EXPECT_EQ(shown.status, 0) << shown.err;
+            EXPECT_EQ(shown.out.substr(0, 17), "usage: tpedit cat");
+        }
+    }
 }
 
 TEST_F(Commands, CreateMakesANewPageFileAndATitleFileImportsAsArt) {
@@ -263,7 +286,7 @@ TEST_F(Commands, ImportSaysWhatItGuessedAndWhatTheFontRedraws) {
 
     pc::VgaFont vga;
     std::string error;
-    ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(8), &vga, &error)) << error;
+    ASSERT_TRUE(text::loadVgaFont(text::vgaFontPath(8), &vga, &error)) << error;
     Bytes font;
     for (const auto& glyph : vga.rows) font.insert(font.end(), glyph, glyph + 16);
     font['A' * 16 + 5] ^= 0x81;  // a redrawn A

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
 #include "input/input.h"
 #include "pc/pc.h"
 #include "support/host_fixture.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "support/expected_picture.h"
-#include "hosts/vgafont.h"
 #include "pc/display.h"
+#include "support/expected_picture.h"
+#include "text/vgafont.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(9), &font, &error)) << error;
+        ASSERT_TRUE(text::loadVgaFont(text::vgaFontPath(9), &font, &error)) << error;
         for (uint16_t& cell : frame.cells) cell = 0x0720;
         frame.cursorColumn = 79;
         frame.cursorRow = 24;

@@ -22,17 +22,16 @@ namespace fs = std::filesystem;
 class DosFilesTest : public ::testing::Test {
 protected:
     fs::path folder;
+    pc::DosFiles files;
 
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "tpedit-dos-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
-        pc::setDosDirectory(folder.string());
-        pc::clearDosFaults();
+        files.setDirectory(folder.string());
     }
     void TearDown() override {
-        EXPECT_EQ(pc::openDosHandles(), 0) << "a handle was left open";
-        pc::setDosDirectory("");
+        EXPECT_EQ(files.openHandles(), 0) << "a handle was left open";
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
@@ -46,11 +45,11 @@ protected:
     }
     // The first bytes of what a DOS name opens for reading, or "(none)".
     std::string readThrough(const char* name) {
-        int16_t handle = dosOpen(name, DosRead);
+        int16_t handle = files.open(name, DosRead);
         if (handle < 0) return "(none)";
         char buffer[64];
-        int16_t n = dosRead(handle, buffer, sizeof buffer);
-        EXPECT_TRUE(dosClose(handle));
+        int16_t n = files.read(handle, buffer, sizeof buffer);
+        EXPECT_TRUE(files.close(handle));
         return n < 0 ? "(read failed)" : std::string(buffer, static_cast<size_t>(n));
     }
 };
@@ -88,32 +87,32 @@ TEST_F(DosFilesTest, NamesMatchWithoutRegardToCaseComponentByComponent) {
 
 TEST_F(DosFilesTest, AWriteOnlyOpenNeverTruncatesAndCannotRead) {
     write("title.nfo", "0123456789");
-    int16_t handle = dosOpen("TITLE.NFO", DosWrite);
+    int16_t handle = files.open("TITLE.NFO", DosWrite);
     ASSERT_GE(handle, 0);
     char buffer[4];
-    EXPECT_EQ(dosRead(handle, buffer, sizeof buffer), -1);
+    EXPECT_EQ(files.read(handle, buffer, sizeof buffer), -1);
     EXPECT_EQ(read("title.nfo"), "0123456789");
-    EXPECT_EQ(dosWrite(handle, "ab\r\n", 4), 4);  // binary: no line-end translation
-    EXPECT_TRUE(dosClose(handle));
+    EXPECT_EQ(files.write(handle, "ab\r\n", 4), 4);  // binary: no line-end translation
+    EXPECT_TRUE(files.close(handle));
     EXPECT_EQ(read("title.nfo"), "ab\r\n456789");
 }
 
 TEST_F(DosFilesTest, AReadOnlyOpenCannotWrite) {
     write("title.nfo", "0123456789");
-    int16_t handle = dosOpen("title.nfo", DosRead);
+    int16_t handle = files.open("title.nfo", DosRead);
     ASSERT_GE(handle, 0);
-    EXPECT_EQ(dosWrite(handle, "xx", 2), -1);
+    EXPECT_EQ(files.write(handle, "xx", 2), -1);
     char buffer[16];
-    EXPECT_EQ(dosRead(handle, buffer, sizeof buffer), 10);
-    EXPECT_EQ(dosRead(handle, buffer, sizeof buffer), 0);
-    EXPECT_TRUE(dosClose(handle));
+    EXPECT_EQ(files.read(handle, buffer, sizeof buffer), 10);
+    EXPECT_EQ(files.read(handle, buffer, sizeof buffer), 0);
+    EXPECT_TRUE(files.close(handle));
     EXPECT_EQ(read("title.nfo"), "0123456789");
 }
 
 TEST_F(DosFilesTest, NothingIsEverCreated) {
     for (DosOpenMode mode : {DosRead, DosWrite}) {
-        EXPECT_EQ(dosOpen("new.nfo", mode), -1);
-        EXPECT_EQ(dosOpen("NEW.NFO", mode), -1);
+        EXPECT_EQ(files.open("new.nfo", mode), -1);
+        EXPECT_EQ(files.open("NEW.NFO", mode), -1);
     }
     EXPECT_TRUE(fs::is_empty(folder));
 }
@@ -124,57 +123,75 @@ TEST_F(DosFilesTest, OnlyRegularFilesOpen) {
     fs::create_symlink(folder / "sub" / "page.nfo", folder / "link.nfo");
     for (DosOpenMode mode : {DosRead, DosWrite}) {
         SCOPED_TRACE(mode == DosRead ? "read-only" : "write-only");
-        EXPECT_EQ(dosOpen("sub", mode), -1);
-        EXPECT_EQ(dosOpen("SUB", mode), -1);
-        EXPECT_EQ(dosOpen("pipe.nfo", mode), -1);  // and it does not hang waiting for a peer
-        EXPECT_EQ(dosOpen("/dev/null", mode), -1);
-        int16_t handle = dosOpen("LINK.NFO", mode);  // a link to a regular file is one
+        EXPECT_EQ(files.open("sub", mode), -1);
+        EXPECT_EQ(files.open("SUB", mode), -1);
+        EXPECT_EQ(files.open("pipe.nfo", mode), -1);  // and it does not hang waiting for a peer
+        EXPECT_EQ(files.open("/dev/null", mode), -1);
+        int16_t handle = files.open("LINK.NFO", mode);  // a link to a regular file is one
         EXPECT_GE(handle, 0);
-        if (handle >= 0) dosClose(handle);
+        if (handle >= 0) files.close(handle);
     }
 }
 
 TEST_F(DosFilesTest, SeekingAndHandles) {
     write("title.nfo", "0123456789");
-    int16_t handle = dosOpen("title.nfo", DosRead);
+    int16_t handle = files.open("title.nfo", DosRead);
     ASSERT_GE(handle, 5);  // 0-4 are DOS's own devices
-    EXPECT_EQ(dosSeek(handle, 0, DosSeekEnd), 10);
-    EXPECT_EQ(dosSeek(handle, 4, DosSeekSet), 4);
+    EXPECT_EQ(files.seek(handle, 0, DosSeekEnd), 10);
+    EXPECT_EQ(files.seek(handle, 4, DosSeekSet), 4);
     char buffer[3];
-    EXPECT_EQ(dosRead(handle, buffer, 3), 3);
+    EXPECT_EQ(files.read(handle, buffer, 3), 3);
     EXPECT_EQ(std::string(buffer, 3), "456");
-    EXPECT_TRUE(dosClose(handle));
-    EXPECT_FALSE(dosClose(handle));
-    EXPECT_EQ(dosRead(handle, buffer, 3), -1);
-    EXPECT_EQ(dosRead(2, buffer, 3), -1);
-    EXPECT_EQ(dosSeek(handle, 0, DosSeekSet), -1);
+    EXPECT_TRUE(files.close(handle));
+    EXPECT_FALSE(files.close(handle));
+    EXPECT_EQ(files.read(handle, buffer, 3), -1);
+    EXPECT_EQ(files.read(2, buffer, 3), -1);
+    EXPECT_EQ(files.seek(handle, 0, DosSeekSet), -1);
 }
 
 TEST_F(DosFilesTest, HandlesRunOutAndComeBack) {
     write("title.nfo", "x");
     std::vector<int16_t> handles;
-    for (int16_t h; (h = dosOpen("title.nfo", DosRead)) >= 0 && handles.size() < 100;) handles.push_back(h);
+    for (int16_t h; (h = files.open("title.nfo", DosRead)) >= 0 && handles.size() < 100;)
+        handles.push_back(h);
     EXPECT_EQ(handles.size(), 8u);
-    EXPECT_EQ(pc::openDosHandles(), 8);
+    EXPECT_EQ(files.openHandles(), 8);
     ASSERT_FALSE(handles.empty());
-    EXPECT_TRUE(dosClose(handles.back()));
-    handles.back() = dosOpen("title.nfo", DosRead);
+    EXPECT_TRUE(files.close(handles.back()));
+    handles.back() = files.open("title.nfo", DosRead);
     EXPECT_GE(handles.back(), 0);
-    for (int16_t h : handles) dosClose(h);
+    for (int16_t h : handles) files.close(h);
 }
 
 TEST_F(DosFilesTest, InjectedFaultsFailTheCallTheyAreDueFor) {
     write("title.nfo", "0123456789");
-    pc::injectDosFault({pc::DosCall::Open, 1});
-    int16_t first = dosOpen("title.nfo", DosRead);
+    files.injectFault({pc::DosCall::Open, 1});
+    int16_t first = files.open("title.nfo", DosRead);
     EXPECT_GE(first, 0);
-    EXPECT_EQ(dosOpen("title.nfo", DosRead), -1);
-    pc::injectDosFault({pc::DosCall::Read, 0, 4});
+    EXPECT_EQ(files.open("title.nfo", DosRead), -1);
+    files.injectFault({pc::DosCall::Read, 0, 4});
     char buffer[10];
-    EXPECT_EQ(dosRead(first, buffer, 10), 6);
-    pc::injectDosFault({pc::DosCall::Close});
-    EXPECT_FALSE(dosClose(first));
-    EXPECT_EQ(pc::openDosHandles(), 0);  // a failed close still frees the handle
+    EXPECT_EQ(files.read(first, buffer, 10), 6);
+    files.injectFault({pc::DosCall::Close});
+    EXPECT_FALSE(files.close(first));
+    EXPECT_EQ(files.openHandles(), 0);  // a failed close still frees the handle
+}
+
+// A machine's handles are its own: those a run leaves open go with it, not into the next run.
+TEST_F(DosFilesTest, HandlesLeftOpenAreClosedWithTheirFiles) {
+    write("title.nfo", "x");
+    auto descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    auto before = descriptors();
+    {
+        pc::DosFiles other;
+        other.setDirectory(folder.string());
+        ASSERT_GE(other.open("title.nfo", DosRead), 0);
+        ASSERT_GE(other.open("TITLE.NFO", DosWrite), 0);
+        EXPECT_EQ(descriptors(), before + 2);
+    }
+    EXPECT_EQ(descriptors(), before);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
 #include "input/input.h"
 #include "pc/pc.h"
 #include "screen/screen.h"

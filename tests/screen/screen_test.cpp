@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "editor/editor.h"
 #include "input/input.h"
 #include "pc/pc.h"
 #include "support/host_fixture.h"
@@ -206,27 +205,6 @@ TEST_F(ScreenTest, TheCursorTakesTheLowBytesAndReadsBackZeroExtended) {
         EXPECT_EQ(row, c.readRow) << c.column << ", " << c.row;
     }
     expectOnly({});
-}
-
-TEST_F(ScreenTest, StepCursorMovesForTheFourArrowsOnly) {
-    struct Case {
-        KeyCode key;
-        int column, row;
-    };
-    const Case cases[] = {
-        {KeyLeft, 9, 5},  {KeyRight, 11, 5},   {KeyUp, 10, 4},       {KeyDown, 10, 6},  {KeyEnter, 10, 5},
-        {KeyHome, 10, 5}, {KeyPadLeft, 10, 5}, {KeyPadRight, 10, 5}, {KeyPadUp, 10, 5}, {KeyPadDown, 10, 5},
-        {0x0048, 10, 5},  {KeyLeftPress, 10, 5},  {KeyCtrlLeft, 10, 5},
-    };
-    for (const Case& c : cases) {
-        setCursor(10, 5);
-        stepCursor(c.key);
-        EXPECT_EQ(host().cursorColumn(), c.column) << std::hex << c.key;
-        EXPECT_EQ(host().cursorRow(), c.row) << std::hex << c.key;
-    }
-    setCursor(0, 0);
-    stepCursor(KeyLeft);  // eight bits, no limits: the caller checks the edge
-    EXPECT_EQ(host().cursorColumn(), 255);
 }
 
 TEST_F(ScreenTest, VideoModeWithAndWithoutAnAddress) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
+#include "panes/panes.h"
 #include "hosts/scripted/scripted_host.h"
 #include "input/input.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/vgafont.h"
 #include "pc/host.h"
+#include "text/vgafont.h"
 
 namespace windowtest {
 

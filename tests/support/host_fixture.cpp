@@ -4,7 +4,6 @@
 
 #include <iostream>
 
-#include "editor/editor.h"
 
 namespace testing_support {
 

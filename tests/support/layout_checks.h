@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
 #include "hosts/scripted/scripted_host.h"
 
 namespace testing_support {

@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "editor/editor.h"
+#include "core/state.h"  // the tests look at the editor's state
+#include "editor/run.h"
+#include "hosts/editorentry.h"
 #include "hosts/window/window_host.h"
 #include "pc/machine.h"
 
@@ -38,9 +40,8 @@ private:
 inline int runOnDemo(window::WindowHost& host) {
     resetEditorState();
     pc::Machine machine(host);
-    const char* argv[] = {"tpedit", "DEMO"};
     try {
-        return runEditor(2, argv);
+        return hosts::runEditorWith({"DEMO"});
     } catch (const window::ProgramEnded& ended) {
         return ended.status;
     }

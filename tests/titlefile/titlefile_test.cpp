@@ -89,7 +89,7 @@ protected:
             << "row 24 restored, then the status";
         EXPECT_EQ(h.cursorColumn(), 20) << "a failed save leaves the cursor after the question";
         EXPECT_EQ(h.cursorRow(), 24);
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
         EXPECT_FALSE(h.ended());
         if (!before.empty()) {
             Bytes after = readFile(file);
@@ -143,7 +143,7 @@ TEST_F(TitleFileTest, TypedNamesFindTheirFiles) {
             EXPECT_EQ(state.fileName[0], '\0');
             EXPECT_EQ(h.cell(43, 3), 0x0720);
         }
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(TitleFileTest, FileLengths) {
             EXPECT_EQ(editArea(h), Cells(PageImageSize / 2, 0x0720)) << "edit area unchanged";
         }
         EXPECT_EQ(readFile("title.nfo"), file) << "a load writes nothing";
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(TitleFileTest, ASaveRewritesOnlyTheFirst1224BytesAndKeepsTheLength) {
         EXPECT_EQ(state.modifiedCount, 0);
         EXPECT_EQ(rowCells(h, 24), statusRow("title", 1, 1, false));
         EXPECT_TRUE(log().messages().empty());
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
     }
 }
 
@@ -372,7 +372,7 @@ TEST_F(TitleFileTest, OnlyRegularFilesOpen) {
         type(std::string(name) + "\r");
         EXPECT_EQ(log().messages(), std::vector<std::string>{"Error: File not found"});
         EXPECT_EQ(rowCells(h, 24), namePrompt);
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
     }
     type("good\r");
     EXPECT_EQ(h.cell(43, 3), 0x1E67);
@@ -461,7 +461,7 @@ TEST_F(TitleFileTest, SaveFailuresLeaveTheFileAsItWas) {
         Bytes file = makePage('t', 0x1E, 500);
         startWatched(file);
         editCell(host(), 43, 3, 0x4F41);
-        pc::injectDosFault(c.fault);
+        host().machine().dosFiles().injectFault(c.fault);
         expectFailedSave(c.message, "title.nfo", c.bytesKept ? file : Bytes{});
         Bytes after = readFile("title.nfo");
         ASSERT_EQ(after.size(), file.size());
@@ -617,7 +617,7 @@ protected:
         EXPECT_FALSE(host().ended());
         EXPECT_NE(state.modifiedCount, 0);
         EXPECT_EQ(row(24, 50, 8), "modified");
-        EXPECT_EQ(pc::openDosHandles(), 0);
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
     }
 
     // After a failure the same save, without the fault, writes the page and nothing else.
@@ -656,17 +656,16 @@ class TitleFileLoadFaultTest : public TitleFileFaultTest, public ::testing::With
 TEST_P(TitleFileLoadFaultTest, ShowsItsMessageAndAsksAgain) {
     Bytes original = makePage('o', 0x1E, Tail);
     writeFile("title.nfo", original);
-    pc::clearDosFaults();
     auto& h = start({});
     recordMessages();
-    pc::injectDosFault(GetParam().fault);
+    host().machine().dosFiles().injectFault(GetParam().fault);
     type("title\r");
     EXPECT_EQ(messages_, std::vector<std::string>{GetParam().message});
     expectErrorBeeps();
     EXPECT_EQ(row(24, 0, 20), namePrompt);
     EXPECT_EQ(state.fileName[0], '\0');
     EXPECT_EQ(cell(43, 3), 0x0720) << "the edit area took part of a failed load";
-    EXPECT_EQ(pc::openDosHandles(), 0);
+    EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
     type("title\r");
     EXPECT_EQ(cell(43, 3), 0x1E6F);
     EXPECT_EQ(row(24, 0, 10), "File:title");
@@ -685,18 +684,18 @@ INSTANTIATE_TEST_SUITE_P(EveryLoadFailure, TitleFileLoadFaultTest,
 TEST_F(TitleFileFaultTest, ACloseThatFailsAfterAWholeReadStillLoads) {
     writeFile("title.nfo", makePage('o', 0x1E, Tail));
     start({});
-    pc::injectDosFault({DosCall::Close});
+    host().machine().dosFiles().injectFault({DosCall::Close});
     type("title\r");
     EXPECT_EQ(cell(43, 3), 0x1E6F);
     EXPECT_EQ(row(24, 0, 10), "File:title");
-    EXPECT_EQ(pc::openDosHandles(), 0);
+    EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
 }
 
 TEST_F(TitleFileFaultTest, AFailedReloadLeavesThePageOnScreen) {
     writeFile("other.nfo", makePage('x', 0x4F));
     startOn(makePage('o', 0x1E, Tail));
     recordMessages();
-    pc::injectDosFault({DosCall::Read, 0, 100});
+    host().machine().dosFiles().injectFault({DosCall::Read, 0, 100});
     keys({KeyF7});
     type("other\r");
     EXPECT_EQ(messages_, std::vector<std::string>{badLength});
@@ -712,7 +711,7 @@ class TitleFileSaveFaultTest : public TitleFileFaultTest, public ::testing::With
 
 TEST_P(TitleFileSaveFaultTest, KeepsTheFileAndTheEditorGoesOn) {
     Bytes original = startEdited();
-    pc::injectDosFault(GetParam().fault);
+    host().machine().dosFiles().injectFault(GetParam().fault);
     keys({KeyF8});
     type("y");
     expectFailedSave(original, "title.nfo", GetParam().message);
@@ -721,7 +720,7 @@ TEST_P(TitleFileSaveFaultTest, KeepsTheFileAndTheEditorGoesOn) {
 
 TEST_P(TitleFileSaveFaultTest, CancelsTheExitUntilASaveWorks) {
     Bytes original = startEdited();
-    pc::injectDosFault(GetParam().fault);
+    host().machine().dosFiles().injectFault(GetParam().fault);
     keys({KeyEsc});
     type("y");
     expectFailedSave(original, "title.nfo", GetParam().message);
@@ -765,7 +764,7 @@ TEST_F(TitleFileFaultTest, MadeReadOnlyBeforeTheSave) {
     } else {
         RecordProperty("read-only by", "the DOS fault seam");
         chmod(file.c_str(), 0444);
-        pc::injectDosFault({DosCall::Open});
+        host().machine().dosFiles().injectFault({DosCall::Open});
     }
     saveRefusedWith(notFound);
     if (immutable) std::system(("chattr -i '" + file + "'").c_str());

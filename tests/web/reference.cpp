@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "hosts/scripted/scripted_host.h"
-#include "hosts/vgafont.h"
 #include "pc/display.h"
 #include "pc/keyboard.h"
+#include "text/vgafont.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     }
     pc::VgaFont font;
     std::string error;
-    if (!hosts::loadVgaFont(hosts::vgaFontPath(Dots), &font, &error)) {
+    if (!text::loadVgaFont(text::vgaFontPath(Dots), &font, &error)) {
         fprintf(stderr, "web_reference: %s\n", error.c_str());
         return 1;
     }

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "editor/editor.h"
-#include "hosts/cp437.h"
-#include "pc/dosfiles.h"
+#include "editor/run.h"
+#include "hosts/editorentry.h"
 #include "pc/keyboard.h"
+#include "text/cp437.h"
 
 namespace scripted {
 
@@ -21,8 +21,7 @@ struct EditorStopped {};
 
 ScriptedHost::ScriptedHost(Options options) : options_(std::move(options)) {
     machine_ = std::make_unique<pc::Machine>(*this, options_.bootTicks);
-    pc::setDosDirectory(options_.directory);
-    pc::clearDosFaults();
+    machine_->dosFiles().setDirectory(options_.directory);
 }
 
 ScriptedHost::~ScriptedHost() {
@@ -37,17 +36,11 @@ ScriptedHost::~ScriptedHost() {
     }
     // Silenced here, while tones_ is still there to record it, not by the machine's destructor.
     machine_->portOut(0x61, static_cast<uint8_t>(machine_->portIn(0x61) & ~3));
-    pc::clearDosFaults();
-    pc::setDosDirectory("");
 }
 
 void ScriptedHost::start(const std::vector<std::string>& arguments) {
     resetEditorState();
-    startFunction([arguments] {
-        std::vector<const char*> argv{"tpedit"};
-        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-        runEditor(static_cast<int>(argv.size()), argv.data());
-    });
+    startFunction([arguments] { hosts::runEditorWith(arguments); });
 }
 
 void ScriptedHost::startFunction(std::function<void()> body) {
@@ -149,7 +142,8 @@ void ScriptedHost::setFlags(uint8_t mask, uint8_t value) { queueFlags(mask, valu
 void ScriptedHost::toggleLock(uint8_t flag) { queue(pc::InputEvent::toggle(flag)); }
 
 void ScriptedHost::moveTo(int column, int row) {
-    queue(pc::InputEvent::pointer(static_cast<int16_t>(column * 8), static_cast<int16_t>(row * 8), 0, 0));
+    queue(pc::InputEvent::pointer(static_cast<int16_t>(column * pc::UnitsPerCell),
+                                  static_cast<int16_t>(row * pc::UnitsPerCell), 0, 0));
 }
 
 void ScriptedHost::moveBy(int dxMickeys, int dyMickeys) {
@@ -168,8 +162,8 @@ pc::InputEvent ScriptedHost::resolve(const Action& action) {
     if (action.relative) {
         int down = verticalMickeys_ + event.dy;
         verticalMickeys_ = down % 2;
-        event.x = static_cast<int16_t>(std::clamp(x + event.dx, 0, 639));
-        event.y = static_cast<int16_t>(std::clamp(y + down / 2, 0, 199));
+        event.x = static_cast<int16_t>(std::clamp(x + event.dx, 0, pc::VirtualWidth - 1));
+        event.y = static_cast<int16_t>(std::clamp(y + down / 2, 0, pc::VirtualHeight - 1));
     } else {
         event.dx = static_cast<int16_t>(event.x - x);
         event.dy = static_cast<int16_t>(2 * (event.y - y));
@@ -194,7 +188,7 @@ void ScriptedHost::pass(uint64_t micros) {
 std::string ScriptedHost::rowText(int row, int column, int width) const {
     std::string out;
     for (int c = column; c < column + width && c < pc::ScreenColumns; ++c) {
-        hosts::appendUtf8(out, hosts::cp437ToUnicode(glyph(c, row)));
+        text::appendUtf8(out, text::cp437ToUnicode(glyph(c, row)));
     }
     return out;
 }

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/cp437.h"
 #include "pc/host.h"
 #include "pc/machine.h"
+#include "text/cp437.h"
 
 namespace scripted {
 
@@ -96,7 +96,7 @@ public:
     }
     void tone(uint32_t hertz) override;
     void copyGlyphs(const uint8_t* glyphs, int columns, int rows) override {
-        clipboard_ = hosts::glyphsToText(glyphs, columns, rows);
+        clipboard_ = text::glyphsToText(glyphs, columns, rows);
     }
     // What the editor last copied for the system clipboard.
     const std::string& clipboard() const { return clipboard_; }

@@ -288,22 +288,23 @@ void Decoder::mouse(const CsiParams& p, bool release, pc::InputQueue& out) {
     if (cellWidth_ > 0 && ((pixelsWide_ > 0 && x > pixelsWide_) || (pixelsHigh_ > 0 && y > pixelsHigh_))) {
         setPixelMouse(0, 0);
     }
-    int vx, vy;  // virtual screen units, 8 a cell
+    constexpr int unit = pc::UnitsPerCell;
+    int vx, vy;  // virtual screen units
     if (cellWidth_ > 0 && cellHeight_ > 0) {
-        vx = x * 8 / cellWidth_ - originColumn_ * 8;
-        vy = y * 8 / cellHeight_ - originRow_ * 8;
+        vx = x * unit / cellWidth_ - originColumn_ * unit;
+        vy = y * unit / cellHeight_ - originRow_ * unit;
     } else {
-        vx = (x - 1 - originColumn_) * 8;
-        vy = (y - 1 - originRow_) * 8;
+        vx = (x - 1 - originColumn_) * unit;
+        vy = (y - 1 - originRow_) * unit;
     }
-    if (rowLeftOut_ >= 0 && vy >= rowLeftOut_ * 8) vy += 8;
-    vx = std::clamp(vx, 0, pc::ScreenColumns * 8 - 1);
-    vy = std::clamp(vy, 0, pc::ScreenRows * 8 - 1);
+    if (rowLeftOut_ >= 0 && vy >= rowLeftOut_ * unit) vy += unit;
+    vx = std::clamp(vx, 0, pc::VirtualWidth - 1);
+    vy = std::clamp(vy, 0, pc::VirtualHeight - 1);
     if (vx != lastX_ || vy != lastY_) {
         // Motion in mickeys: a terminal reports whole cells where a mouse sends small readings,
         // so a cell across is one drag step's worth (10) and a row down one step's (5).
-        auto mickeysX = [](int units) { return units * 10 / 8; };
-        auto mickeysY = [](int units) { return units * 5 / 8; };
+        auto mickeysX = [](int units) { return units * 10 / unit; };
+        auto mickeysY = [](int units) { return units * 5 / unit; };
         int dx = lastX_ < 0 ? 0 : mickeysX(vx) - mickeysX(lastX_);
         int dy = lastY_ < 0 ? 0 : mickeysY(vy) - mickeysY(lastY_);
         out.push_back(InputEvent::pointer(static_cast<int16_t>(vx), static_cast<int16_t>(vy),

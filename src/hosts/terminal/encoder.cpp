@@ -3,68 +3,12 @@
 #include "hosts/terminal/encoder.h"
 
 #include <stdio.h>
-#include <string.h>
 
-#include "hosts/cp437.h"
 #include "pc/display.h"
+#include "text/colour.h"
+#include "text/cp437.h"
 
 namespace term {
-
-namespace {
-
-using pc::Rgb;
-
-constexpr uint8_t ansiOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int distance(Rgb a, Rgb b) {
-    int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-    return dr * dr + dg * dg + db * db;
-}
-
-// The nearest of the 240 fixed colours; 0-15 are left out because themes redefine them.
-uint8_t nearest256(Rgb colour) {
-    int best = 16, bestDistance = 1 << 30;
-    for (int index = 16; index < 256; ++index) {
-        int d = distance(colour, xterm256Colour(index));
-        if (d < bestDistance) {
-            best = index;
-            bestDistance = d;
-        }
-    }
-    return static_cast<uint8_t>(best);
-}
-
-}  // namespace
-
-Rgb xterm256Colour(int index) {
-    static constexpr uint8_t levels[6] = {0, 95, 135, 175, 215, 255};
-    if (index >= 232) {
-        uint8_t grey = static_cast<uint8_t>(8 + 10 * (index - 232));
-        return {grey, grey, grey};
-    }
-    int cube = index - 16;
-    return {levels[cube / 36], levels[cube / 6 % 6], levels[cube % 6]};
-}
-
-int ansiColourDigit(int vgaIndex) { return ansiOrder[vgaIndex & 7]; }
-
-std::string sgrColour(ColourDepth depth, int index, bool background) {
-    char text[32];
-    switch (depth) {
-        case ColourDepth::TrueColour: {
-            Rgb c = pc::vgaPalette[index & 15];
-            snprintf(text, sizeof text, "%d;2;%d;%d;%d", background ? 48 : 38, c.r, c.g, c.b);
-            break;
-        }
-        case ColourDepth::Palette256:
-            snprintf(text, sizeof text, "%d;5;%d", background ? 48 : 38, nearest256(pc::vgaPalette[index & 15]));
-            break;
-        case ColourDepth::Ansi16:
-            snprintf(text, sizeof text, "%d", (background ? 40 : 30) + (index >= 8 ? 60 : 0) + ansiOrder[index & 7]);
-            break;
-    }
-    return text;
-}
 
 std::string clipboardSequence(const std::string& text) {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -82,14 +26,6 @@ std::string clipboardSequence(const std::string& text) {
     return out;
 }
 
-ColourDepth colourDepthFrom(const char* colorterm, const char* termName) {
-    if (colorterm && (strcmp(colorterm, "truecolor") == 0 || strcmp(colorterm, "24bit") == 0)) {
-        return ColourDepth::TrueColour;
-    }
-    if (termName && strstr(termName, "256color")) return ColourDepth::Palette256;
-    return ColourDepth::Ansi16;
-}
-
 void Encoder::setOrigin(int column, int row, int rowLeftOut) {
     originColumn_ = column;
     originRow_ = row;
@@ -104,10 +40,10 @@ void Encoder::invalidate() {
     shownCursorColumn_ = shownCursorRow_ = -1;
 }
 
-Encoder::Encoder(ColourDepth depth) {
+Encoder::Encoder(text::ColourDepth depth) {
     for (int index = 0; index < 16; ++index) {
-        foregrounds_[index] = sgrColour(depth, index, false);
-        backgrounds_[index] = sgrColour(depth, index, true);
+        foregrounds_[index] = text::sgrColour(depth, index, false);
+        backgrounds_[index] = text::sgrColour(depth, index, true);
     }
     changes_.reserve(pc::ScreenColumns * pc::ScreenRows);
     invalidate();
@@ -166,7 +102,7 @@ void Encoder::encode(const pc::Frame& frame, bool blinkOn, std::string& out) {
             int row = i / pc::ScreenColumns, column = i % pc::ScreenColumns;
             if (cursorRow_ != row || cursorColumn_ != column) moveTo(column, row, body);
             colours(shown_[i].fg, shown_[i].bg, body);
-            hosts::appendUtf8(body, hosts::cp437ToUnicode(shown_[i].glyph));
+            text::appendUtf8(body, text::cp437ToUnicode(shown_[i].glyph));
             // After the last column the terminal waits to wrap: where it is then is not certain.
             cursorColumn_ = column + 1 < pc::ScreenColumns ? column + 1 : -1;
             i = -1;

@@ -9,20 +9,9 @@
 
 #include "pc/display.h"
 #include "pc/host.h"
+#include "text/colour.h"
 
 namespace term {
-
-enum class ColourDepth : uint8_t { Ansi16, Palette256, TrueColour };
-
-// The depth that the environment promises: COLORTERM, else TERM.
-ColourDepth colourDepthFrom(const char* colorterm, const char* termName);
-
-// A colour of the xterm 256-colour palette's fixed part (16-255).
-pc::Rgb xterm256Colour(int index);
-// ANSI numbers its colours red-first; the PC blue-first: the ANSI digit of a VGA colour 0-7.
-int ansiColourDigit(int vgaIndex);
-// The SGR parameters that select VGA colour `index` at `depth`, as a foreground or background.
-std::string sgrColour(ColourDepth depth, int index, bool background);
 
 // The sequence that asks the terminal to set the system clipboard to `text` (OSC 52); a
 // terminal that does not know it passes it over.
@@ -30,7 +19,7 @@ std::string clipboardSequence(const std::string& text);
 
 class Encoder {
 public:
-    explicit Encoder(ColourDepth depth);
+    explicit Encoder(text::ColourDepth depth);
 
     // Where the screen's top left cell goes in the terminal, 0-based, and the screen row left
     // out (-1: none), whose cells are never sent and below which rows go one terminal row up;

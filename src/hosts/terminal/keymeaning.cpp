@@ -3,8 +3,8 @@
 
 #include <ctype.h>
 
-#include "hosts/cp437.h"
 #include "pc/keyboard.h"
+#include "text/cp437.h"
 
 namespace term {
 
@@ -22,7 +22,7 @@ struct DecodedKey {
 uint16_t textCode(char32_t ch) {
     pc::KeyStroke stroke;
     if (ch < 0x80) return pc::asciiKeyStroke(static_cast<uint8_t>(ch), &stroke) ? stroke.code : 0;
-    int glyph = hosts::unicodeToCp437(ch);
+    int glyph = text::unicodeToCp437(ch);
     return glyph < 0 ? 0 : pc::glyphKeyCode(static_cast<uint8_t>(glyph));
 }
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
-#include "hosts/cp437.h"
+#include "files/durable.h"
+#include "hosts/editorentry.h"
 #include "hosts/frontend.h"
 #include "hosts/recovery.h"
 #include "hosts/terminal/decoder.h"
@@ -25,6 +25,7 @@
 #include "hosts/terminal/keytest.h"
 #include "pc/display.h"
 #include "pc/machine.h"
+#include "text/cp437.h"
 
 namespace hosts {
 
@@ -78,22 +79,10 @@ struct Restore {
 int signalPipe[2] = {-1, -1};
 volatile sig_atomic_t hostRunning = 0;  // the main loop takes the signals in signalPipe
 
-void writeAll(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, data, length);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            return;
-        }
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-}
-
 void restoreTerminal() {
     if (!restore.active) return;
     restore.active = 0;
-    writeAll(STDOUT_FILENO, restore.bytes, restore.length);
+    files::writeAll(STDOUT_FILENO, restore.bytes, restore.length);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &restore.saved);
 }
 
@@ -146,7 +135,7 @@ uint64_t monotonicMicros() {
 
 class TerminalHost : public pc::Host {
 public:
-    explicit TerminalHost(term::ColourDepth depth) : encoder_(depth) {
+    explicit TerminalHost(text::ColourDepth depth) : encoder_(depth) {
         struct timespec wall;
         clock_gettime(CLOCK_REALTIME, &wall);
         // nowMicros() is 0 at the last whole second, so that the clock's seconds tick with the wall's.
@@ -171,7 +160,8 @@ public:
         // Stopping, too, is left to the main loop, between frames: stopped from inside one, the
         // rest of it, or a blink due meanwhile, would land on the shell's screen.
         for (int sig : {SIGWINCH, SIGCONT, SIGTSTP}) noticeSignal(sig);
-        for (int sig : {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, onFatalSignal);
+        for (int sig : {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+            signal(sig, onFatalSignal);
         hostRunning = 1;
         for (int sig : {SIGTERM, SIGHUP}) signal(sig, onEndRequest);
         signal(SIGPIPE, SIG_IGN);
@@ -207,7 +197,7 @@ public:
     }
 
     void copyGlyphs(const uint8_t* glyphs, int columns, int rows) override {
-        send(term::clipboardSequence(hosts::glyphsToText(glyphs, columns, rows)));
+        send(term::clipboardSequence(text::glyphsToText(glyphs, columns, rows)));
     }
 
     void tone(uint32_t hertz) override {
@@ -238,7 +228,7 @@ public:
     }
 
 private:
-    void send(const std::string& bytes) { writeAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
+    void send(const std::string& bytes) { files::writeAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
     // While the notice shows nobody sees the page, so nothing typed or clicked reaches the
     // editor and each key gets the bell. What the keyboard and the mouse are left in still goes
@@ -397,7 +387,7 @@ private:
     [[noreturn]] void endFromOutside(int sig) {
         Recovery recovery = saveUnsavedPage();
         finish();
-        writeAll(STDERR_FILENO, recovery.message.data(), recovery.message.size());
+        files::writeAll(STDERR_FILENO, recovery.message.data(), recovery.message.size());
         if (recovery.failed) _exit(1);
         if (sig != 0) raiseDefault(sig);
         _exit(129);
@@ -468,7 +458,7 @@ int runTerminal(const FrontEndOptions& options) {
         fputs("tpedit: standard input and output must be a terminal (try --window or --help)\n", stderr);
         return 2;
     }
-    TerminalHost host(term::colourDepthFrom(getenv("COLORTERM"), getenv("TERM")));
+    TerminalHost host(text::colourDepthFrom(getenv("COLORTERM"), getenv("TERM")));
     if (!host.start()) {
         fprintf(stderr, "tpedit: cannot set up the terminal: %s\n", strerror(errno));
         return 2;
@@ -479,9 +469,7 @@ int runTerminal(const FrontEndOptions& options) {
         if (options.keys) {
             status = term::runKeyTest(machine, [&host] { return host.protocolName(); });
         } else {
-            std::vector<const char*> argv{"tpedit"};
-            for (const std::string& argument : options.editorArguments) argv.push_back(argument.c_str());
-            status = runEditor(static_cast<int>(argv.size()), argv.data());
+            status = runEditorWith(options.editorArguments);
         }
     }
     host.finish();

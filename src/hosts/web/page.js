@@ -146,6 +146,9 @@
                 tone(hertz);
             },
             tpeditSleep: (milliseconds, forInput, modified) => sleep(self, milliseconds, forInput, modified),
+            tpeditVirtualScreen: (sizes) => {
+                virtualScreen = sizes;
+            },
             tpeditEnded: (status) => ended(self, status),
         });
         if (self !== run) return;
@@ -320,23 +323,26 @@
     });
     addEventListener('blur', () => push({ kind: 5, fields: [] }));
 
-    // The mouse: the cell under the pointer, and mickeys from the movement over the picture,
-    // 8 a cell across and 16 down.
+    // The mouse: where the pointer is on the mouse driver's virtual screen, and mickeys from
+    // the movement over the picture; the editor tells the sizes of both when it starts.
 
+    let virtualScreen = null;
     let last = null;
     let buttons = 0;
     let restX = 0;
     let restY = 0;
 
     function pointer(event) {
+        if (!virtualScreen) return;
+        const { width, height, mickeysAcross, mickeysDown } = virtualScreen;
         const rect = canvas.getBoundingClientRect();
-        const x = Math.min(639, Math.max(0, Math.floor(((event.clientX - rect.left) * 640) / rect.width)));
-        const y = Math.min(199, Math.max(0, Math.floor(((event.clientY - rect.top) * 200) / rect.height)));
+        const x = Math.min(width - 1, Math.max(0, Math.floor(((event.clientX - rect.left) * width) / rect.width)));
+        const y = Math.min(height - 1, Math.max(0, Math.floor(((event.clientY - rect.top) * height) / rect.height)));
         let dx = 0;
         let dy = 0;
         if (last) {
-            restX += (event.clientX - last.clientX) * 640;
-            restY += (event.clientY - last.clientY) * 400;
+            restX += (event.clientX - last.clientX) * mickeysAcross;
+            restY += (event.clientY - last.clientY) * mickeysDown;
             dx = Math.trunc(restX / rect.width);
             dy = Math.trunc(restY / rect.height);
             restX -= dx * rect.width;

@@ -5,7 +5,7 @@ WEBBUILD ?= build-web
 export NODE_PATH := /usr/share/nodejs
 EMXX := em++
 CORE_SOURCES := $(wildcard $(addsuffix /*.cpp,$(file <src/core/folders.txt)))
-WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/timeofday.cpp \
+WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/picture.cpp src/hosts/timeofday.cpp \
   src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp
 CXXFLAGS_WEB := -O2 -std=c++20 -fno-exceptions -fno-rtti -Wall -Wextra -Werror -Isrc
 OBJECTS := $(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(WEB_SOURCES)) $(WEBBUILD)/obj/vgafont_table.o
@@ -22,7 +22,7 @@ $(WEBBUILD)/obj/%.o: src/%.cpp
 	$(EMXX) $(CXXFLAGS_WEB) -MMD -c $< -o $@
 
 # The font table is made here from fonts-pc by a native tool and never committed.
-$(WEBBUILD)/fontgen: src/hosts/web/fontgen.cpp src/hosts/vgafont.cpp src/hosts/cp437.cpp
+$(WEBBUILD)/fontgen: src/hosts/web/fontgen.cpp src/text/vgafont.cpp src/text/cp437.cpp
 	@mkdir -p $(dir $@)
 	g++ -O2 -std=c++20 -Wall -Wextra -Werror -Isrc $^ $$(pkg-config --cflags --libs freetype2) -o $@
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "editor/editor.h"
+#include "editor/run.h"
 #include "hosts/timeofday.h"
 #include "hosts/web/keycodes.h"
 #include "hosts/web/vgafont_table.h"
@@ -41,6 +41,12 @@ EM_JS(void, webPaint,
 
 EM_JS(void, webTone, (uint32_t hertz), { Module.tpeditTone(hertz); });
 
+// The mouse driver's virtual screen, and the mickeys motion across and down the whole picture
+// makes, for the page's pointer events.
+EM_JS(void, webVirtualScreen, (int width, int height, int mickeysAcross, int mickeysDown), {
+    Module.tpeditVirtualScreen({width, height, mickeysAcross, mickeysDown});
+});
+
 // Resolves when the page queues something or after `milliseconds` (negative: no deadline).
 EM_ASYNC_JS(void, webSleep, (double milliseconds, int forInput, int modified),
             { await Module.tpeditSleep(milliseconds, forInput != 0, modified != 0); });
@@ -55,44 +61,36 @@ constexpr int Dots = 9;
 
 }  // namespace
 
-WebHost::WebHost() : startMillis_(emscripten_get_now()), startSecond_(hosts::timeOfDayNow().second) {
-    pixels_.resize(static_cast<size_t>(pc::pixelWidth(Dots)) * pc::PixelHeight);
-    rgba_.resize(pixels_.size() * 4);
+WebHost::WebHost()
+    : startMillis_(emscripten_get_now()), startSecond_(hosts::timeOfDayNow().second), screen_(vgaFont, Dots) {
+    rgba_.resize(static_cast<size_t>(screen_.width()) * screen_.height() * 4);
+    webVirtualScreen(pc::VirtualWidth, pc::VirtualHeight, pc::ScreenColumns * pc::MickeysPerCellAcross,
+                     pc::ScreenRows * pc::MickeysPerCellDown);
 }
 
 uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now() - startMillis_) * 1000); }
 
 void WebHost::draw() {
-    shownAt_ = nowMicros();
-    pc::BlinkPhase phase = pc::blinkPhaseAt(shownAt_);
-    const int width = pc::pixelWidth(Dots);
-    // Only the cells that look different are drawn and only their rows go to the canvas: a
-    // blinking cursor then costs one cell and one row of cells.
-    int topRow = pc::ScreenRows, bottomRow = -1;
-    for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
-        if (painted_ && pc::cellLooksAlike(shownFrame_, shownPhase_, frame_, phase, cell)) continue;
-        int column = cell % pc::ScreenColumns, row = cell / pc::ScreenColumns;
-        pc::renderCell(frame_, vgaFont, Dots, phase, column, row, pixels_.data(), width);
-        topRow = std::min(topRow, row);
-        bottomRow = row;
-    }
-    shownFrame_ = frame_;
-    shownPhase_ = phase;
-    painted_ = true;
-    const int top = topRow * pc::GlyphRows, bottom = (bottomRow + 1) * pc::GlyphRows - 1;
+    const std::vector<int>& drawn = screen_.draw(nowMicros(), false);
+    // Only the rows of cells drawn go to the canvas: a blinking cursor then costs one cell and
+    // one row of cells.
+    const int width = screen_.width();
+    const int top = drawn.empty() ? 0 : drawn.front() / pc::ScreenColumns * pc::GlyphRows;
+    const int bottom = drawn.empty() ? -1 : (drawn.back() / pc::ScreenColumns + 1) * pc::GlyphRows - 1;
+    const uint32_t* pixels = screen_.pixels();
     for (int i = top * width; i < (bottom + 1) * width; ++i) {
         uint8_t* out = &rgba_[static_cast<size_t>(i) * 4];
-        out[0] = static_cast<uint8_t>(pixels_[i] >> 16);
-        out[1] = static_cast<uint8_t>(pixels_[i] >> 8);
-        out[2] = static_cast<uint8_t>(pixels_[i]);
-        out[3] = static_cast<uint8_t>(pixels_[i] >> 24);
+        out[0] = static_cast<uint8_t>(pixels[i] >> 16);
+        out[1] = static_cast<uint8_t>(pixels[i] >> 8);
+        out[2] = static_cast<uint8_t>(pixels[i]);
+        out[3] = static_cast<uint8_t>(pixels[i] >> 24);
     }
-    webPaint(rgba_.data(), width, pc::PixelHeight, top, bottom, phase.blinkOn, phase.cursorOn);
+    pc::BlinkPhase phase = screen_.phase();
+    webPaint(rgba_.data(), width, screen_.height(), top, bottom, phase.blinkOn, phase.cursorOn);
 }
 
 void WebHost::present(const pc::Frame& frame) {
-    frame_ = frame;
-    haveFrame_ = true;
+    screen_.show(frame);
     draw();
 }
 
@@ -114,10 +112,10 @@ void WebHost::takeEvents(pc::InputQueue& input) {
             }
             case KeyUp: keyboard_.keyUp(keyOfCode(code), input); break;
             case PointerMove:
-                input.push_back(pc::InputEvent::pointer(static_cast<int16_t>(std::clamp(fields[0], 0, 639)),
-                                                        static_cast<int16_t>(std::clamp(fields[1], 0, 199)),
-                                                        static_cast<int16_t>(fields[2]),
-                                                        static_cast<int16_t>(fields[3])));
+                input.push_back(pc::InputEvent::pointer(
+                    static_cast<int16_t>(std::clamp(fields[0], 0, pc::VirtualWidth - 1)),
+                    static_cast<int16_t>(std::clamp(fields[1], 0, pc::VirtualHeight - 1)),
+                    static_cast<int16_t>(fields[2]), static_cast<int16_t>(fields[3])));
                 break;
             case ButtonsNow:
                 input.push_back(pc::InputEvent::buttons(static_cast<uint8_t>(fields[0] & 7)));
@@ -133,12 +131,11 @@ void WebHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
         takeEvents(input);
         uint64_t now = nowMicros();
         // Only a blink or cursor phase that shows on screen wakes the page.
-        if (haveFrame_ && now >= pc::nextPictureChange(frame_, shownAt_, true)) draw();
+        if (screen_.due(now)) draw();
         if (now >= deadline || (forInput && !input.empty())) return;
-        uint64_t until =
-            std::min(deadline, haveFrame_ ? pc::nextPictureChange(frame_, now, true) : UINT64_MAX);
+        uint64_t until = std::min(deadline, screen_.nextChange(now));
         double milliseconds = until == UINT64_MAX ? -1 : static_cast<double>(until - now + 999) / 1000;
-        webSleep(milliseconds, forInput, state.modifiedCount != 0);
+        webSleep(milliseconds, forInput, editorModified());
     }
 }
 

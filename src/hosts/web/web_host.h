@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "hosts/pckeyboard.h"
-#include "pc/display.h"
+#include "hosts/picture.h"
 #include "pc/host.h"
 
 namespace web {
@@ -30,15 +30,9 @@ private:
     double startMillis_;
     uint8_t startSecond_;
     hosts::PcKeyboard keyboard_;
-    uint8_t locks_ = 0;             // the lock flags the flag byte holds
-    std::vector<uint32_t> pixels_;  // the picture as the display model draws it
-    std::vector<uint8_t> rgba_;     // the same as the canvas holds it
-    bool painted_ = false;
-    pc::Frame shownFrame_{};  // what the canvas shows, in the phase it shows
-    pc::BlinkPhase shownPhase_;
-    pc::Frame frame_{};
-    bool haveFrame_ = false;
-    uint64_t shownAt_ = 0;
+    uint8_t locks_ = 0;          // the lock flags the flag byte holds
+    hosts::Picture screen_;      // the picture as the display model draws it
+    std::vector<uint8_t> rgba_;  // the same as the canvas holds it
 };
 
 }  // namespace web

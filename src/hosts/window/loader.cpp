@@ -4,14 +4,14 @@
 #include <string>
 
 #include "hosts/frontend.h"
-#include "hosts/modules.h"
+#include "modules/modules.h"
 
 namespace hosts {
 
 int runWindow(const FrontEndOptions& options) {
     using Run = int (*)(const FrontEndOptions*);
     std::string error;
-    Run run = reinterpret_cast<Run>(moduleFunction("tpedit-window.so", "tpeditRunWindow", &error));
+    Run run = reinterpret_cast<Run>(modules::findFunction("tpedit-window.so", "tpeditRunWindow", &error));
     if (run == nullptr) {
         fprintf(stderr, "tpedit: the window host cannot be loaded: %s\n", error.c_str());
         return 2;

@@ -10,18 +10,18 @@
 #include <algorithm>
 #include <climits>
 
-#include "editor/editor.h"
-#include "hosts/cp437.h"
+#include "editor/run.h"
+#include "hosts/editorentry.h"
 #include "hosts/recovery.h"
 #include "hosts/timeofday.h"
-#include "hosts/vgafont.h"
 #include "pc/machine.h"
+#include "text/cp437.h"
+#include "text/vgafont.h"
 
 namespace window {
 
 namespace {
 
-constexpr int VirtualWidth = 640, VirtualHeight = 200;
 constexpr uint16_t EscKey = 0x011B;
 
 // SDL turns SIGINT and SIGTERM into SDL_QUIT; a hang-up of the terminal tpedit was started from
@@ -53,20 +53,19 @@ uint8_t buttonBit(uint8_t sdlButton) {
 WindowHost::WindowHost(WindowOptions options)
     : options_(options),
       start_(std::chrono::steady_clock::now()),
-      startSecond_(hosts::timeOfDayNow().second) {
-    pixels_.resize(static_cast<size_t>(pc::pixelWidth(options_.dots)) * pc::PixelHeight);
-}
+      startSecond_(hosts::timeOfDayNow().second),
+      screen_(font_, options_.dots) {}
 
 WindowHost::~WindowHost() {
     speaker_.reset();
-    if (picture_) SDL_FreeSurface(picture_);
+    if (dots_) SDL_FreeSurface(dots_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
 
 bool WindowHost::open(std::string* error) {
-    if (!hosts::loadVgaFont(hosts::vgaFontPath(options_.dots), &font_, error)) return false;
+    if (!text::loadVgaFont(text::vgaFontPath(options_.dots), &font_, error)) return false;
     if (!haveDisplay(error)) return false;
     // Closing the window asks the editor to end; only signals end it at once.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -81,7 +80,8 @@ bool WindowHost::open(std::string* error) {
     const char* asked = getenv("SDL_VIDEODRIVER");
     if ((!asked || !*asked) && strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0) {
         const char* display = getenv("DISPLAY");
-        *error = std::string("no display to open a window on (cannot reach DISPLAY ") + (display ? display : "") + ")";
+        *error = std::string("no display to open a window on (cannot reach DISPLAY ") +
+                 (display ? display : "") + ")";
         return false;
     }
     hungUp = 0;
@@ -99,13 +99,13 @@ bool WindowHost::open(std::string* error) {
     if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window_ = SDL_CreateWindow("tpedit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
                                height * scale, SDL_WINDOW_RESIZABLE);
-    picture_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width, pc::PixelHeight, 32, width * 4,
-                                                  SDL_PIXELFORMAT_ARGB8888);
-    if (!window_ || !picture_ || !SDL_GetWindowSurface(window_)) {
+    dots_ = SDL_CreateRGBSurfaceWithFormatFrom(screen_.pixels(), width, pc::PixelHeight, 32, width * 4,
+                                               SDL_PIXELFORMAT_ARGB8888);
+    if (!window_ || !dots_ || !SDL_GetWindowSurface(window_)) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetSurfaceBlendMode(picture_, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceBlendMode(dots_, SDL_BLENDMODE_NONE);
     SDL_SetWindowMinimumSize(window_, width / 2, height / 2);
     SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
     SDL_StopTextInput();          // keys are taken by position, not through an input method
@@ -153,32 +153,28 @@ SDL_Rect WindowHost::picture() const {
 void WindowHost::draw(bool counted) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    shownAt_ = nowMicros();
-    pc::BlinkPhase phase = pc::blinkPhaseAt(shownAt_);
     int dots = options_.dots, width = pc::pixelWidth(dots);
     SDL_Rect rect = picture();
     // Cell by cell only where every cell covers whole pixels of the window.
     int scale = rect.w / width;
     bool byCell = !options_.aspect && rect.w == width * scale && rect.h == pc::PixelHeight * scale;
     bool whole = drawWhole_ || !byCell || !SDL_RectEquals(&rect, &shownRect_);
+    const std::vector<int>& drawn = screen_.draw(nowMicros(), whole);
     std::vector<SDL_Rect> changed;
-    for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
-        if (!whole && pc::cellLooksAlike(shownFrame_, shownPhase_, frame_, phase, cell)) continue;
-        int column = cell % pc::ScreenColumns, row = cell / pc::ScreenColumns;
-        pc::renderCell(frame_, font_, dots, phase, column, row, pixels_.data(), width);
-        if (whole) continue;
-        SDL_Rect from{column * dots, row * pc::GlyphRows, dots, pc::GlyphRows};
-        SDL_Rect to{rect.x + from.x * scale, rect.y + from.y * scale, dots * scale, pc::GlyphRows * scale};
-        SDL_BlitScaled(picture_, &from, surface, &to);
-        changed.push_back(to);
-    }
     if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        SDL_BlitScaled(picture_, nullptr, surface, &rect);
+        SDL_BlitScaled(dots_, nullptr, surface, &rect);
         changed.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
+    } else {
+        for (int cell : drawn) {
+            SDL_Rect from{cell % pc::ScreenColumns * dots, cell / pc::ScreenColumns * pc::GlyphRows, dots,
+                          pc::GlyphRows};
+            SDL_Rect to{rect.x + from.x * scale, rect.y + from.y * scale, dots * scale,
+                        pc::GlyphRows * scale};
+            SDL_BlitScaled(dots_, &from, surface, &to);
+            changed.push_back(to);
+        }
     }
-    shownFrame_ = frame_;
-    shownPhase_ = phase;
     shownRect_ = rect;
     drawWhole_ = false;
     if (changed.empty()) return;
@@ -193,21 +189,21 @@ void WindowHost::toggleFullScreen() {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     drawWhole_ = true;
-    if (haveFrame_) draw(true);
+    if (screen_.hasFrame()) draw(true);
 }
 
 // The file's name, and "modified" while there are unsaved changes.
 void WindowHost::showTitle() {
-    std::string title = state.fileName[0] ? std::string(state.fileName) + " - tpedit" : "tpedit";
-    if (state.modifiedCount != 0) title = std::string(state.fileName) + " (modified) - tpedit";
+    std::string name = editorFileName();
+    std::string title = name.empty() ? "tpedit" : name + " - tpedit";
+    if (editorModified()) title = name + " (modified) - tpedit";
     if (title == title_) return;
     title_ = title;
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void WindowHost::present(const pc::Frame& frame) {
-    frame_ = frame;
-    haveFrame_ = true;
+    screen_.show(frame);
     showTitle();
     draw(true);
 }
@@ -226,7 +222,7 @@ std::vector<uint32_t> WindowHost::readPixels(int* width, int* height) {
 }
 
 void WindowHost::copyGlyphs(const uint8_t* glyphs, int columns, int rows) {
-    SDL_SetClipboardText(hosts::glyphsToText(glyphs, columns, rows).c_str());
+    SDL_SetClipboardText(text::glyphsToText(glyphs, columns, rows).c_str());
 }
 
 void WindowHost::tone(uint32_t hertz) {
@@ -237,16 +233,18 @@ void WindowHost::pointerMotion(const SDL_MouseMotionEvent& motion, pc::InputQueu
     double scaleX, scaleY;
     outputScale(&scaleX, &scaleY);
     SDL_Rect rect = picture();
-    int x = static_cast<int>((motion.x * scaleX - rect.x) * VirtualWidth / rect.w);
-    int y = static_cast<int>((motion.y * scaleY - rect.y) * VirtualHeight / rect.h);
-    // 8 mickeys a cell across and 16 down, from the pixels moved on the picture.
-    int restX = mickeyRestX_ + static_cast<int>(motion.xrel * scaleX * pc::ScreenColumns * 8);
-    int restY = mickeyRestY_ + static_cast<int>(motion.yrel * scaleY * pc::ScreenRows * 16);
+    int x = static_cast<int>((motion.x * scaleX - rect.x) * pc::VirtualWidth / rect.w);
+    int y = static_cast<int>((motion.y * scaleY - rect.y) * pc::VirtualHeight / rect.h);
+    // Mickeys from the pixels moved on the picture.
+    int restX =
+        mickeyRestX_ + static_cast<int>(motion.xrel * scaleX * pc::ScreenColumns * pc::MickeysPerCellAcross);
+    int restY =
+        mickeyRestY_ + static_cast<int>(motion.yrel * scaleY * pc::ScreenRows * pc::MickeysPerCellDown);
     int dx = restX / rect.w, dy = restY / rect.h;
     mickeyRestX_ = restX - dx * rect.w;
     mickeyRestY_ = restY - dy * rect.h;
-    input.push_back(pc::InputEvent::pointer(static_cast<int16_t>(std::clamp(x, 0, VirtualWidth - 1)),
-                                            static_cast<int16_t>(std::clamp(y, 0, VirtualHeight - 1)),
+    input.push_back(pc::InputEvent::pointer(static_cast<int16_t>(std::clamp(x, 0, pc::VirtualWidth - 1)),
+                                            static_cast<int16_t>(std::clamp(y, 0, pc::VirtualHeight - 1)),
                                             static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
 }
 
@@ -257,8 +255,8 @@ void WindowHost::pointerMoved(int16_t x, int16_t y) {
     double scaleX, scaleY;
     outputScale(&scaleX, &scaleY);
     SDL_Rect rect = picture();
-    SDL_WarpMouseInWindow(window_, static_cast<int>((rect.x + x * rect.w / VirtualWidth) / scaleX),
-                          static_cast<int>((rect.y + y * rect.h / VirtualHeight) / scaleY));
+    SDL_WarpMouseInWindow(window_, static_cast<int>((rect.x + x * rect.w / pc::VirtualWidth) / scaleX),
+                          static_cast<int>((rect.y + y * rect.h / pc::VirtualHeight) / scaleY));
 }
 
 void WindowHost::handle(const SDL_Event& event, pc::InputQueue& input) {
@@ -289,7 +287,7 @@ void WindowHost::handle(const SDL_Event& event, pc::InputQueue& input) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_EXPOSED:
                     drawWhole_ = true;
-                    if (haveFrame_) draw(true);
+                    if (screen_.hasFrame()) draw(true);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     keys_.syncLocks(static_cast<uint16_t>(SDL_GetModState()), input);
@@ -321,14 +319,13 @@ void WindowHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event, input);
         uint64_t now = nowMicros();
-        uint64_t change = haveFrame_ ? pc::nextPictureChange(frame_, shownAt_, true) : UINT64_MAX;
-        if (now >= change) draw(true);
+        if (screen_.due(now)) draw(true);
         if (now >= deadline || (forInput && !input.empty())) return;
         if (forInput && idleHook_) {
             idleHook_();
             if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) continue;
         }
-        uint64_t until = std::min(deadline, haveFrame_ ? pc::nextPictureChange(frame_, now, true) : UINT64_MAX);
+        uint64_t until = std::min(deadline, screen_.nextChange(now));
         if (speaker_) until = std::min(until, speaker_->rest(now));
         int timeout = until == UINT64_MAX
                           ? -1
@@ -347,10 +344,8 @@ int runEditorInWindow(const hosts::FrontEndOptions& options) {
         return 2;
     }
     pc::Machine machine(host, hosts::timeOfDayNow().bootTicks);
-    std::vector<const char*> argv{"tpedit"};
-    for (const std::string& argument : options.editorArguments) argv.push_back(argument.c_str());
     try {
-        return runEditor(static_cast<int>(argv.size()), argv.data());
+        return hosts::runEditorWith(options.editorArguments);
     } catch (const ProgramEnded& ended) {
         return ended.status;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/frontend.h"
+#include "hosts/picture.h"
 #include "hosts/window/keytranslator.h"
 #include "hosts/window/speaker.h"
 #include "pc/display.h"
@@ -56,7 +57,7 @@ public:
     // Where the screen sits in the window's surface, in its pixels.
     SDL_Rect picture() const;
     const pc::VgaFont& font() const { return font_; }
-    pc::BlinkPhase shownPhase() const { return shownPhase_; }
+    pc::BlinkPhase shownPhase() const { return screen_.phase(); }
     int presents() const { return presents_; }
     SDL_Window* sdlWindow() const { return window_; }
     int speakerRate() const {
@@ -85,17 +86,12 @@ private:
     std::unique_ptr<Speaker> speaker_;
     pc::VgaFont font_;
     KeyTranslator keys_;
-    std::vector<uint32_t> pixels_;  // the 80 x 25 picture at one pixel a dot
-    SDL_Surface* picture_ = nullptr;  // over pixels_
+    hosts::Picture screen_;        // the 80 x 25 picture at one pixel a dot
+    SDL_Surface* dots_ = nullptr;  // over screen_'s pixels
 
-    pc::Frame frame_{};
-    bool haveFrame_ = false;
-    pc::Frame shownFrame_{};  // what the window shows, at shownPhase_
     SDL_Rect shownRect_{};
     bool drawWhole_ = true;  // nothing is known to be on the window's surface
     std::string title_;
-    pc::BlinkPhase shownPhase_;
-    uint64_t shownAt_ = 0;  // when the picture shown was drawn
     int presents_ = 0;
 
     uint8_t buttons_ = 0;

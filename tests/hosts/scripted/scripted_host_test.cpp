@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "editor/editor.h"
 #include "input/input.h"
 #include "pc/pc.h"
 #include "support/host_fixture.h"

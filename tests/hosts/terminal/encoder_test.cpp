@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ TEST(Encoder, ClipboardTextGoesOutAsOsc52InBase64) {
 }
 
 TEST(Encoder, AChangedCellIsAllThatIsSent) {
-    term::Encoder encoder(term::ColourDepth::Palette256);
+    term::Encoder encoder(text::ColourDepth::Palette256);
     pc::Frame frame = blankFrame();
     std::string out;
     encoder.encode(frame, true, out);
@@ -149,7 +149,7 @@ TEST(Encoder, AChangedCellIsAllThatIsSent) {
 }
 
 TEST(Encoder, TheScreenIsCentredAndRedrawnWhenMoved) {
-    term::Encoder encoder(term::ColourDepth::Ansi16);
+    term::Encoder encoder(text::ColourDepth::Ansi16);
     encoder.setOrigin(5, 2);
     pc::Frame frame = blankFrame();
     set(frame, 0, 0, 0x1E41);
@@ -169,7 +169,7 @@ TEST(Encoder, TheScreenIsCentredAndRedrawnWhenMoved) {
 // In a terminal one row short, the row left out is never sent and the rows below it, with the
 // cursor, go one terminal row up.
 TEST(Encoder, ARowLeftOutIsSkipped) {
-    term::Encoder encoder(term::ColourDepth::Ansi16);
+    term::Encoder encoder(text::ColourDepth::Ansi16);
     encoder.setOrigin(0, 0, 22);
     pc::Frame frame = blankFrame();
     set(frame, 0, 21, 0x0744);
@@ -196,10 +196,10 @@ TEST(Encoder, ARowLeftOutIsSkipped) {
 
 TEST(Encoder, EveryGlyphIsOnePrintableCharacter) {
     for (int glyph = 0; glyph < 256; ++glyph) {
-        char32_t cp = hosts::cp437ToUnicode(static_cast<uint8_t>(glyph));
+        char32_t cp = text::cp437ToUnicode(static_cast<uint8_t>(glyph));
         EXPECT_TRUE(cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) << "glyph " << glyph;
         EXPECT_NE(cp, 0xFE0F);
-        term::Encoder encoder(term::ColourDepth::TrueColour);
+        term::Encoder encoder(text::ColourDepth::TrueColour);
         pc::Frame frame = blankFrame(static_cast<uint16_t>(0x0700 | glyph));
         std::string out;
         encoder.encode(frame, true, out);
@@ -214,7 +214,7 @@ TEST(Encoder, EveryGlyphIsOnePrintableCharacter) {
 }
 
 TEST(Encoder, APageOfEscBytesPutsNoEscOfItsOwn) {
-    term::Encoder encoder(term::ColourDepth::Ansi16);
+    term::Encoder encoder(text::ColourDepth::Ansi16);
     pc::Frame frame = blankFrame(0x1B1B);
     std::string out;
     encoder.encode(frame, true, out);
@@ -227,13 +227,13 @@ TEST(Encoder, APageOfEscBytesPutsNoEscOfItsOwn) {
 
 TEST(Encoder, TheThreeColourDepths) {
     struct Depth {
-        term::ColourDepth depth;
+        text::ColourDepth depth;
         const char *fg, *bg;
     };
     const Depth depths[] = {
-        {term::ColourDepth::TrueColour, "38;2;255;255;85", "48;2;170;85;0"},
-        {term::ColourDepth::Palette256, "38;5;227", "48;5;130"},
-        {term::ColourDepth::Ansi16, "93", "43"},
+        {text::ColourDepth::TrueColour, "38;2;255;255;85", "48;2;170;85;0"},
+        {text::ColourDepth::Palette256, "38;5;227", "48;5;130"},
+        {text::ColourDepth::Ansi16, "93", "43"},
     };
     for (const Depth& d : depths) {
         term::Encoder encoder(d.depth);
@@ -248,7 +248,7 @@ TEST(Encoder, TheThreeColourDepths) {
 }
 
 TEST(Encoder, BlinkingCellsHideInTheOffPhaseAndOnlyTheyAreSent) {
-    term::Encoder encoder(term::ColourDepth::Ansi16);
+    term::Encoder encoder(text::ColourDepth::Ansi16);
     pc::Frame frame = blankFrame();
     set(frame, 2, 1, static_cast<uint16_t>(0x9F00 | 'Z'));  // blinking white on blue
     std::string out;
@@ -263,7 +263,7 @@ TEST(Encoder, BlinkingCellsHideInTheOffPhaseAndOnlyTheyAreSent) {
 }
 
 TEST(Encoder, ThePointerInvertsItsCellAndMovesWithTwoCells) {
-    term::Encoder encoder(term::ColourDepth::Ansi16);
+    term::Encoder encoder(text::ColourDepth::Ansi16);
     pc::Frame frame = blankFrame(0x1E20);
     frame.pointerVisible = true;
     frame.pointerColumn = 7;
@@ -285,7 +285,7 @@ TEST(Encoder, ThePointerInvertsItsCellAndMovesWithTwoCells) {
 }
 
 TEST(Encoder, TheCursorIsHiddenOffTheScreen) {
-    term::Encoder encoder(term::ColourDepth::Ansi16);
+    term::Encoder encoder(text::ColourDepth::Ansi16);
     pc::Frame frame = blankFrame();
     frame.cursorRow = 25;
     std::string out;
@@ -301,17 +301,8 @@ TEST(Encoder, TheCursorIsHiddenOffTheScreen) {
     EXPECT_EQ(model.row, 3);
 }
 
-TEST(Encoder, ColourDepthFromTheEnvironment) {
-    EXPECT_EQ(term::colourDepthFrom("truecolor", "xterm"), term::ColourDepth::TrueColour);
-    EXPECT_EQ(term::colourDepthFrom("24bit", nullptr), term::ColourDepth::TrueColour);
-    EXPECT_EQ(term::colourDepthFrom(nullptr, "xterm-256color"), term::ColourDepth::Palette256);
-    EXPECT_EQ(term::colourDepthFrom("", "tmux-256color"), term::ColourDepth::Palette256);
-    EXPECT_EQ(term::colourDepthFrom(nullptr, "xterm"), term::ColourDepth::Ansi16);
-    EXPECT_EQ(term::colourDepthFrom(nullptr, nullptr), term::ColourDepth::Ansi16);
-}
-
 TEST(Encoder, TheNoticeFitsASmallTerminal) {
-    term::Encoder encoder(term::ColourDepth::Ansi16);
+    term::Encoder encoder(text::ColourDepth::Ansi16);
     std::string out;
     encoder.notice(40, 10, out);
     Model model(40, 10);

@@ -24,9 +24,9 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/cp437.h"
 #include "support/command_output.h"
 #include "support/editor_fixture.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -255,8 +255,8 @@ protected:
     std::string samplePage(int column, int row, int width) const {
         std::string out;
         for (int c = column; c < column + width; ++c) {
-            hosts::appendUtf8(
-                out, hosts::cp437ToUnicode(original_[static_cast<size_t>(((row - 3) * 34 + c - 43) * 2)]));
+            text::appendUtf8(
+                out, text::cp437ToUnicode(original_[static_cast<size_t>(((row - 3) * 34 + c - 43) * 2)]));
         }
         return out;
     }
@@ -509,6 +509,42 @@ TEST_F(TerminalHostTest, F3TakesBackAWholeTerminalPaste) {
     }));
 }
 
+TEST_F(TerminalHostTest, F1ShowsTheHelpAndAKeyOrAClickGivesTheScreenBack) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    ASSERT_NO_FATAL_FAILURE(play({{"typed", [](const Tmux& t) { t.text("Hi"); }, 43, 3, "Hi", 45, 3}}));
+    const auto before = tmux_->screen();
+    const std::string help = "Pelko Title Page Editor  v2.0: keys and mouse";
+    const std::string page = cells(before, 0, 0, 31);
+    for (auto leave : std::vector<std::function<void(const Tmux&)>>{[](const Tmux& t) { t.text("z"); },
+                                                                    [](const Tmux& t) { t.click(60, 12); }}) {
+        ASSERT_NO_FATAL_FAILURE(play({
+            {"F1", [](const Tmux& t) { keys(t, "F1"); }, 0, 0, help},
+            {"back", leave, 0, 0, page, 45, 3},
+        }));
+        EXPECT_EQ(tmux_->screen(), before) << "the screen as it was, and the key or click did nothing else";
+    }
+}
+
+TEST_F(TerminalHostTest, NewOpensTheEditorOnABlankPageItMade) {
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " new fresh");
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"the editor starts on the new page", [](const Tmux&) {}, 0, 24, "File:fresh     Row:1  Column:1", 43,
+         3},
+        {"typed", [](const Tmux& t) { t.text("Z"); }, 43, 3, "Z" + std::string(33, ' '), 44, 3},
+        {"F8 asks", [](const Tmux& t) { keys(t, "F8"); }, 0, 24, "save changes? <Y/N>:"},
+        {"Y saves", [](const Tmux& t) { t.text("Y"); }, 0, 24, "File:fresh"},
+        {"Esc leaves", [](const Tmux& t) { keys(t, "Escape"); }, -1, -1, ""},
+    }));
+    EXPECT_EQ(exitStatus(), "0");
+    std::vector<uint8_t> saved = readBytes(folder_ / "fresh.NFO");
+    ASSERT_EQ(saved.size(), 1224u);
+    EXPECT_EQ(saved[0], 'Z');
+    for (size_t i = 2; i < saved.size(); i += 2) {
+        ASSERT_EQ(saved[i], 0x20) << i;
+        ASSERT_EQ(saved[i + 1], 0x07) << i;
+    }
+}
+
 TEST_F(TerminalHostTest, CtrlCInBlockModeCopiesTheBlockToTheClipboard) {
     std::ofstream(folder_ / "tmux.conf", std::ios::app) << "set -s set-clipboard on\n";
     tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
@@ -576,7 +612,7 @@ protected:
     static std::vector<std::string> glyphRows(const std::vector<uint8_t>& page) {
         std::vector<std::string> rows(18);
         for (size_t cell = 0; cell < 18 * 34 && cell * 2 < page.size(); ++cell) {
-            hosts::appendUtf8(rows[cell / 34], hosts::cp437ToUnicode(page[cell * 2]));
+            text::appendUtf8(rows[cell / 34], text::cp437ToUnicode(page[cell * 2]));
         }
         return rows;
     }

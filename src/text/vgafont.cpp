@@ -1,13 +1,13 @@
 // Rasterising the VGA font with FreeType: the outlines sit on a whole-pixel grid at 16 pixels
 // an em, so a monochrome render gives back the ROM bitmap exactly.
-#include "hosts/vgafont.h"
+#include "text/vgafont.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "hosts/cp437.h"
+#include "text/cp437.h"
 
-namespace hosts {
+namespace text {
 
 namespace {
 
@@ -48,7 +48,8 @@ bool loadVgaFont(const char* path, pc::VgaFont* font, std::string* error, const 
         *error = "FreeType did not start";
         return false;
     }
-    if (FT_New_Face(ft.library, path, 0, &ft.face) != 0 || FT_Set_Pixel_Sizes(ft.face, 0, pc::GlyphRows) != 0) {
+    if (FT_New_Face(ft.library, path, 0, &ft.face) != 0 ||
+        FT_Set_Pixel_Sizes(ft.face, 0, pc::GlyphRows) != 0) {
         *error = std::string("cannot load the VGA font ") + path + " (Debian package fonts-pc)";
         return false;
     }
@@ -66,4 +67,4 @@ bool loadVgaFont(const char* path, pc::VgaFont* font, std::string* error, const 
     return true;
 }
 
-}  // namespace hosts
+}  // namespace text

@@ -3,11 +3,11 @@
 #pragma once
 #include <string>
 
-namespace hosts {
+namespace modules {
 
 // The function of that name in the module beside the program (the build folder) or in
 // ../lib/tpedit/ from it (an installed tpedit); null with the reason in `error` when the module
 // or the function cannot be loaded.
-void* moduleFunction(const char* module, const char* function, std::string* error);
+void* findFunction(const char* module, const char* function, std::string* error);
 
-}  // namespace hosts
+}  // namespace modules

@@ -1,12 +1,12 @@
-#include "hosts/modules.h"
+#include "modules/modules.h"
 
 #include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
 
-namespace hosts {
+namespace modules {
 
-void* moduleFunction(const char* module, const char* function, std::string* error) {
+void* findFunction(const char* module, const char* function, std::string* error) {
     char self[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string folder = length > 0 ? std::string(self, static_cast<size_t>(length)) : std::string();
@@ -22,4 +22,4 @@ void* moduleFunction(const char* module, const char* function, std::string* erro
     return found;
 }
 
-}  // namespace hosts
+}  // namespace modules

@@ -1,10 +1,10 @@
-// The CP437 glyphs as Unicode graphics, for hosts that show or read text.
+// The CP437 glyphs as Unicode graphics, for whatever shows or reads a page as text.
 #pragma once
 #include <stdint.h>
 
 #include <string>
 
-namespace hosts {
+namespace text {
 
 // The graphic of a glyph; 0x00 is a blank and no glyph maps to a control character.
 char32_t cp437ToUnicode(uint8_t glyph);
@@ -14,4 +14,4 @@ void appendUtf8(std::string& out, char32_t codePoint);
 // Glyphs, `columns` x `rows` row after row, as UTF-8 lines joined by line feeds.
 std::string glyphsToText(const uint8_t* glyphs, int columns, int rows);
 
-}  // namespace hosts
+}  // namespace text

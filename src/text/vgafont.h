@@ -8,12 +8,13 @@
 
 #include "pc/display.h"
 
-namespace hosts {
+namespace text {
 
 // Where fonts-pc keeps the font for 8-dot or 9-dot cells.
 const char* vgaFontPath(int dots);
 // Rasterises the 256 glyphs, or only those `wanted` holds (the rest stay blank); on failure
 // says why in `error`.
-bool loadVgaFont(const char* path, pc::VgaFont* font, std::string* error, const std::bitset<256>* wanted = nullptr);
+bool loadVgaFont(const char* path, pc::VgaFont* font, std::string* error,
+                 const std::bitset<256>* wanted = nullptr);
 
-}  // namespace hosts
+}  // namespace text

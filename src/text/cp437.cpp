@@ -1,8 +1,8 @@
 // CP437 to Unicode after the console-data table; 0x10 and 0x11 take the pointers that have no
 // emoji form, so that no terminal draws them two cells wide.
-#include "hosts/cp437.h"
+#include "text/cp437.h"
 
-namespace hosts {
+namespace text {
 
 namespace {
 
@@ -60,7 +60,8 @@ std::string glyphsToText(const uint8_t* glyphs, int columns, int rows) {
     std::string text;
     for (int row = 0; row < rows; ++row) {
         if (row > 0) text += '\n';
-        for (int column = 0; column < columns; ++column) appendUtf8(text, cp437ToUnicode(glyphs[row * columns + column]));
+        for (int column = 0; column < columns; ++column)
+            appendUtf8(text, cp437ToUnicode(glyphs[row * columns + column]));
     }
     return text;
 }
@@ -83,4 +84,4 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-}  // namespace hosts
+}  // namespace text

@@ -1,7 +1,8 @@
 // The attribute palette: the 128 attributes without the blink bit in an 8 x 16 grid, one of them
 // marked as the current attribute, and the palette's handler with recolouring and blinking.
-#include "editor/editor.h"
+#include "history/history.h"
 #include "input/input.h"
+#include "panes/panes.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool isPaletteKey(KeyCode key) {
 }
 
 void toggleBlinkAtCursor() {
-    ++state.modifiedCount;
+    beginChange();
     hideMouse();
     Cell at = readCell(state.editCol, state.editRow);
     writeAttribute(state.editCol, state.editRow, static_cast<uint8_t>(cellAttribute(at) ^ 0x80));
@@ -59,7 +60,8 @@ void drawAttrPalette(int16_t frameAttr) {
 
 // The current attribute always comes from the table, so it never carries the blink bit.
 void markAttrCursor(int16_t glyph) {
-    state.currentAttr = cellAttribute(state.attrTable[state.attrRow - AttrGrid.top][state.attrCol - AttrGrid.left]);
+    state.currentAttr =
+        cellAttribute(state.attrTable[state.attrRow - AttrGrid.top][state.attrCol - AttrGrid.left]);
     writeCell(state.attrCol, state.attrRow, makeCell(glyph, static_cast<int16_t>(state.currentAttr)));
 }
 

@@ -1,4 +1,6 @@
 // The font as rasterised from fonts-pc: IBM's VGA glyphs, bit for bit.
+#include "text/vgafont.h"
+
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -7,8 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-
-#include "hosts/vgafont.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string sha256(const void* data, size_t size) {
 TEST(VgaFont, EightDotFontIsTheIbmVgaRomFont) {
     pc::VgaFont font;
     std::string error;
-    ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(8), &font, &error)) << error;
+    ASSERT_TRUE(text::loadVgaFont(text::vgaFontPath(8), &font, &error)) << error;
     // The IBM VGA 8x16 table in CP437 order, as decoded independently from the same outlines.
     EXPECT_EQ(sha256(font.rows, sizeof font.rows),
               "3c91c79ca847c9a5c964c5e780cd15f3d03aa10d580e979d7aabd7c1112cfc31");
@@ -39,8 +39,8 @@ TEST(VgaFont, EightDotFontIsTheIbmVgaRomFont) {
 TEST(VgaFont, NineDotFontHasTheSameLineGraphicsAndItsOwnLetterForms) {
     pc::VgaFont eight, nine;
     std::string error;
-    ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(8), &eight, &error)) << error;
-    ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(9), &nine, &error)) << error;
+    ASSERT_TRUE(text::loadVgaFont(text::vgaFontPath(8), &eight, &error)) << error;
+    ASSERT_TRUE(text::loadVgaFont(text::vgaFontPath(9), &nine, &error)) << error;
     for (int line = 0; line < pc::GlyphRows; ++line) {
         EXPECT_EQ(nine.rows[0xDB][line], 0xFF) << line;  // the full block
         EXPECT_EQ(nine.rows[0x00][line], 0x00) << line;
@@ -57,14 +57,15 @@ TEST(VgaFont, NineDotFontHasTheSameLineGraphicsAndItsOwnLetterForms) {
 TEST(VgaFont, OnlyTheWantedGlyphsAreDrawnAndTheyAreTheFullFontsOwn) {
     pc::VgaFont all, some;
     std::string error;
-    ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(9), &all, &error)) << error;
+    ASSERT_TRUE(text::loadVgaFont(text::vgaFontPath(9), &all, &error)) << error;
     std::bitset<256> wanted;
     wanted.set('A');
     wanted.set(0xC4);
-    ASSERT_TRUE(hosts::loadVgaFont(hosts::vgaFontPath(9), &some, &error, &wanted)) << error;
+    ASSERT_TRUE(text::loadVgaFont(text::vgaFontPath(9), &some, &error, &wanted)) << error;
     for (int glyph = 0; glyph < 256; ++glyph) {
         bool same = memcmp(all.rows[glyph], some.rows[glyph], pc::GlyphRows) == 0;
-        bool blank = std::all_of(some.rows[glyph], some.rows[glyph] + pc::GlyphRows, [](uint8_t r) { return r == 0; });
+        bool blank =
+            std::all_of(some.rows[glyph], some.rows[glyph] + pc::GlyphRows, [](uint8_t r) { return r == 0; });
         EXPECT_TRUE(wanted.test(static_cast<size_t>(glyph)) ? same && !blank : blank) << glyph;
     }
 }
@@ -72,7 +73,7 @@ TEST(VgaFont, OnlyTheWantedGlyphsAreDrawnAndTheyAreTheFullFontsOwn) {
 TEST(VgaFont, MissingFontFileSaysWhichPackage) {
     pc::VgaFont font;
     std::string error;
-    EXPECT_FALSE(hosts::loadVgaFont("/nonexistent/Px_IBM_VGA9.ttf", &font, &error));
+    EXPECT_FALSE(text::loadVgaFont("/nonexistent/Px_IBM_VGA9.ttf", &font, &error));
     EXPECT_NE(error.find("fonts-pc"), std::string::npos) << error;
 }
 

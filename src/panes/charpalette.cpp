@@ -1,7 +1,7 @@
 // The character palette: all 256 glyphs in a 16 x 16 grid, one of them highlighted as the
 // selected glyph, and the palette's event handler.
-#include "editor/editor.h"
 #include "input/input.h"
+#include "panes/panes.h"
 
 namespace {
 

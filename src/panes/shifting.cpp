@@ -1,7 +1,7 @@
 // Opening and closing gaps in the edit area: cells of one row shift right or left, rows of a
 // column range shift down or up, on whole cells or on one layer chosen by the Shift keys.
-#include "editor/editor.h"
 #include "input/input.h"
+#include "panes/panes.h"
 
 namespace {
 

@@ -1,0 +1,22 @@
+// The editor's answers to its hosts.
+#include "editor/run.h"
+
+#include "block/block.h"
+#include "core/state.h"
+
+static_assert(EditorPageBytes == PageImageSize);
+
+bool editorModified() { return state.modifiedCount != 0; }
+
+const char* editorFileName() { return state.keptFileName[0] ? state.keptFileName : state.fileName; }
+
+void editorPage(uint8_t (&page)[EditorPageBytes]) {
+    for (int16_t r = 0; r < PageRows; ++r) {
+        for (int16_t c = 0; c < PageColumns; ++c) {
+            Cell cell =
+                trueCell(static_cast<int16_t>(EditArea.left + c), static_cast<int16_t>(EditArea.top + r));
+            page[(r * PageColumns + c) * 2] = cellGlyph(cell);
+            page[(r * PageColumns + c) * 2 + 1] = cellAttribute(cell);
+        }
+    }
+}

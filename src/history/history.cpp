@@ -1,0 +1,5 @@
+#include "history/history.h"
+
+#include "core/state.h"
+
+void beginChange() { ++state.modifiedCount; }

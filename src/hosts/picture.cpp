@@ -1,0 +1,40 @@
+// The pixel hosts' picture: the display model's cells, drawn where they changed.
+#include "hosts/picture.h"
+
+#include <stddef.h>
+
+namespace hosts {
+
+Picture::Picture(const pc::VgaFont& font, int dots)
+    : font_(font), dots_(dots), pixels_(static_cast<size_t>(pc::pixelWidth(dots)) * pc::PixelHeight) {
+    drawn_.reserve(pc::ScreenRows * pc::ScreenColumns);
+}
+
+void Picture::show(const pc::Frame& frame) {
+    frame_ = frame;
+    hasFrame_ = true;
+}
+
+const std::vector<int>& Picture::draw(uint64_t now, bool whole) {
+    shownAt_ = now;
+    pc::BlinkPhase phase = pc::blinkPhaseAt(now);
+    whole = whole || !drawnOnce_;
+    drawn_.clear();
+    for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
+        if (!whole && pc::cellLooksAlike(shownFrame_, shownPhase_, frame_, phase, cell)) continue;
+        pc::renderCell(frame_, font_, dots_, phase, cell % pc::ScreenColumns, cell / pc::ScreenColumns,
+                       pixels_.data(), width());
+        drawn_.push_back(cell);
+    }
+    shownFrame_ = frame_;
+    shownPhase_ = phase;
+    drawnOnce_ = true;
+    return drawn_;
+}
+
+// Both pixel hosts draw the cursor themselves.
+uint64_t Picture::changeAfter(uint64_t micros) const {
+    return hasFrame_ ? pc::nextPictureChange(frame_, micros, true) : UINT64_MAX;
+}
+
+}  // namespace hosts
