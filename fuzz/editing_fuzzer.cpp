@@ -386,8 +386,9 @@ void Session::checkFiles() {
 void Session::check() {
     frame_ = host_->machine().frame();
     checkFiles();
-    checkLayout();
     scripted::ScriptedHost& h = *host_;
+    // F1's help covers the layout until the next key or click gives it back.
+    if (h.rowText(24, 0, 27) != "Any key or click goes back.") checkLayout();
     buffered_ = h.machine().keysBuffered();
     burstYes_ = buffered_ > 0 && (burstYes_ || answeredYes_);
     atQuestion_ =

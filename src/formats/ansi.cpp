@@ -119,7 +119,7 @@ using Parameters = std::vector<std::vector<int>>;
 // The strings ECMA-48 frames by ESC and a letter and ends with ST; terminals draw nothing of them.
 struct ControlString {
     uint8_t introducer;
-    const char* name;
+    const char *article, *name;
     int count = 0;
     size_t bytes = 0;
     bool unterminated = false;
@@ -155,9 +155,8 @@ public:
         }
         for (const ControlString& string : strings_) {
             if (string.count == 0) continue;
-            bool vowel = string.name[0] == 'O' || string.name[0] == 'A' || string.name[0] == 'S';
             std::string note = string.count == 1
-                                   ? std::string(vowel ? "an " : "a ") + string.name + " string"
+                                   ? std::string(string.article) + " " + string.name + " string"
                                    : std::to_string(string.count) + " " + string.name + " strings";
             note += " (" + std::to_string(string.bytes) + " bytes";
             if (string.unterminated)
@@ -442,7 +441,8 @@ private:
     bool fgByValue_ = false;                    // the foreground was given by its value, not 30-37
     bool wrap_ = true;
     int lastGlyph_ = -1;
-    ControlString strings_[5] = {{']', "OSC"}, {'P', "DCS"}, {'_', "APC"}, {'^', "PM"}, {'X', "SOS"}};
+    ControlString strings_[5] = {
+        {']', "an", "OSC"}, {'P', "a", "DCS"}, {'_', "an", "APC"}, {'^', "a", "PM"}, {'X', "an", "SOS"}};
 };
 
 }  // namespace
