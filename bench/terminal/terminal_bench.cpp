@@ -1,6 +1,6 @@
-// Runs tpedit, and nano as the baseline terminal program, in an 80 x 25 pseudo-terminal on a
-// copy of the sample page, and prints the medians of what a user feels: start-up, bytes and
-// latency per key, a lone Esc, idling and memory.
+// Runs tpedit (with 256 colours and with 16), and nano as the baseline terminal program, in an
+// 80 x 25 pseudo-terminal on a copy of the sample page, and prints the medians of what a user
+// feels: start-up, bytes and latency per key, a lone Esc, idling and memory.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -37,6 +37,7 @@ double median(std::vector<double> values) {
 
 struct Program {
     std::string name;
+    std::string term;  // TERM: xterm-256color for 256 colours, xterm for the 16
     std::vector<std::string> argv;
     // tpedit brackets each frame in synchronized output; nano's frames end when it goes quiet.
     bool framed;
@@ -54,7 +55,7 @@ public:
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
             if (chdir(folder.c_str()) != 0) _exit(127);
-            setenv("TERM", "xterm-256color", 1);
+            setenv("TERM", program.term.c_str(), 1);
             unsetenv("COLORTERM");
             setenv("LANG", "C.UTF-8", 1);
             std::vector<char*> args;
@@ -242,12 +243,19 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     std::vector<Program> programs = {
         // Ctrl+B marks a block at the cursor, which a lone Esc closes.
-        {"tpedit", {TPEDIT_BINARY, "DEMO"}, true, {"\x02"}, "closes a block (Ctrl+B, then Esc)"},
+        {"tpedit",
+         "xterm-256color",
+         {TPEDIT_BINARY, "DEMO"},
+         true,
+         {"\x02"},
+         "closes a block (Ctrl+B, then Esc)"},
+        {"tpedit 16", "xterm", {TPEDIT_BINARY, "DEMO"}, true, {"\x02"}, "closes a block (Ctrl+B, then Esc)"},
     };
     bool nano = system("command -v nano >/dev/null 2>&1") == 0;
     // Ctrl+W opens nano's search prompt; Esc there waits for a second key.
     if (nano)
         programs.push_back({"nano",
+                            "xterm-256color",
                             {"nano", "--ignorercfiles", "DEMO.NFO"},
                             false,
                             {"\x17"},
@@ -268,7 +276,8 @@ int main(int argc, char** argv) {
     std::string idleBytesLabel = "idle " + show(idleSeconds, "%.0f") + " s: bytes written";
     const Row rows[] = {
         {"first complete frame, ms", [](const Figures& f) { return f.firstFrameMs; }, "%.2f", "<= 10"},
-        {"bytes written per typed glyph", [](const Figures& f) { return f.bytesPerGlyph; }, "%.0f", "<= 80"},
+        {"bytes written per typed glyph", [](const Figures& f) { return f.bytesPerGlyph; }, "%.0f",
+         "<= 64, 56"},
         {"key to first byte, ms", [](const Figures& f) { return f.keyToByteMs; }, "%.3f", "<= 0.3"},
         {"lone Esc to first byte, ms", [](const Figures& f) { return f.escMs; }, "%.3f", "<= 1"},
         {idleLabel.c_str(), [](const Figures& f) { return f.idleCpu; }, "%.3f", "<= 0.01"},
@@ -281,8 +290,12 @@ int main(int argc, char** argv) {
         printf(" %10s\n", row.target);
     }
     printf("\nlone Esc: tpedit %s", programs[0].escWhat.c_str());
-    if (nano) printf("; nano %s", programs[1].escWhat.c_str());
+    if (nano) printf("; nano %s", programs.back().escWhat.c_str());
     printf(".\n");
+    printf(
+        "tpedit runs with 256 colours (TERM=xterm-256color), tpedit 16 with the 16 (TERM=xterm);\n"
+        "a typed glyph's bytes: at most 64 with 256 colours, at most 56 with 16, durdraw's figure\n"
+        "with 16 colours (durdraw is in neither Debian nor npm, so it does not run here).\n");
     if (!nano) printf("nano is not installed: no baseline.\n");
     return 0;
 }

@@ -40,11 +40,28 @@ private:
         uint8_t fg = 0, bg = 0;
         bool operator==(const Shown&) const = default;
     };
+    // Changed cells side by side in one row and one colour, written left to right.
+    struct Run {
+        int row, first, last;
+        uint8_t fg, bg;
+        bool ascii;  // every glyph one cell wide in any terminal
+    };
+    // Where the terminal's cursor and colours stand; -1: not known.
+    struct Pen {
+        int column, row, fg, bg;
+    };
     void colours(uint8_t fg, uint8_t bg, std::string& out);
     void moveTo(int column, int row, std::string& out);
+    int moveLength(const Pen& from, int column, int row) const;  // the bytes moveTo writes from there
+    static Pen penAfter(const Run& run);
+    int colourLength(const Pen& from, int fg, int bg) const;
+    // The runs in the order that writes the fewest bytes, the cursor's last move included.
+    void orderRuns(const pc::Frame& frame, bool cursorShown);
+    void orderRunsByColour();
 
     std::string foregrounds_[16], backgrounds_[16];  // SGR parameters of each colour
-    std::vector<int> changes_;  // the cells of this frame that show differently, -1 once sent
+    std::vector<Run> runs_;                          // this frame's changed cells
+    std::vector<int> order_;                         // the order runs_ go out in
     int originColumn_ = 0, originRow_ = 0, rowLeftOut_ = -1;
     bool known_ = false;  // shown_ and the terminal agree
     std::array<Shown, pc::ScreenColumns * pc::ScreenRows> shown_{};

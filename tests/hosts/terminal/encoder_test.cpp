@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "text/colour.h"
 #include "text/cp437.h"
 
 namespace {
@@ -24,6 +26,7 @@ struct Model {
     std::string fg, bg;
     bool cursorShown = true;
     int sequences = 0;
+    int written = 0;  // glyphs
 
     Model(int c, int r) : columns(c), rows(r), cells(static_cast<size_t>(c * r)) {}
     TermCell& at(int c, int r) { return cells[static_cast<size_t>(r * columns + c)]; }
@@ -77,10 +80,16 @@ struct Model {
                 std::string params = out.substr(i + 2, end - i - 2);
                 char final = out[end];
                 ++sequences;
+                // A missing parameter is 1.
+                auto number = [](const std::string& digits) {
+                    return digits.empty() ? 1 : std::stoi(digits);
+                };
                 if (final == 'H') {
                     size_t semi = params.find(';');
-                    row = semi == std::string::npos ? 0 : std::stoi(params.substr(0, semi)) - 1;
-                    column = semi == std::string::npos ? 0 : std::stoi(params.substr(semi + 1)) - 1;
+                    row = number(params.substr(0, semi)) - 1;
+                    column = semi == std::string::npos ? 0 : number(params.substr(semi + 1)) - 1;
+                } else if (final == 'G') {
+                    column = number(params) - 1;
                 } else if (final == 'm') {
                     sgr(params);
                 } else if (final == 'J') {
@@ -105,6 +114,7 @@ struct Model {
             ASSERT_LT(row, rows);
             at(column, row) = {cp, fg, bg};
             ++column;
+            ++written;
             i += length;
         }
     }
@@ -139,13 +149,13 @@ TEST(Encoder, AChangedCellIsAllThatIsSent) {
     set(frame, 10, 3, 0x0758);  // 'X' in the same colours
     out.clear();
     encoder.encode(frame, true, out);
-    EXPECT_EQ(out, "\x1b[?2026h\x1b[4;11HX\x1b[1;1H\x1b[?2026l");
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[4;11HX\x1b[H\x1b[?2026l");
     out.clear();
     encoder.encode(frame, true, out);
     EXPECT_EQ(out, "") << "nothing changed, nothing sent";
     frame.cursorColumn = 5;
     encoder.encode(frame, true, out);
-    EXPECT_EQ(out, "\x1b[?2026h\x1b[1;6H\x1b[?2026l");
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[6G\x1b[?2026l") << "on the same row the column alone";
 }
 
 TEST(Encoder, TheScreenIsCentredAndRedrawnWhenMoved) {
@@ -259,7 +269,7 @@ TEST(Encoder, BlinkingCellsHideInTheOffPhaseAndOnlyTheyAreSent) {
     out.clear();
     encoder.encode(frame, false, out);
     // The background is blue already: only the foreground changes.
-    EXPECT_EQ(out, "\x1b[?2026h\x1b[2;3H\x1b[34mZ\x1b[1;1H\x1b[?2026l");
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[2;3H\x1b[34mZ\x1b[H\x1b[?2026l");
 }
 
 TEST(Encoder, ThePointerInvertsItsCellAndMovesWithTwoCells) {
@@ -277,11 +287,112 @@ TEST(Encoder, ThePointerInvertsItsCellAndMovesWithTwoCells) {
     EXPECT_EQ(model.at(8, 4).bg, "44");
     frame.pointerColumn = 8;
     out.clear();
+    model.written = 0;
     encoder.encode(frame, true, out);
     model.play(out);
     EXPECT_EQ(model.at(7, 4).bg, "44");
     EXPECT_EQ(model.at(8, 4).bg, "43");
-    EXPECT_EQ(std::count(out.begin(), out.end(), 'H'), 3) << "two cells of two colours, then the cursor";
+    EXPECT_EQ(model.written, 2) << "the two cells the pointer left and reached";
+}
+
+// Frames of a few changed cells (the way typing changes the screen) and of many, in every
+// depth, centred and one row short: after each, the terminal shows exactly the frame, and its
+// cursor stands on the frame's.
+TEST(Encoder, EveryFrameLeavesTheExactPicture) {
+    struct Setup {
+        text::ColourDepth depth;
+        int originColumn, originRow, rowLeftOut;
+    };
+    const Setup setups[] = {
+        {text::ColourDepth::Ansi16, 0, 0, -1},
+        {text::ColourDepth::Palette256, 3, 1, -1},
+        {text::ColourDepth::TrueColour, 0, 0, 22},
+    };
+    const uint8_t glyphs[] = {'a', 'Z', ' ', 0x00, 0xB0, 0xC4, 0x01, 0xDB};
+    const uint8_t attributes[] = {0x02, 0x07, 0x1E, 0x4F, 0x70, 0xF0, 0x9C, 0x02};
+    for (const Setup& setup : setups) {
+        SCOPED_TRACE(static_cast<int>(setup.depth));
+        term::Encoder encoder(setup.depth);
+        encoder.setOrigin(setup.originColumn, setup.originRow, setup.rowLeftOut);
+        Model model(80 + setup.originColumn, 25 + setup.originRow - (setup.rowLeftOut >= 0 ? 1 : 0));
+        std::mt19937 random(7);
+        auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+        pc::Frame frame = blankFrame(0x0241);
+        for (int step = 0; step < 300; ++step) {
+            int changes = pick(8) == 0 ? 40 : 1 + pick(6);
+            int column = pick(80), row = pick(25);
+            for (int k = 0; k < changes; ++k) {
+                // Mostly side by side, often at a row's end.
+                if (pick(3) == 0) {
+                    column = pick(4) == 0 ? 78 + pick(2) : pick(80);
+                    row = pick(25);
+                } else {
+                    column = (column + 1) % 80;
+                }
+                set(frame, column, row, static_cast<uint16_t>(attributes[pick(8)] << 8 | glyphs[pick(8)]));
+            }
+            // As after typing, often just after the last cell changed.
+            bool typed = pick(2) == 0 && column < 79;
+            frame.cursorColumn = static_cast<uint8_t>(typed ? column + 1 : pick(80));
+            frame.cursorRow = static_cast<uint8_t>(typed ? row : pick(10) == 0 ? 25 : pick(25));
+            frame.pointerVisible = pick(2) == 0;
+            frame.pointerColumn = static_cast<int16_t>(pick(80));
+            frame.pointerRow = static_cast<int16_t>(pick(25));
+            bool blinkOn = pick(2) == 0;
+            std::string out;
+            encoder.encode(frame, blinkOn, out);
+            model.play(out);
+            ASSERT_FALSE(HasFailure()) << "step " << step;
+            for (int i = 0; i < 80 * 25; ++i) {
+                int r = i / 80, c = i % 80;
+                if (r == setup.rowLeftOut) continue;
+                pc::CellLook look = pc::cellLook(frame, i, blinkOn);
+                const TermCell& shown =
+                    model.at(c + setup.originColumn,
+                             r + setup.originRow - (setup.rowLeftOut >= 0 && r > setup.rowLeftOut));
+                ASSERT_EQ(shown.ch, look.glyph == 0 ? U' ' : text::cp437ToUnicode(look.glyph))
+                    << "step " << step << " cell " << c << "," << r;
+                ASSERT_EQ(
+                    shown.fg,
+                    text::sgrColour(setup.depth, look.glyphShown ? look.foreground : look.background, false))
+                    << "step " << step << " cell " << c << "," << r;
+                ASSERT_EQ(shown.bg, text::sgrColour(setup.depth, look.background, true))
+                    << "step " << step << " cell " << c << "," << r;
+            }
+            if (frame.cursorRow < 25 && frame.cursorRow != setup.rowLeftOut) {
+                ASSERT_EQ(model.column, frame.cursorColumn + setup.originColumn) << "step " << step;
+                ASSERT_EQ(model.row, frame.cursorRow + setup.originRow -
+                                         (setup.rowLeftOut >= 0 && frame.cursorRow > setup.rowLeftOut))
+                    << "step " << step;
+            }
+        }
+    }
+}
+
+// After an ASCII glyph the terminal's cursor is certain: the next cell and the cursor need no
+// move. After any other glyph, which a terminal may draw two cells wide, the column is set again.
+TEST(Encoder, OnlyAnAsciiGlyphLeavesTheColumnCertain) {
+    struct Case {
+        uint16_t cell;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0x0758, "\x1b[?2026hX\x1b[?2026l"},
+        {0x07B0, "\x1b[?2026h\xe2\x96\x91\x1b[12G\x1b[?2026l"},
+    };
+    for (const Case& c : cases) {
+        term::Encoder encoder(text::ColourDepth::Ansi16);
+        pc::Frame frame = blankFrame();
+        frame.cursorColumn = 10;
+        frame.cursorRow = 3;
+        std::string out;
+        encoder.encode(frame, true, out);
+        set(frame, 10, 3, c.cell);  // typed at the cursor, which moves on
+        frame.cursorColumn = 11;
+        out.clear();
+        encoder.encode(frame, true, out);
+        EXPECT_EQ(out, c.expected);
+    }
 }
 
 TEST(Encoder, TheCursorIsHiddenOffTheScreen) {
