@@ -5,14 +5,15 @@
 #include <stdlib.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "formats/formats.h"
 
 namespace formatfuzz {
 
-[[noreturn]] inline void fail(const char* what) {
-    fprintf(stderr, "%s\n", what);
+[[noreturn]] inline void fail(const std::string& what) {
+    fprintf(stderr, "%s\n", what.c_str());
     abort();
 }
 
@@ -23,19 +24,24 @@ inline std::vector<formats::Placement> placements(const uint8_t* data, size_t si
     return all;
 }
 
+// Every format read and written gives the page back; a writer that cannot keep a glyph says
+// which cells it changed.
 inline void checkWriters(const formats::Page& page) {
     using namespace formats;
     WriteOptions options;
-    if (readBin(writeBin(page, options), {}).page != page) fail("BIN round trip changed the page");
-    if (readXBin(writeXBin(page, options), {}).page != page) fail("XBin round trip changed the page");
-    std::vector<Substitution> substituted;
-    Page back = readAnsi(writeAnsi(page, options, substituted), {}).page;
-    std::set<int> reported;
-    for (const Substitution& s : substituted) reported.insert(s.row * PageColumns + s.column);
-    for (int cell = 0; cell < PageColumns * PageRows; ++cell) {
-        size_t at = static_cast<size_t>(cell * 2);
-        if (back[at + 1] != page[at + 1] || (!reported.count(cell) && back[at] != page[at]))
-            fail("ANSI round trip changed a cell it did not report");
+    for (const FormatInfo& info : allFormats()) {
+        if (!info.read || !info.write) continue;
+        Page back = info.read(info.write(page, options), {}).page;
+        std::set<int> reported;
+        if (info.substitutions) {
+            for (const Substitution& s : info.substitutions(page, options))
+                reported.insert(s.row * PageColumns + s.column);
+        }
+        for (int cell = 0; cell < PageColumns * PageRows; ++cell) {
+            size_t at = static_cast<size_t>(cell * 2);
+            if (back[at + 1] != page[at + 1] || (!reported.count(cell) && back[at] != page[at]))
+                fail(std::string(info.name) + " round trip changed a cell it did not report");
+        }
     }
 }
 

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# CI: each fuzz target for a bounded time (FUZZ_SECONDS, 60 by default), starting from the seed
-# corpus kept in fuzz/corpus/; any finding, crash, leak or stalled input fails the step.
+# CI: each fuzz target of fuzz/targets.txt for a bounded time (FUZZ_SECONDS, 60 by default),
+# starting from the seed corpus kept in fuzz/corpus/; any finding, crash, leak or stalled input
+# fails the step.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-./scripts/setup.sh scripts/packages/fuzz.txt
+./scripts/setup.sh scripts/packages/run-*.txt scripts/packages/fuzz.txt
 out="${FUZZ_BUILD:-build-fuzz}"
 fuzz/build.sh "$out"
 seconds="${FUZZ_SECONDS:-60}"
 # The format targets read small files with no state between runs: a short run covers them.
 format_seconds="${FUZZ_FORMAT_SECONDS:-25}"
-for target in editing names terminal ansi bin xbin sauce; do
+mapfile -t targets < <(grep '^[a-z]' fuzz/targets.txt)
+for line in "${targets[@]}"; do
+  read -r target kind _ <<<"$line"
+  case "$kind" in host) seconds_here="$seconds" ;; *) seconds_here="$format_seconds" ;; esac
   binary="$out/${target}_fuzzer"
-  case "$target" in ansi | bin | xbin | sauce) seconds_here="$format_seconds" ;; *) seconds_here="$seconds" ;; esac
-  [ -x "$binary" ] || continue
   work="$out/corpus-$target"
   mkdir -p "$work"
   extra=()

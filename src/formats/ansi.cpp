@@ -1,5 +1,9 @@
-// ANSI art: CP437 glyphs with SGR colours as ANSI.SYS and the text-art tools read them, and a
-// SAUCE record after the EOF byte.
+// ANSI art, as ANSI.SYS and the text-art tools read it:
+//   CP437 glyphs; LF a new row, CR ignored, TAB eight columns on, a wrap at the width
+//   ESC [ parameters final   SGR colours (m), cursor moves (H f A B C D s u), clear (2J),
+//                            iCE and wrap modes (?33h, ?7h), 24-bit colour (t)
+//   1Ah                      the end of the data
+//   SAUCE                    DataType 1, FileType 1, TInfo1 the width (80 when 0)
 #include <algorithm>
 
 #include "formats/formats.h"
@@ -65,7 +69,19 @@ void selectColours(uint8_t attribute, Pen& pen, Bytes& out) {
 
 }  // namespace
 
-Bytes writeAnsi(const Page& page, const WriteOptions& options, std::vector<Substitution>& substituted) {
+std::vector<Substitution> ansiSubstitutions(const Page& page, const WriteOptions& options) {
+    std::vector<Substitution> substituted;
+    for (int row = 0; row < PageRows; ++row) {
+        for (int column = 0; column < PageColumns; ++column) {
+            uint8_t glyph = page[static_cast<size_t>((row * PageColumns + column) * 2)];
+            uint8_t written = ansiGlyph(glyph, options.dos);
+            if (written != glyph) substituted.push_back({column, row, glyph, written});
+        }
+    }
+    return substituted;
+}
+
+Bytes writeAnsi(const Page& page, const WriteOptions& options) {
     Bytes out;
     append(out, "\x1b[0m");
     Pen pen;
@@ -79,10 +95,8 @@ Bytes writeAnsi(const Page& page, const WriteOptions& options, std::vector<Subst
                cells[2 * (length - 1) + 1] == BlankAttribute)
             --length;
         for (int column = 0; column < length; ++column) {
-            uint8_t glyph = cells[2 * column], written = ansiGlyph(glyph, options.dos);
-            if (written != glyph) substituted.push_back({column, row, glyph, written});
             selectColours(cells[2 * column + 1], pen, out);
-            out.push_back(written);
+            out.push_back(ansiGlyph(cells[2 * column], options.dos));
         }
         // On the 34-wide canvas a full row wraps by itself; a line end there would add a row.
         bool lastRow = row == PageRows - 1;
@@ -95,18 +109,7 @@ Bytes writeAnsi(const Page& page, const WriteOptions& options, std::vector<Subst
         }
     }
     if (pen.fg != 7 || pen.bg != 0 || pen.blink) append(out, "\x1b[0m");
-    Sauce sauce;
-    sauce.title = options.title;
-    sauce.author = options.author;
-    sauce.group = options.group;
-    sauce.date = options.date;
-    sauce.dataType = SauceCharacter;
-    sauce.fileType = 1;  // ANSi
-    sauce.tinfo[0] = screen ? 80 : PageColumns;
-    sauce.tinfo[1] = PageRows;
-    sauce.flags = static_cast<uint8_t>(SauceLetters9 | SauceAspectLegacy | (options.ice ? SauceNonBlink : 0));
-    sauce.font = "IBM VGA";
-    appendSauce(out, sauce);
+    appendSauce(out, sauceFor(Format::Ansi, options, screen ? 80 : PageColumns));
     return out;
 }
 

@@ -1,34 +1,17 @@
-// BIN: glyph and attribute pairs, row after row, with no header; the width comes from SAUCE.
+// BIN (binary text):
+//   glyph, attribute   a pair a cell, row after row, no header; the data may hold 1Ah
+//   SAUCE              DataType 5, FileType = width / 2 (so widths are even); without it,
+//                      160 columns by custom
+// A title file is the same for one 34 x 18 page, and its first 1224 bytes are the page.
 #include <algorithm>
 
 #include "formats/formats.h"
 
 namespace formats {
 
-namespace {
-
-// The page's 34 is even, so SAUCE can say it (FileType holds width / 2); TInfo1/2 are not in
-// the record's rules for BIN, but renderers that read the width from TInfo1 need them.
-Sauce binSauce(const WriteOptions& options) {
-    Sauce sauce;
-    sauce.title = options.title;
-    sauce.author = options.author;
-    sauce.group = options.group;
-    sauce.date = options.date;
-    sauce.dataType = SauceBinaryText;
-    sauce.fileType = PageColumns / 2;
-    sauce.tinfo[0] = PageColumns;
-    sauce.tinfo[1] = PageRows;
-    sauce.flags = static_cast<uint8_t>(SauceLetters9 | SauceAspectLegacy | (options.ice ? SauceNonBlink : 0));
-    sauce.font = "IBM VGA";
-    return sauce;
-}
-
-}  // namespace
-
 Bytes writeBin(const Page& page, const WriteOptions& options) {
     Bytes out(page.begin(), page.end());
-    if (options.sauce) appendSauce(out, binSauce(options));
+    if (options.sauce) appendSauce(out, sauceFor(Format::Bin, options));
     return out;
 }
 

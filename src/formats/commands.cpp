@@ -15,7 +15,6 @@
 
 #include "formats/files.h"
 #include "formats/formats.h"
-#include "formats/pngloader.h"
 #include "pc/dosfiles.h"
 #include "text/cp437.h"
 
@@ -23,17 +22,54 @@ namespace formats {
 
 namespace {
 
-const char* const commandUsage =
-    "usage: tpedit cat PAGE [--color never|always|auto] [--ice|--no-ice] [--from COL,ROW] [--width N]\n"
-    "       tpedit export PAGE OUT.png|.ans|.bin|.xb|.txt [options]\n"
-    "       tpedit export PAGE... --to png|ans|bin|xb|txt [--out-dir DIR] [options]\n"
-    "       tpedit import ART PAGE [--from COL,ROW] [--width N] [--create]\n"
-    "       tpedit info FILE\n"
-    "\n"
-    "PAGE is a title file (.NFO is added when the name has none) or any art file import reads.\n"
-    "export options: --dots 8|9  --scale 1..8  --aspect  --transparent  (PNG)\n"
-    "                --ice|--no-ice  --layout canvas|screen  --strict  --dos  --no-sauce\n"
-    "                --title T  --author A  --group G  --color never|always|auto\n";
+// The extensions of the formats that are read, written, or both with nothing lost.
+enum class Kind { Read, Written, Exact };
+std::vector<std::string> extensions(Kind kind, bool all) {
+    std::vector<std::string> found;
+    for (const FormatInfo& info : allFormats()) {
+        bool wanted = kind == Kind::Read      ? info.read != nullptr
+                      : kind == Kind::Written ? info.write != nullptr
+                                              : info.read && info.write && !info.substitutions;
+        for (const char* extension : info.extensions) {
+            if (!wanted || !extension) break;
+            found.push_back(extension);
+            if (!all) break;
+        }
+    }
+    return found;
+}
+
+// The words --to takes: the written extensions without their dots.
+std::vector<std::string> exportWords() {
+    std::vector<std::string> words = extensions(Kind::Written, false);
+    for (std::string& word : words) word.erase(0, 1);
+    return words;
+}
+
+std::string joined(const std::vector<std::string>& items, const char* separator, const char* last) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == items.size() ? last : separator) + items[i];
+    return out;
+}
+
+std::string commandUsage() {
+    std::string usage =
+        "usage: tpedit cat PAGE [--color never|always|auto] [--ice|--no-ice] [--from COL,ROW] [--width N]\n";
+    usage +=
+        "       tpedit export PAGE OUT" + joined(extensions(Kind::Written, false), "|", "|") + " [options]\n";
+    usage += "       tpedit export PAGE... --to " + joined(exportWords(), "|", "|") +
+             " [--out-dir DIR] [options]\n";
+    usage +=
+        "       tpedit import ART PAGE [--from COL,ROW] [--width N] [--create]\n"
+        "       tpedit info FILE\n"
+        "\n"
+        "PAGE is a title file (.NFO is added when the name has none) or any art file import reads.\n"
+        "export options: --dots 8|9  --scale 1..8  --aspect  --transparent  (PNG)\n"
+        "                --ice|--no-ice  --layout canvas|screen  --strict  --dos  --no-sauce\n"
+        "                --title T  --author A  --group G  --color never|always|auto\n";
+    return usage;
+}
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -165,8 +201,8 @@ Input readInput(const std::string& name, const Placement& placement) {
     input.path = findInput(name, input.format);
     if (input.path.empty()) {
         if (!pc::resolveDosName(name.c_str()).empty()) {
-            throw std::runtime_error(name +
-                                     ": not a file that tpedit reads (a title file, .ans, .bin or .xb)");
+            throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
+                                     joined(extensions(Kind::Read, true), ", ", " or ") + ")");
         }
         throw std::runtime_error(name + ": no such file");
     }
@@ -205,46 +241,33 @@ int cat(int argc, char** argv) {
     if (line.positional.size() != 1) throw UsageError("cat takes one PAGE");
     std::optional<bool> ice = iceOption(line);
     Input input = readPage(line.positional[0], placementOf(line));
-    std::string text =
-        writeText(input.art.page, colourFor(line, isatty(STDOUT_FILENO)), ice.value_or(input.art.ice));
+    WriteOptions options;
+    options.colours = colourFor(line, isatty(STDOUT_FILENO));
+    options.ice = ice.value_or(input.art.ice);
+    Bytes text = writeText(input.art.page, options);
     if (fwrite(text.data(), 1, text.size(), stdout) != text.size() || fflush(stdout) != 0)
         throw std::runtime_error("cannot write the page out");
     return 0;
 }
 
 struct Export {
-    Format format;
     std::string data;
     std::vector<Substitution> substituted;
 };
 
-// The font is rasterised once for all the pages of one export; a single page needs only its
-// own glyphs, which is most of the time a one-page export takes.
-Export render(const Page& page, Format format, const CommandLine& line, const WriteOptions& options,
-              std::optional<pc::VgaFont>& font, bool onePage) {
-    Export out{format, {}, {}};
-    Bytes bytes;
-    switch (format) {
-        case Format::Ansi: bytes = writeAnsi(page, options, out.substituted); break;
-        case Format::Bin: bytes = writeBin(page, options); break;
-        case Format::XBin: bytes = writeXBin(page, options); break;
-        case Format::Text: out.data = writeText(page, colourFor(line, false), options.ice); return out;
-        case Format::Png: {
-            PngOptions png;
-            png.dots = line.values.count("--dots") ? number(line.value("--dots"), "--dots", 8, 9) : 9;
-            png.scale = line.values.count("--scale") ? number(line.value("--scale"), "--scale", 1, 8) : 1;
-            png.aspect = line.has("--aspect");
-            png.transparent = line.has("--transparent");
-            png.ice = options.ice;
-            std::string error;
-            if (!pagePngFromModule({&page, png, &font, onePage}, &bytes, &error))
-                throw std::runtime_error(error);
-            break;
-        }
-        default: throw UsageError(std::string("cannot export to ") + formatName(format));
+Export render(const Page& page, Format format, const WriteOptions& options) {
+    const FormatInfo& info = formatInfo(format);
+    Bytes bytes = info.write(page, options);
+    return {std::string(bytes.begin(), bytes.end()),
+            info.substitutions ? info.substitutions(page, options) : std::vector<Substitution>{}};
+}
+
+std::set<Format> formatsWithSauce() {
+    std::set<Format> found;
+    for (const FormatInfo& info : allFormats()) {
+        if (info.write && info.sauceDataType != SauceNone) found.insert(info.format);
     }
-    out.data.assign(bytes.begin(), bytes.end());
-    return out;
+    return found;
 }
 
 // The export options that shape only some formats, and what they shape.
@@ -262,9 +285,9 @@ const FormatOption formatOptions[] = {
     {"--dos", {Format::Ansi}, "the glyphs an ANSI file avoids"},
     {"--strict", {Format::Ansi}, "what becomes of glyphs ANSI cannot carry"},
     {"--no-sauce", {Format::Bin}, "whether a BIN file has a SAUCE record"},
-    {"--title", {Format::Ansi, Format::Bin, Format::XBin}, "the SAUCE record"},
-    {"--author", {Format::Ansi, Format::Bin, Format::XBin}, "the SAUCE record"},
-    {"--group", {Format::Ansi, Format::Bin, Format::XBin}, "the SAUCE record"},
+    {"--title", formatsWithSauce(), "the SAUCE record"},
+    {"--author", formatsWithSauce(), "the SAUCE record"},
+    {"--group", formatsWithSauce(), "the SAUCE record"},
     {"--color", {Format::Text}, "a text file's colours"},
 };
 
@@ -275,17 +298,6 @@ void refuseOptionsOtherFormatsTake(const CommandLine& line, Format format, const
             throw UsageError(std::string(option.name) + " does not apply to " + outName + ": it sets " +
                              option.shapes);
     }
-}
-
-std::optional<Format> exportFormat(const std::string& name) {
-    static const std::map<std::string, Format> names = {{"png", Format::Png},
-                                                        {"ans", Format::Ansi},
-                                                        {"bin", Format::Bin},
-                                                        {"xb", Format::XBin},
-                                                        {"txt", Format::Text}};
-    auto it = names.find(name);
-    if (it == names.end()) return std::nullopt;
-    return it->second;
 }
 
 int exportPages(int argc, char** argv) {
@@ -302,14 +314,19 @@ int exportPages(int argc, char** argv) {
     if (layout != "canvas" && layout != "screen") throw UsageError("--layout takes canvas or screen");
     options.layout = layout == "screen" ? AnsiLayout::Screen : AnsiLayout::Canvas;
     options.date = today();
+    options.colours = colourFor(line, false);
+    if (line.values.count("--dots")) options.png.dots = number(line.value("--dots"), "--dots", 8, 9);
+    if (line.values.count("--scale")) options.png.scale = number(line.value("--scale"), "--scale", 1, 8);
+    options.png.aspect = line.has("--aspect");
+    options.png.transparent = line.has("--transparent");
     Placement placement = placementOf(line);
 
     // What goes where: PAGE OUT, or PAGE... --to FORMAT [--out-dir DIR].
     std::vector<std::pair<std::string, std::string>> jobs;
     std::optional<Format> batchFormat;
     if (line.values.count("--to")) {
-        batchFormat = exportFormat(line.value("--to"));
-        if (!batchFormat) throw UsageError("--to takes png, ans, bin, xb or txt");
+        batchFormat = formatOfWord(line.value("--to"));
+        if (!batchFormat) throw UsageError("--to takes " + joined(exportWords(), ", ", " or "));
         if (line.positional.empty()) throw UsageError("export --to needs at least one PAGE");
         for (const std::string& page : line.positional) {
             std::string base = page.substr(page.rfind('/') == std::string::npos ? 0 : page.rfind('/') + 1);
@@ -330,12 +347,12 @@ int exportPages(int argc, char** argv) {
     std::vector<Export> exports;
     std::set<std::string> outputs;
     std::vector<std::string> inputPaths;
-    std::optional<pc::VgaFont> font;
+    options.onePage = jobs.size() == 1;
     for (const auto& [pageName, outName] : jobs) {
         std::optional<Format> format = batchFormat ? batchFormat : formatOfExtension(outName);
-        if (!format || !exportFormat(outName.substr(outName.rfind('.') + 1))) {
-            throw UsageError(outName +
-                             ": the name says no format tpedit writes (.png, .ans, .bin, .xb, .txt)");
+        if (!format || !formatInfo(*format).write) {
+            throw UsageError(outName + ": the name says no format tpedit writes (" +
+                             joined(extensions(Kind::Written, false), ", ", ", ") + ")");
         }
         refuseOptionsOtherFormatsTake(line, *format, outName);
         if (!outputs.insert(outName).second)
@@ -355,15 +372,16 @@ int exportPages(int argc, char** argv) {
         these.group = line.values.count("--group") ? sauceField(line, "--group", SauceGroupSize)
                       : kept                       ? kept->group
                                                    : "";
-        exports.push_back(render(input.art.page, *format, line, these, font, jobs.size() == 1));
+        exports.push_back(render(input.art.page, *format, these));
         for (const Substitution& s : exports.back().substituted) {
             fprintf(stderr,
-                    "tpedit: %s: cell %d,%d (column,row): glyph %02Xh cannot be written in ANSI; written as "
+                    "tpedit: %s: cell %d,%d (column,row): glyph %02Xh cannot be written in %s; written as "
                     "%02Xh\n",
-                    input.path.c_str(), s.column, s.row, s.glyph, s.writtenAs);
+                    input.path.c_str(), s.column, s.row, s.glyph, formatInfo(*format).name, s.writtenAs);
         }
         if (!exports.back().substituted.empty()) {
-            fprintf(stderr, "tpedit: %s: use .bin or .xb for an exact copy%s\n", outName.c_str(),
+            fprintf(stderr, "tpedit: %s: use %s for an exact copy%s\n", outName.c_str(),
+                    joined(extensions(Kind::Exact, false), ", ", " or ").c_str(),
                     line.has("--strict") ? "; nothing written (--strict)" : "");
             if (line.has("--strict")) return 1;
         }
@@ -411,7 +429,7 @@ int importArt(int argc, char** argv) {
     }
 
     const Art& art = input.art;
-    std::string summary = input.path + " -> " + target + ": " + formatName(input.format);
+    std::string summary = input.path + " -> " + target + ": " + formatInfo(input.format).name;
     if (input.format != Format::TitlePage) {
         summary += " " + std::to_string(art.width) + " x " + std::to_string(art.height) + " (" +
                    widthText(art) + ")";
@@ -455,7 +473,7 @@ int info(int argc, char** argv) {
     Bytes bytes = readFile(input.path);
     SauceSplit split = splitSauce(bytes.data(), bytes.size());
     const Art& art = input.art;
-    printf("%s: %s, %zu bytes", input.path.c_str(), formatName(input.format), bytes.size());
+    printf("%s: %s, %zu bytes", input.path.c_str(), formatInfo(input.format).name, bytes.size());
     if (input.format == Format::TitlePage) {
         printf("; the page is its first %d bytes\n", PageBytes);
         return 0;
@@ -489,7 +507,7 @@ int runCommand(int argc, char** argv) {
     std::string command = argv[0];
     for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; ++i) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-            fputs(commandUsage, stdout);
+            fputs(commandUsage().c_str(), stdout);
             return 0;
         }
     }

@@ -49,8 +49,7 @@ std::string titleFileName(const std::string& name) {
 
 std::string findInput(const std::string& name, Format& format) {
     std::optional<Format> byExtension = formatOfExtension(name);
-    if (byExtension &&
-        (*byExtension == Format::Ansi || *byExtension == Format::Bin || *byExtension == Format::XBin)) {
+    if (byExtension && formatInfo(*byExtension).read) {
         format = *byExtension;
         return pc::resolveDosName(name.c_str());
     }

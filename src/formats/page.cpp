@@ -1,13 +1,10 @@
 // The page and the canvas every reader draws on.
 #include "formats/page.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "formats/formats.h"
 #include "pc/display.h"
 #include "text/cp437.h"
 
@@ -240,45 +237,6 @@ std::vector<std::string> notes(const Art& art, const pc::VgaFont* vga) {
     all.push_back(note + " (" + detail + std::to_string(redrawn) +
                   " of the page's cells use glyphs it redraws)");
     return all;
-}
-
-}  // namespace formats
-
-namespace formats {
-
-std::optional<Format> formatOfExtension(const std::string& name) {
-    static const struct {
-        const char* extension;
-        Format format;
-    } known[] = {{".ans", Format::Ansi}, {".bin", Format::Bin},  {".xb", Format::XBin},
-                 {".png", Format::Png},  {".txt", Format::Text}, {".nfo", Format::TitlePage}};
-    size_t dot = name.rfind('.'), slash = name.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-    for (const auto& entry : known) {
-        if (strcasecmp(name.c_str() + dot, entry.extension) == 0) return entry.format;
-    }
-    return std::nullopt;
-}
-
-const char* formatName(Format format) {
-    switch (format) {
-        case Format::TitlePage: return "title file";
-        case Format::Ansi: return "ANSI";
-        case Format::Bin: return "BIN";
-        case Format::XBin: return "XBin";
-        case Format::Png: return "PNG";
-        case Format::Text: return "text";
-    }
-    return "";
-}
-
-Art readArt(Format format, const Bytes& file, const Placement& placement) {
-    switch (format) {
-        case Format::Ansi: return readAnsi(file, placement);
-        case Format::Bin: return readBin(file, placement);
-        case Format::XBin: return readXBin(file, placement);
-        default: return readTitlePage(file, placement);
-    }
 }
 
 }  // namespace formats

@@ -1,17 +1,21 @@
-// The page drawn into the top left of an 80 x 25 frame, exactly as the window draws the
-// screen, and cut out of the picture; PNG through libpng's simplified API.
+// PNG of the page, through libpng's simplified API:
+//   the page drawn into the top left of an 80 x 25 frame exactly as the window draws the screen,
+//   and cut out: 34 x 18 cells of 9 (or 8) x 16 dots, each dot `scale` pixels square, lines
+//   repeated for 4:3
+//   8-bit palette indices into the 16 VGA colours, a 17th transparent when asked
 #include "formats/png.h"
 
 #include <png.h>
 
 #include <bitset>
 #include <cmath>
+#include <optional>
 
 #include "text/vgafont.h"
 
 namespace formats {
 
-Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions& options) {
+Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions& options, bool ice) {
     pc::Frame frame{};
     for (int i = 0; i < pc::ScreenColumns * pc::ScreenRows; ++i)
         frame.cells[i] = BlankAttribute << 8 | BlankGlyph;
@@ -26,7 +30,7 @@ Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions&
     int screenWidth = pc::pixelWidth(options.dots);
     std::vector<uint32_t> screen(static_cast<size_t>(screenWidth) * pc::PixelHeight);
     pc::renderFrame(frame, font, options.dots, {true, false}, screen.data(), screenWidth,
-                    options.ice ? pc::BlinkBit::BrightBackground : pc::BlinkBit::Blinks);
+                    ice ? pc::BlinkBit::BrightBackground : pc::BlinkBit::Blinks);
 
     int width = PageColumns * options.dots, height = PageRows * pc::GlyphRows;
     Picture picture;
@@ -99,19 +103,25 @@ Bytes writePng(const Picture& picture) {
     return out;
 }
 
-bool pagePng(const PngRequest& request, Bytes* png, std::string* error) {
-    std::optional<pc::VgaFont>& font = *request.font;
-    if (!font) {
+bool pagePng(const Page& page, const WriteOptions& options, Bytes* png, std::string* error) {
+    // A run's only page needs only its own glyphs, which is most of the time a one-page export
+    // takes; a font of all the glyphs serves every page after it.
+    static std::optional<pc::VgaFont> font;
+    static int fontDots = 0;
+    static bool fontWhole = false;
+    if (!font || fontDots != options.png.dots || !fontWhole) {
         std::bitset<256> used;
-        for (int i = 0; i < PageBytes; i += 2) used.set((*request.page)[static_cast<size_t>(i)]);
+        for (int i = 0; i < PageBytes; i += 2) used.set(page[static_cast<size_t>(i)]);
         font.emplace();
-        if (!text::loadVgaFont(text::vgaFontPath(request.options.dots), &*font, error,
-                               request.onePage ? &used : nullptr)) {
+        if (!text::loadVgaFont(text::vgaFontPath(options.png.dots), &*font, error,
+                               options.onePage ? &used : nullptr)) {
             font.reset();
             return false;
         }
+        fontDots = options.png.dots;
+        fontWhole = !options.onePage;
     }
-    *png = writePng(pagePicture(*request.page, *font, request.options));
+    *png = writePng(pagePicture(page, *font, options.png, options.ice));
     if (png->empty()) *error = "the PNG cannot be made";
     return !png->empty();
 }

@@ -1,19 +1,21 @@
-#include "formats/pngloader.h"
+// tpedit's way to the PNG module: part of tpedit itself, so that tpedit links no libpng.
+#include <stdexcept>
 
+#include "formats/formats.h"
 #include "modules/modules.h"
 
 namespace formats {
 
-bool pagePngFromModule(const PngRequest& request, Bytes* png, std::string* error) {
-    using PagePng = bool (*)(const PngRequest*, Bytes*, std::string*);
+Bytes writePngPage(const Page& page, const WriteOptions& options) {
+    using PagePng = bool (*)(const Page*, const WriteOptions*, Bytes*, std::string*);
     static std::string loadError;
     static PagePng run =
         reinterpret_cast<PagePng>(modules::findFunction("tpedit-png.so", "tpeditPagePng", &loadError));
-    if (run == nullptr) {
-        *error = "the PNG export cannot be loaded: " + loadError;
-        return false;
-    }
-    return run(&request, png, error);
+    if (run == nullptr) throw std::runtime_error("the PNG export cannot be loaded: " + loadError);
+    Bytes png;
+    std::string error;
+    if (!run(&page, &options, &png, &error)) throw std::runtime_error(error);
+    return png;
 }
 
 bool vgaFontFromModule(pc::VgaFont* font, std::string* error) {

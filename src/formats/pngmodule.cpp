@@ -3,10 +3,11 @@
 #include "formats/png.h"
 #include "text/vgafont.h"
 
-extern "C" __attribute__((visibility("default"))) bool tpeditPagePng(const formats::PngRequest* request,
+extern "C" __attribute__((visibility("default"))) bool tpeditPagePng(const formats::Page* page,
+                                                                     const formats::WriteOptions* options,
                                                                      formats::Bytes* png,
                                                                      std::string* error) {
-    return formats::pagePng(*request, png, error);
+    return formats::pagePng(*page, *options, png, error);
 }
 
 extern "C" __attribute__((visibility("default"))) bool tpeditVgaFont(pc::VgaFont* font, std::string* error) {

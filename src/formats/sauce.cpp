@@ -1,6 +1,8 @@
-// SAUCE: a 128-byte record at the end of the file, an optional comment block before it, and
-// the EOF byte (1Ah) before both. FileSize is often wrong in the wild, so the data's end is
-// found from the record's position, never from FileSize.
+// SAUCE, at the end of a file (little-endian):
+//   data · 1Ah · ["COMNT" · N x 64 bytes] · "SAUCE" "00" · title 35 · author 20 · group 20 ·
+//   date 8 (CCYYMMDD) · FileSize u32 · DataType · FileType · TInfo1-4 u16 · N · TFlags · font 22
+// Text fields are CP437, space padded. FileSize is often wrong in the wild, so the data's end
+// is found from the record's position, never from FileSize.
 #include "formats/sauce.h"
 
 #include <string.h>

@@ -1,26 +1,28 @@
 // UTF-8 text through the CP437 table the terminal host shows glyphs with, in the colours it
-// would use; a reset before every line end, so that a pager or a prompt starts clean.
+// would use:
+//   a line a row, 34 glyphs, each after the SGR colours that changed (when colours are asked)
+//   ESC [0m before every line end, so that a pager or a prompt starts clean
 #include "formats/formats.h"
 #include "text/cp437.h"
 
 namespace formats {
 
-std::string writeText(const Page& page, std::optional<text::ColourDepth> depth, bool ice) {
+Bytes writeText(const Page& page, const WriteOptions& options) {
     std::string out;
     for (int row = 0; row < PageRows; ++row) {
         int fg = -1, bg = -1;
         bool blink = false;
         for (int column = 0; column < PageColumns; ++column) {
             const uint8_t* cell = &page[static_cast<size_t>((row * PageColumns + column) * 2)];
-            if (depth) {
+            if (options.colours) {
                 uint8_t attribute = cell[1];
-                int wantFg = attribute & 15, wantBg = attribute >> 4 & (ice ? 15 : 7);
-                bool wantBlink = !ice && (attribute & 0x80);
+                int wantFg = attribute & 15, wantBg = attribute >> 4 & (options.ice ? 15 : 7);
+                bool wantBlink = !options.ice && (attribute & 0x80);
                 if (wantFg != fg || wantBg != bg || wantBlink != blink) {
                     out += "\x1b[";
                     out += wantBlink ? "5;" : blink ? "25;" : "";
-                    out += text::sgrColour(*depth, wantFg, false) + ";" +
-                           text::sgrColour(*depth, wantBg, true) + "m";
+                    out += text::sgrColour(*options.colours, wantFg, false) + ";" +
+                           text::sgrColour(*options.colours, wantBg, true) + "m";
                     fg = wantFg;
                     bg = wantBg;
                     blink = wantBlink;
@@ -28,10 +30,10 @@ std::string writeText(const Page& page, std::optional<text::ColourDepth> depth, 
             }
             text::appendUtf8(out, text::cp437ToUnicode(cell[0]));
         }
-        if (depth) out += "\x1b[0m";
+        if (options.colours) out += "\x1b[0m";
         out += '\n';
     }
-    return out;
+    return Bytes(out.begin(), out.end());
 }
 
 }  // namespace formats

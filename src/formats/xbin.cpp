@@ -1,5 +1,12 @@
-// XBin: an 11-byte header, an optional palette and font, then the cells, raw or compressed row
-// by row in runs of four kinds.
+// XBin:
+//   "XBIN" 1Ah, width u16, height u16, font height u8 (0 read as 16), flags u8 (LE)
+//     flags: 1 palette, 2 font, 4 compressed, 8 non-blink (iCE), 16 512 glyphs
+//   palette   16 x RGB, 6 bits each (48 bytes), when flagged
+//   font      256 (or 512) x font height bytes, when flagged
+//   cells     glyph, attribute pairs; compressed: runs of a counter byte (type in bits 6-7,
+//             length - 1 in bits 0-5): 0 raw pairs, 1 one glyph and attributes, 2 one attribute
+//             and glyphs, 3 one pair repeated
+//   SAUCE     DataType 6, TInfo1/2 width and height
 #include <string.h>
 
 #include <algorithm>
@@ -93,15 +100,7 @@ Bytes writeXBin(const Page& page, const WriteOptions& options) {
     } else {
         out.insert(out.end(), page.begin(), page.end());
     }
-    Sauce sauce;
-    sauce.title = options.title;
-    sauce.author = options.author;
-    sauce.group = options.group;
-    sauce.date = options.date;
-    sauce.dataType = SauceXBin;
-    sauce.tinfo[0] = PageColumns;
-    sauce.tinfo[1] = PageRows;
-    appendSauce(out, sauce);
+    appendSauce(out, sauceFor(Format::XBin, options));
     return out;
 }
 
@@ -186,7 +185,7 @@ Art readXBin(const Bytes& file, const Placement& placement) {
                 break;
             }
             uint8_t counter = file[at++];
-            int type = counter >> 6;
+            auto type = static_cast<RunType>(counter >> 6);
             size_t length = (counter & 63) + 1u;
             size_t need = type == RawRun ? 2 * length : type == PairRun ? 2 : 1 + length;
             if (end - at < need) {
@@ -199,7 +198,7 @@ Art readXBin(const Bytes& file, const Placement& placement) {
                     case RawRun: put(file[at + 2 * i], file[at + 2 * i + 1]); break;
                     case GlyphRun: put(file[at], file[at + 1 + i]); break;
                     case AttributeRun: put(file[at + 1 + i], file[at]); break;
-                    default: put(file[at], file[at + 1]); break;
+                    case PairRun: put(file[at], file[at + 1]); break;
                 }
             }
             at += need;

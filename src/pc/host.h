@@ -15,8 +15,19 @@ constexpr int ScreenRows = 25;
 constexpr int UnitsPerCell = 8;
 constexpr int VirtualWidth = ScreenColumns * UnitsPerCell;
 constexpr int VirtualHeight = ScreenRows * UnitsPerCell;
-// The mouse's motion counters: a cell's width of motion is 8 mickeys, its height 16.
-constexpr int MickeysPerCellAcross = 8, MickeysPerCellDown = 16;
+// The mouse's motion counters count mickeys; the program makes a drag arrow of 10 across or 5
+// down. A host reports each cell boundary the pointer crosses as that much motion, so that a
+// dragged block corner or brush follows the pointer cell for cell, and the machine hands a
+// host's larger motion to the program in readings of at most that much, as a mouse read many
+// times on its way across the cells would give it.
+constexpr int MickeysPerCellAcross = 10, MickeysPerCellDown = 5;
+// The motion a host reports for the pointer's move between two places (virtual screen units).
+constexpr int16_t mickeysAcross(int fromX, int toX) {
+    return static_cast<int16_t>((toX / UnitsPerCell - fromX / UnitsPerCell) * MickeysPerCellAcross);
+}
+constexpr int16_t mickeysDown(int fromY, int toY) {
+    return static_cast<int16_t>((toY / UnitsPerCell - fromY / UnitsPerCell) * MickeysPerCellDown);
+}
 
 // Mouse driver button bits.
 enum ButtonBit : uint8_t { ButtonLeft = 1, ButtonRight = 2, ButtonMiddle = 4 };
@@ -28,6 +39,7 @@ struct InputEvent {
         Flags,        // flag byte := (byte & ~mask) | (value & mask)
         ToggleFlags,  // flag byte ^= mask (the lock keys)
         Pointer,      // pointer at (x, y) virtual units, having moved (dx, dy) mickeys
+        Reading,      // the same, for the program to read in one go (a recorded reading, a test's)
         Buttons,      // the buttons now down (ButtonBit), absolute
         PasteBegins,  // a paste from the host: the next key is its first
     };
@@ -43,6 +55,9 @@ struct InputEvent {
     static InputEvent toggle(uint8_t mask) { return {ToggleFlags, 0, mask}; }
     static InputEvent pointer(int16_t x, int16_t y, int16_t dx, int16_t dy) {
         return {Pointer, 0, 0, 0, x, y, dx, dy};
+    }
+    static InputEvent reading(int16_t x, int16_t y, int16_t dx, int16_t dy) {
+        return {Reading, 0, 0, 0, x, y, dx, dy};
     }
     static InputEvent buttons(uint8_t down) { return {Buttons, 0, 0, down}; }
     static InputEvent pasteBegins() { return {PasteBegins}; }

@@ -338,6 +338,7 @@ void Machine::apply(const InputEvent& event) {
             break;
         case InputEvent::ToggleFlags: flags ^= event.mask; break;
         case InputEvent::Pointer:
+        case InputEvent::Reading:
             pointerX_ = clamp16(event.x, 0, VirtualWidth - 1);
             pointerY_ = clamp16(event.y, 0, VirtualHeight - 1);
             if (mouseInstalled_) {
@@ -374,7 +375,25 @@ void Machine::waitForInput() {
     if (input_.empty()) return;
     InputEvent event = input_.front();
     input_.pop_front();
+    if (event.kind == InputEvent::Pointer) event = firstReading(event);
     apply(event);
+}
+
+// At most a cell's worth of the motion, with the pointer as far along as the reading; the rest
+// waits at the front of the queue for the next input waits.
+InputEvent Machine::firstReading(const InputEvent& motion) {
+    int dx = std::clamp<int>(motion.dx, -MickeysPerCellAcross, MickeysPerCellAcross);
+    int dy = std::clamp<int>(motion.dy, -MickeysPerCellDown, MickeysPerCellDown);
+    if (dx == motion.dx && dy == motion.dy) return motion;
+    auto along = [](int from, int to, int part, int whole) {
+        return whole == 0 ? to : from + (to - from) * part / whole;
+    };
+    InputEvent reading = InputEvent::reading(static_cast<int16_t>(along(pointerX_, motion.x, dx, motion.dx)),
+                                             static_cast<int16_t>(along(pointerY_, motion.y, dy, motion.dy)),
+                                             static_cast<int16_t>(dx), static_cast<int16_t>(dy));
+    input_.push_front(InputEvent::pointer(motion.x, motion.y, static_cast<int16_t>(motion.dx - dx),
+                                          static_cast<int16_t>(motion.dy - dy)));
+    return reading;
 }
 
 void Machine::idle() {

@@ -76,6 +76,7 @@ private:
     void presentIfChanged();
     void waitForClock(uint64_t deadline);
     void waitForInput();
+    InputEvent firstReading(const InputEvent& motion);
     void teletype(uint8_t ch);
     void updateSpeaker();
 

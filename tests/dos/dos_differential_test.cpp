@@ -243,7 +243,7 @@ private:
                 bool moved = r.x != m.pointerX() || r.y != m.pointerY() || r.dx != 0 || r.dy != 0;
                 bool clicked = r.buttons != m.buttons();
                 EXPECT_FALSE(moved && clicked) << "mouse step " << reading_ << " both moves and clicks";
-                if (moved) input.push_back(pc::InputEvent::pointer(r.x, r.y, r.dx, r.dy));
+                if (moved) input.push_back(pc::InputEvent::reading(r.x, r.y, r.dx, r.dy));
                 if (clicked) input.push_back(pc::InputEvent::buttons(static_cast<uint8_t>(r.buttons)));
                 break;
             }

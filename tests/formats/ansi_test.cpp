@@ -277,8 +277,8 @@ TEST(Ansi, KeepsEveryCellButTheReportedOnes) {
             options.layout = layout;
             options.dos = dos;
             for (const Page& page : testPages()) {
-                std::vector<Substitution> substituted;
-                Bytes file = writeAnsi(page, options, substituted);
+                std::vector<Substitution> substituted = ansiSubstitutions(page, options);
+                Bytes file = writeAnsi(page, options);
                 Page back = readAnsi(file, {}).page;
                 std::set<int> reported;
                 for (const Substitution& s : substituted) {
@@ -306,8 +306,8 @@ TEST(Ansi, ReportsExactlyTheGlyphsItCannotCarry) {
     for (bool dos : {false, true}) {
         WriteOptions options;
         options.dos = dos;
-        std::vector<Substitution> substituted;
-        Bytes file = writeAnsi(page, options, substituted);
+        std::vector<Substitution> substituted = ansiSubstitutions(page, options);
+        Bytes file = writeAnsi(page, options);
         std::set<uint8_t> reported;
         for (const Substitution& s : substituted) reported.insert(s.glyph);
         std::set<uint8_t> expected = {0x09, 0x0A, 0x0D, 0x1A, 0x1B};
@@ -330,8 +330,7 @@ TEST(Ansi, ReportsExactlyTheGlyphsItCannotCarry) {
 // Text-art readers accept no SGR longer than 14 bytes after ESC [.
 TEST(Ansi, SequencesStayShort) {
     for (const Page& page : testPages()) {
-        std::vector<Substitution> substituted;
-        Bytes file = writeAnsi(page, {}, substituted);
+        Bytes file = writeAnsi(page, {});
         for (size_t i = 0; i + 1 < file.size(); ++i) {
             if (file[i] != 0x1B) continue;
             ASSERT_EQ(file[i + 1], '[');

@@ -46,8 +46,8 @@ protected:
         int cellWidth = theirs.width / columns;
         ASSERT_TRUE(cellWidth == 8 || cellWidth == 9) << theirs.width;
         ASSERT_GE(theirs.height, PageRows * 16);
-        Picture ours = pagePicture(page, font_, {8, 1, false, false, false});
-        Picture fault = pagePicture(page, font_, {8, 1, false, false, true});
+        Picture ours = pagePicture(page, font_, {8, 1, false, false}, false);
+        Picture fault = pagePicture(page, font_, {8, 1, false, false}, true);
         int wrong = 0;
         std::set<std::pair<int, int>> skipped;
         for (const Substitution& s : reported) skipped.insert({s.column, s.row});
@@ -80,11 +80,10 @@ TEST_F(AnsiloveComparison, RendersOurBinAndAnsiAsOurPng) {
         expectSameCells(pages[i], "page.bin", writeBin(pages[i], {}), "-S");
         WriteOptions dos;
         dos.dos = true;
-        std::vector<Substitution> substituted;
         // The cells reported as not carried are left out. With -S ansilove would stretch the
         // picture to 4:3, as our SAUCE asks.
-        Bytes ansi = writeAnsi(pages[i], dos, substituted);
-        expectSameCells(pages[i], "page.ans", ansi, "-c 34", substituted);
+        expectSameCells(pages[i], "page.ans", writeAnsi(pages[i], dos), "-c 34",
+                        ansiSubstitutions(pages[i], dos));
     }
 }
 

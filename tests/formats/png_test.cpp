@@ -27,13 +27,12 @@ TEST(Png, SizeFollowsDotsScaleAndAspect) {
         int width, height;
     };
     const Size sizes[] = {
-        {{9, 1, false, false, false}, 306, 288}, {{8, 1, false, false, false}, 272, 288},
-        {{9, 3, false, false, false}, 918, 864}, {{9, 1, true, false, false}, 306, 389},
-        {{8, 2, true, false, false}, 544, 692},
+        {{9, 1, false, false}, 306, 288}, {{8, 1, false, false}, 272, 288}, {{9, 3, false, false}, 918, 864},
+        {{9, 1, true, false}, 306, 389},  {{8, 2, true, false}, 544, 692},
     };
     Page page = formats_test::randomPage(1);
     for (const Size& size : sizes) {
-        Picture picture = pagePicture(page, blockFont(), size.options);
+        Picture picture = pagePicture(page, blockFont(), size.options, false);
         EXPECT_EQ(picture.width, size.width);
         EXPECT_EQ(picture.height, size.height);
         Picture back = decode(writePng(picture));
@@ -44,15 +43,15 @@ TEST(Png, SizeFollowsDotsScaleAndAspect) {
 
 TEST(Png, ScaleRepeatsEachPixelAndAspectRepeatsLines) {
     Page page = formats_test::randomPage(2);
-    Picture one = pagePicture(page, blockFont(), {9, 1, false, false, false});
-    Picture three = pagePicture(page, blockFont(), {9, 3, false, false, false});
+    Picture one = pagePicture(page, blockFont(), {9, 1, false, false}, false);
+    Picture three = pagePicture(page, blockFont(), {9, 3, false, false}, false);
     for (int y = 0; y < three.height; y += 7) {
         for (int x = 0; x < three.width; x += 5) {
             ASSERT_EQ(three.pixels[static_cast<size_t>(y * three.width + x)],
                       one.pixels[static_cast<size_t>(y / 3 * one.width + x / 3)]);
         }
     }
-    Picture stretched = pagePicture(page, blockFont(), {9, 1, true, false, false});
+    Picture stretched = pagePicture(page, blockFont(), {9, 1, true, false}, false);
     // The last line of a stretched row still belongs to that row.
     EXPECT_EQ(stretched.pixels[static_cast<size_t>(stretched.height - 1) * 306], one.pixels[287 * 306]);
 }
@@ -63,11 +62,11 @@ TEST(Png, ColourZeroTransparentAndBlinkBit) {
     page[1] = 0x00;  // black space
     page[2] = 'X';
     page[3] = 0x9E;  // yellow on blue, blinking
-    PngOptions transparent{9, 1, false, true, false};
-    Picture picture = decode(writePng(pagePicture(page, blockFont(), transparent)));
+    PngOptions transparent{9, 1, false, true};
+    Picture picture = decode(writePng(pagePicture(page, blockFont(), transparent, false)));
     EXPECT_EQ(picture.pixels[0], 0u) << "colour 0 is transparent";
     EXPECT_EQ(picture.pixels[9], pc::vgaArgb(14)) << "a blinking glyph in the phase that shows it";
-    Picture ice = pagePicture(page, {}, {9, 1, false, false, true});
+    Picture ice = pagePicture(page, {}, {9, 1, false, false}, true);
     EXPECT_EQ(ice.pixels[9], pc::vgaArgb(9)) << "bit 7 as a bright background";
     EXPECT_EQ(ice.pixels[0], pc::vgaArgb(0));
 }

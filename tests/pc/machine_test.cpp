@@ -254,7 +254,7 @@ TEST_F(MachineTest, ThePointerStaysInsideTheVirtualScreen) {
 
 TEST_F(MachineTest, ReadingTheMotionCountersClearsThem) {
     mouseReset();
-    host.arriving = {InputEvent::pointer(328, 108, 8, 16), InputEvent::pointer(320, 116, -8, 16)};
+    host.arriving = {InputEvent::reading(328, 108, 8, 16), InputEvent::reading(320, 116, -8, 16)};
     pcIdle();
     pcIdle();
     int16_t dx, dy;
@@ -267,6 +267,60 @@ TEST_F(MachineTest, ReadingTheMotionCountersClearsThem) {
     mouseSetPosition(0, 0);  // setting the position is no motion
     mouseReadMotion(&dx, &dy);
     EXPECT_EQ(dx + dy, 0);
+}
+
+// A mouse read many times on its way gives small readings: a host's motion comes to the program a
+// cell's worth a reading at most (10 mickeys across, 5 down), one reading an input wait, with the
+// pointer as far along as the motion handed out; what the user did next waits behind it all.
+TEST_F(MachineTest, AHostsLargeMotionIsHandedOutACellsWorthAReading) {
+    struct Reading {
+        int16_t x, y, dx, dy;
+    };
+    struct Case {
+        const char* what;
+        InputEvent motion;
+        std::vector<Reading> readings;
+    };
+    const Case cases[] = {
+        {"within a cell's worth: as it came", InputEvent::pointer(110, 40, 7, -3), {{110, 40, 7, -3}}},
+        {"left", InputEvent::pointer(80, 48, -25, 0), {{92, 48, -10, 0}, {84, 48, -10, 0}, {80, 48, -5, 0}}},
+        {"down", InputEvent::pointer(96, 72, 0, 12), {{96, 58, 0, 5}, {96, 68, 0, 5}, {96, 72, 0, 2}}},
+        {"12 cells right and 6 down",
+         InputEvent::pointer(196, 96, 120, 30),
+         {{108, 56, 10, 5},
+          {116, 64, 10, 5},
+          {124, 72, 10, 5},
+          {132, 80, 10, 5},
+          {140, 88, 10, 5},
+          {148, 96, 10, 5},
+          {156, 96, 10, 0},
+          {164, 96, 10, 0},
+          {172, 96, 10, 0},
+          {180, 96, 10, 0},
+          {188, 96, 10, 0},
+          {196, 96, 10, 0}}},
+        {"a reading is never split", InputEvent::reading(96, 72, 0, 12), {{96, 72, 0, 12}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boot();
+        mouseReset();
+        mouseSetPosition(100, 48);
+        host.arriving = {c.motion, InputEvent::key(0x1E61)};
+        int16_t x, y, dx, dy;
+        for (const Reading& expected : c.readings) {
+            pcIdle();
+            EXPECT_FALSE(biosKeyWaiting());
+            mouseGetState(&x, &y);
+            mouseReadMotion(&dx, &dy);
+            EXPECT_EQ((std::vector<int>{x, y, dx, dy}),
+                      (std::vector<int>{expected.x, expected.y, expected.dx, expected.dy}));
+        }
+        pcIdle();
+        EXPECT_TRUE(biosKeyWaiting());
+        mouseReadMotion(&dx, &dy);
+        EXPECT_EQ(dx | dy, 0);
+    }
 }
 
 TEST_F(MachineTest, TheSpeakerSoundsTheTimersFrequencyWhileBothGateBitsAreSet) {

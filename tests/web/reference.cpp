@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
                 host.shiftUp(side);
         } else if (step == "point") {
             host.moveTo(a, b);
-        } else if (step == "move") {  // whole cells: 8 mickeys across, 16 down
-            host.moveBy(a * 8, b * 16);
+        } else if (step == "move") {  // by whole cells, as the page reports them
+            host.moveBy(a * pc::MickeysPerCellAcross, b * pc::MickeysPerCellDown);
         } else if (step == "num-lock") {  // the system's Num Lock, on or off, as the next key tells it
             numLock = a != 0;
             host.setFlags(FlagNumLock, numLock ? FlagNumLock : 0);

@@ -142,13 +142,13 @@ void ScriptedHost::setFlags(uint8_t mask, uint8_t value) { queueFlags(mask, valu
 void ScriptedHost::toggleLock(uint8_t flag) { queue(pc::InputEvent::toggle(flag)); }
 
 void ScriptedHost::moveTo(int column, int row) {
-    queue(pc::InputEvent::pointer(static_cast<int16_t>(column * pc::UnitsPerCell),
+    queue(pc::InputEvent::reading(static_cast<int16_t>(column * pc::UnitsPerCell),
                                   static_cast<int16_t>(row * pc::UnitsPerCell), 0, 0));
 }
 
 void ScriptedHost::moveBy(int dxMickeys, int dyMickeys) {
     Action move{
-        pc::InputEvent::pointer(0, 0, static_cast<int16_t>(dxMickeys), static_cast<int16_t>(dyMickeys))};
+        pc::InputEvent::reading(0, 0, static_cast<int16_t>(dxMickeys), static_cast<int16_t>(dyMickeys))};
     move.relative = true;
     actions_.push_back(move);
 }
@@ -157,7 +157,7 @@ void ScriptedHost::moveBy(int dxMickeys, int dyMickeys) {
 // the position (driver function 4) since the move was queued.
 pc::InputEvent ScriptedHost::resolve(const Action& action) {
     pc::InputEvent event = action.event;
-    if (event.kind != pc::InputEvent::Pointer) return event;
+    if (event.kind != pc::InputEvent::Reading) return event;
     int x = machine_->pointerX(), y = machine_->pointerY();
     if (action.relative) {
         int down = verticalMickeys_ + event.dy;

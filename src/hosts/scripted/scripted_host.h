@@ -62,7 +62,8 @@ public:
     void altUp();
     void setFlags(uint8_t mask, uint8_t value);
     void toggleLock(uint8_t flag);
-    void moveTo(int column, int row);           // the pointer to a cell's top left corner
+    // The pointer moved, each move one reading of the motion counters.
+    void moveTo(int column, int row);           // to a cell's top left corner
     void moveBy(int dxMickeys, int dyMickeys);  // 1 unit per mickey across, 1 per 2 down
     void press(uint8_t button);
     void release(uint8_t button);

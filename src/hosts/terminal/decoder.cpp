@@ -301,14 +301,9 @@ void Decoder::mouse(const CsiParams& p, bool release, pc::InputQueue& out) {
     vx = std::clamp(vx, 0, pc::VirtualWidth - 1);
     vy = std::clamp(vy, 0, pc::VirtualHeight - 1);
     if (vx != lastX_ || vy != lastY_) {
-        // Motion in mickeys: a terminal reports whole cells where a mouse sends small readings,
-        // so a cell across is one drag step's worth (10) and a row down one step's (5).
-        auto mickeysX = [](int units) { return units * 10 / unit; };
-        auto mickeysY = [](int units) { return units * 5 / unit; };
-        int dx = lastX_ < 0 ? 0 : mickeysX(vx) - mickeysX(lastX_);
-        int dy = lastY_ < 0 ? 0 : mickeysY(vy) - mickeysY(lastY_);
-        out.push_back(InputEvent::pointer(static_cast<int16_t>(vx), static_cast<int16_t>(vy),
-                                          static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
+        int16_t dx = lastX_ < 0 ? 0 : pc::mickeysAcross(lastX_, vx);
+        int16_t dy = lastY_ < 0 ? 0 : pc::mickeysDown(lastY_, vy);
+        out.push_back(InputEvent::pointer(static_cast<int16_t>(vx), static_cast<int16_t>(vy), dx, dy));
         lastX_ = vx;
         lastY_ = vy;
     }

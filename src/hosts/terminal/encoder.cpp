@@ -4,6 +4,8 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+
 #include "pc/display.h"
 #include "text/colour.h"
 #include "text/cp437.h"
@@ -35,8 +37,7 @@ void Encoder::setOrigin(int column, int row, int rowLeftOut) {
 
 void Encoder::invalidate() {
     known_ = false;
-    fg_ = bg_ = -1;
-    cursorColumn_ = cursorRow_ = -1;
+    pen_ = {-1, -1, -1, -1, false};  // what comes next starts with SGR 0
     shownCursorColumn_ = shownCursorRow_ = -1;
 }
 
@@ -56,27 +57,43 @@ int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 // The frames of typing and moving change a handful of runs; up to this many, every order is
 // tried. Beyond, they go colour by colour.
-constexpr size_t SearchedRuns = 7;
+constexpr int SearchedRuns = 7;
 
 }  // namespace
 
-void Encoder::colours(uint8_t fg, uint8_t bg, std::string& out) {
-    bool fgChanged = fg != fg_, bgChanged = bg != bg_;
-    if (!fgChanged && !bgChanged) return;
+void Encoder::colours(const Pen& to, std::string& out) {
+    bool fgChanged = to.fg != pen_.fg, bgChanged = to.bg != pen_.bg,
+         reverseChanged = to.reversed != pen_.reversed;
+    if (!fgChanged && !bgChanged && !reverseChanged) return;
     out += "\x1b[";
-    if (fgChanged) out += foregrounds_[fg];
-    if (fgChanged && bgChanged) out += ';';
-    if (bgChanged) out += backgrounds_[bg];
+    const char* separator = "";
+    if (reverseChanged) {
+        out += to.reversed ? "7" : "27";
+        separator = ";";
+    }
+    if (fgChanged) {
+        out += separator;
+        out += foregrounds_[to.fg];
+        separator = ";";
+    }
+    if (bgChanged) {
+        out += separator;
+        out += backgrounds_[to.bg];
+    }
     out += 'm';
-    fg_ = fg;
-    bg_ = bg;
+    pen_.fg = to.fg;
+    pen_.bg = to.bg;
+    pen_.reversed = to.reversed;
 }
 
-int Encoder::colourLength(const Pen& from, int fg, int bg) const {
-    bool fgChanged = fg != from.fg, bgChanged = bg != from.bg;
-    if (!fgChanged && !bgChanged) return 0;
-    return 3 + (fgChanged ? static_cast<int>(foregrounds_[fg].size()) : 0) +
-           (fgChanged && bgChanged ? 1 : 0) + (bgChanged ? static_cast<int>(backgrounds_[bg].size()) : 0);
+int Encoder::colourLength(const Pen& from, const Pen& to) const {
+    bool fgChanged = to.fg != from.fg, bgChanged = to.bg != from.bg,
+         reverseChanged = to.reversed != from.reversed;
+    int parameters = fgChanged + bgChanged + reverseChanged;
+    if (parameters == 0) return 0;
+    return 2 + parameters + (reverseChanged ? (to.reversed ? 1 : 2) : 0) +
+           (fgChanged ? static_cast<int>(foregrounds_[to.fg].size()) : 0) +
+           (bgChanged ? static_cast<int>(backgrounds_[to.bg].size()) : 0);
 }
 
 // Absolute moves only: the column alone (CHA) where the row is certain, else row and column
@@ -85,7 +102,7 @@ void Encoder::moveTo(int column, int row, std::string& out) {
     char text[32];
     int shownRow = originRow_ + (rowLeftOut_ >= 0 && row > rowLeftOut_ ? row - 1 : row) + 1;
     int shownColumn = originColumn_ + column + 1;
-    if (cursorRow_ == row) {
+    if (pen_.row == row) {
         snprintf(text, sizeof text, shownColumn == 1 ? "\x1b[G" : "\x1b[%dG", shownColumn);
     } else if (shownColumn == 1) {
         snprintf(text, sizeof text, shownRow == 1 ? "\x1b[H" : "\x1b[%dH", shownRow);
@@ -93,8 +110,8 @@ void Encoder::moveTo(int column, int row, std::string& out) {
         snprintf(text, sizeof text, "\x1b[%d;%dH", shownRow, shownColumn);
     }
     out += text;
-    cursorColumn_ = column;
-    cursorRow_ = row;
+    pen_.column = column;
+    pen_.row = row;
 }
 
 int Encoder::moveLength(const Pen& from, int column, int row) const {
@@ -107,87 +124,107 @@ int Encoder::moveLength(const Pen& from, int column, int row) const {
 
 // A terminal may draw a glyph outside ASCII two cells wide (an East Asian "ambiguous" one):
 // after one the column is no longer certain, and at the row's end neither is the row. After
-// the last column the terminal waits to wrap.
-Encoder::Pen Encoder::penAfter(const Run& run) {
+// the last column the terminal waits to wrap. Reverse video swaps the colours the SGR sets.
+Encoder::Pen Encoder::penAfter(const Run& run, bool reversed) {
     bool rowCertain = run.last + 1 < pc::ScreenColumns && (run.ascii || run.last + 2 < pc::ScreenColumns);
-    return {run.ascii && rowCertain ? run.last + 1 : -1, rowCertain ? run.row : -1, run.fg, run.bg};
+    return {run.ascii && rowCertain ? run.last + 1 : -1, rowCertain ? run.row : -1,
+            reversed ? run.bg : run.fg, reversed ? run.fg : run.bg, reversed};
 }
 
 void Encoder::orderRuns(const pc::Frame& frame, bool cursorShown) {
-    size_t n = runs_.size();
+    const int n = static_cast<int>(runs_.size());
     order_.clear();
+    reversed_.assign(runs_.size(), false);
     if (n > SearchedRuns) {
         orderRunsByColour();
         return;
     }
-    // What each step costs: from the frame's start to a run, from one run's end to another's
-    // start, from a run's end to the cursor.
+    // The cheapest way to have written each set of runs ending with a given run in a given
+    // colouring (Held and Karp's dynamic programme); a state is run * 2 + reversed.
     auto move = [&](const Pen& from, int column, int row) {
         return from.row == row && from.column == column ? 0 : moveLength(from, column, row);
     };
-    auto step = [&](const Pen& from, const Run& to) {
-        return move(from, to.first, to.row) + colourLength(from, to.fg, to.bg);
+    auto step = [&](const Pen& from, int state) {
+        const Run& to = runs_[static_cast<size_t>(state / 2)];
+        return move(from, to.first, to.row) + colourLength(from, penAfter(to, state % 2));
     };
-    auto finish = [&](const Pen& from) {
-        return cursorShown ? move(from, frame.cursorColumn, frame.cursorRow) : 0;
-    };
-    const Pen start{cursorColumn_, cursorRow_, fg_, bg_};
-    int first[SearchedRuns], between[SearchedRuns][SearchedRuns], last[SearchedRuns];
-    for (size_t i = 0; i < n; ++i) {
-        first[i] = step(start, runs_[i]);
-        last[i] = finish(penAfter(runs_[i]));
-        for (size_t j = 0; j < n; ++j) between[i][j] = step(penAfter(runs_[i]), runs_[j]);
+    auto after = [&](int state) { return penAfter(runs_[static_cast<size_t>(state / 2)], state % 2); };
+    int between[2 * SearchedRuns][2 * SearchedRuns], finish[2 * SearchedRuns];
+    for (int state = 0; state < 2 * n; ++state) {
+        Pen from = after(state);
+        for (int next = 0; next < 2 * n; ++next) between[state][next] = step(from, next);
+        finish[state] = cursorShown ? move(from, frame.cursorColumn, frame.cursorRow) : 0;
     }
-    int path[SearchedRuns], best[SearchedRuns];
-    bool used[SearchedRuns] = {};
-    int bestCost = 1 << 30;
-    // Depth first over every order, leaving a branch once it costs as much as the best found.
-    auto search = [&](auto&& self, size_t depth, int cost) -> void {
-        if (cost >= bestCost) return;
-        if (depth == n) {
-            cost += n == 0 ? 0 : last[path[n - 1]];
-            if (cost < bestCost) {
-                bestCost = cost;
-                for (size_t k = 0; k < n; ++k) best[k] = path[k];
+    constexpr int Unreached = 1 << 30;
+    int cost[1 << SearchedRuns][2 * SearchedRuns];
+    int8_t previous[1 << SearchedRuns][2 * SearchedRuns];
+    const int all = (1 << n) - 1;
+    for (int set = 0; set <= all; ++set) {
+        for (int state = 0; state < 2 * n; ++state) cost[set][state] = Unreached;
+    }
+    for (int state = 0; state < 2 * n; ++state) {
+        cost[1 << (state / 2)][state] = step(pen_, state);
+        previous[1 << (state / 2)][state] = -1;
+    }
+    for (int set = 1; set <= all; ++set) {
+        for (int state = 0; state < 2 * n; ++state) {
+            if (cost[set][state] == Unreached || !(set >> (state / 2) & 1)) continue;
+            for (int next = 0; next < 2 * n; ++next) {
+                if (set >> (next / 2) & 1) continue;
+                int total = cost[set][state] + between[state][next];
+                int grown = set | 1 << (next / 2);
+                if (total < cost[grown][next]) {
+                    cost[grown][next] = total;
+                    previous[grown][next] = static_cast<int8_t>(state);
+                }
             }
-            return;
         }
-        for (size_t i = 0; i < n; ++i) {
-            if (used[i]) continue;
-            used[i] = true;
-            path[depth] = static_cast<int>(i);
-            self(self, depth + 1, cost + (depth == 0 ? first[i] : between[path[depth - 1]][i]));
-            used[i] = false;
+    }
+    int best = -1, bestCost = Unreached;
+    for (int state = 0; state < 2 * n; ++state) {
+        int total = cost[all][state] + finish[state];
+        if (total < bestCost) {
+            bestCost = total;
+            best = state;
         }
-    };
-    search(search, 0, 0);
-    order_.assign(best, best + n);
+    }
+    for (int set = all, state = best; state >= 0;) {
+        order_.push_back(state / 2);
+        reversed_[static_cast<size_t>(state / 2)] = state % 2;
+        int before = previous[set][state];
+        set &= ~(1 << (state / 2));
+        state = before;
+    }
+    std::reverse(order_.begin(), order_.end());
 }
 
 // One colour at a time, the terminal's current one first: a colour change costs more bytes
-// than a cursor move.
+// than a cursor move. Each run takes reverse video where that is shorter from the run before.
 void Encoder::orderRunsByColour() {
     std::vector<bool> taken(runs_.size(), false);
     size_t left = runs_.size();
-    int fg = fg_, bg = bg_;
+    Pen pen = pen_;
     while (left > 0) {
+        int shownFg = pen.reversed ? pen.bg : pen.fg, shownBg = pen.reversed ? pen.fg : pen.bg;
         int pickFg = -1, pickBg = -1;
         for (size_t i = 0; i < runs_.size(); ++i) {
             if (taken[i]) continue;
-            if (pickFg < 0 || (runs_[i].fg == fg && runs_[i].bg == bg)) {
+            if (pickFg < 0 || (runs_[i].fg == shownFg && runs_[i].bg == shownBg)) {
                 pickFg = runs_[i].fg;
                 pickBg = runs_[i].bg;
-                if (pickFg == fg && pickBg == bg) break;
+                if (pickFg == shownFg && pickBg == shownBg) break;
             }
         }
         for (size_t i = 0; i < runs_.size(); ++i) {
             if (taken[i] || runs_[i].fg != pickFg || runs_[i].bg != pickBg) continue;
+            bool reversed =
+                colourLength(pen, penAfter(runs_[i], true)) < colourLength(pen, penAfter(runs_[i], false));
             order_.push_back(static_cast<int>(i));
+            reversed_[i] = reversed;
+            pen = penAfter(runs_[i], reversed);
             taken[i] = true;
             --left;
         }
-        fg = pickFg;
-        bg = pickBg;
     }
 }
 
@@ -217,20 +254,20 @@ void Encoder::encode(const pc::Frame& frame, bool blinkOn, std::string& out) {
     orderRuns(frame, visible);
     for (int index : order_) {
         const Run& run = runs_[static_cast<size_t>(index)];
-        if (cursorRow_ != run.row || cursorColumn_ != run.first) moveTo(run.first, run.row, body);
-        colours(run.fg, run.bg, body);
+        Pen after = penAfter(run, reversed_[static_cast<size_t>(index)]);
+        if (pen_.row != run.row || pen_.column != run.first) moveTo(run.first, run.row, body);
+        colours(after, body);
         for (int column = run.first; column <= run.last; ++column) {
             text::appendUtf8(body,
                              text::cp437ToUnicode(
                                  shown_[static_cast<size_t>(run.row * pc::ScreenColumns + column)].glyph));
         }
-        Pen after = penAfter(run);
-        cursorColumn_ = after.column;
-        cursorRow_ = after.row;
+        pen_.column = after.column;
+        pen_.row = after.row;
     }
     if (visible) {
         if (!body.empty() || frame.cursorColumn != shownCursorColumn_ || frame.cursorRow != shownCursorRow_) {
-            if (cursorRow_ != frame.cursorRow || cursorColumn_ != frame.cursorColumn)
+            if (pen_.row != frame.cursorRow || pen_.column != frame.cursorColumn)
                 moveTo(frame.cursorColumn, frame.cursorRow, body);
             shownCursorColumn_ = frame.cursorColumn;
             shownCursorRow_ = frame.cursorRow;

@@ -46,27 +46,31 @@ private:
         uint8_t fg, bg;
         bool ascii;  // every glyph one cell wide in any terminal
     };
-    // Where the terminal's cursor and colours stand; -1: not known.
+    // Where the terminal's cursor stands and the colours it writes with (the SGR colours, which
+    // reverse video swaps); -1: not known.
     struct Pen {
         int column, row, fg, bg;
+        bool reversed;
     };
-    void colours(uint8_t fg, uint8_t bg, std::string& out);
+    // The pen after a run written as it is or under reverse video, whichever writes less.
+    static Pen penAfter(const Run& run, bool reversed);
+    void colours(const Pen& to, std::string& out);
+    int colourLength(const Pen& from, const Pen& to) const;
     void moveTo(int column, int row, std::string& out);
     int moveLength(const Pen& from, int column, int row) const;  // the bytes moveTo writes from there
-    static Pen penAfter(const Run& run);
-    int colourLength(const Pen& from, int fg, int bg) const;
-    // The runs in the order that writes the fewest bytes, the cursor's last move included.
+    // The runs in the order, and each in the colours, that write the fewest bytes, the cursor's
+    // last move included.
     void orderRuns(const pc::Frame& frame, bool cursorShown);
     void orderRunsByColour();
 
     std::string foregrounds_[16], backgrounds_[16];  // SGR parameters of each colour
     std::vector<Run> runs_;                          // this frame's changed cells
     std::vector<int> order_;                         // the order runs_ go out in
+    std::vector<bool> reversed_;                     // runs_ that go out under reverse video
     int originColumn_ = 0, originRow_ = 0, rowLeftOut_ = -1;
     bool known_ = false;  // shown_ and the terminal agree
     std::array<Shown, pc::ScreenColumns * pc::ScreenRows> shown_{};
-    int fg_ = -1, bg_ = -1;                   // the terminal's current colours, -1: unknown
-    int cursorColumn_ = -1, cursorRow_ = -1;  // where output goes next, -1: unknown
+    Pen pen_{};  // the terminal's cursor and colours
     bool cursorVisible_ = false;
     int shownCursorColumn_ = -1, shownCursorRow_ = -1;
 };

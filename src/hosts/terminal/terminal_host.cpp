@@ -240,7 +240,8 @@ private:
                 switch (event.kind) {
                     case pc::InputEvent::Key: send("\a"); continue;
                     case pc::InputEvent::PasteBegins: continue;
-                    case pc::InputEvent::Pointer: event.dx = event.dy = 0; break;
+                    case pc::InputEvent::Pointer:
+                    case pc::InputEvent::Reading: event.dx = event.dy = 0; break;
                     case pc::InputEvent::Buttons: event.value &= buttonsHandedOver_; break;
                     case pc::InputEvent::Flags:
                     case pc::InputEvent::ToggleFlags: break;

@@ -323,33 +323,21 @@
     });
     addEventListener('blur', () => push({ kind: 5, fields: [] }));
 
-    // The mouse: where the pointer is on the mouse driver's virtual screen, and mickeys from
-    // the movement over the picture; the editor tells the sizes of both when it starts.
+    // The mouse: where the pointer is on the mouse driver's virtual screen, whose size the editor
+    // tells when it starts; the editor makes the motion from the places.
 
     let virtualScreen = null;
     let last = null;
     let buttons = 0;
-    let restX = 0;
-    let restY = 0;
 
     function pointer(event) {
         if (!virtualScreen) return;
-        const { width, height, mickeysAcross, mickeysDown } = virtualScreen;
+        const { width, height } = virtualScreen;
         const rect = canvas.getBoundingClientRect();
         const x = Math.min(width - 1, Math.max(0, Math.floor(((event.clientX - rect.left) * width) / rect.width)));
         const y = Math.min(height - 1, Math.max(0, Math.floor(((event.clientY - rect.top) * height) / rect.height)));
-        let dx = 0;
-        let dy = 0;
-        if (last) {
-            restX += (event.clientX - last.clientX) * mickeysAcross;
-            restY += (event.clientY - last.clientY) * mickeysDown;
-            dx = Math.trunc(restX / rect.width);
-            dy = Math.trunc(restY / rect.height);
-            restX -= dx * rect.width;
-            restY -= dy * rect.height;
-        }
-        if (!last || dx !== 0 || dy !== 0 || x !== last.x || y !== last.y) push({ kind: 3, fields: [x, y, dx, dy] });
-        last = { clientX: event.clientX, clientY: event.clientY, x, y };
+        if (!last || x !== last.x || y !== last.y) push({ kind: 3, fields: [x, y] });
+        last = { x, y };
         if ((event.buttons & 7) !== buttons) {
             buttons = event.buttons & 7;
             push({ kind: 4, fields: [buttons] });

@@ -41,11 +41,8 @@ EM_JS(void, webPaint,
 
 EM_JS(void, webTone, (uint32_t hertz), { Module.tpeditTone(hertz); });
 
-// The mouse driver's virtual screen, and the mickeys motion across and down the whole picture
-// makes, for the page's pointer events.
-EM_JS(void, webVirtualScreen, (int width, int height, int mickeysAcross, int mickeysDown), {
-    Module.tpeditVirtualScreen({width, height, mickeysAcross, mickeysDown});
-});
+// The mouse driver's virtual screen, where the page's pointer events place the pointer.
+EM_JS(void, webVirtualScreen, (int width, int height), { Module.tpeditVirtualScreen({width, height}); });
 
 // Resolves when the page queues something or after `milliseconds` (negative: no deadline).
 EM_ASYNC_JS(void, webSleep, (double milliseconds, int forInput, int modified),
@@ -64,8 +61,7 @@ constexpr int Dots = 9;
 WebHost::WebHost()
     : startMillis_(emscripten_get_now()), startSecond_(hosts::timeOfDayNow().second), screen_(vgaFont, Dots) {
     rgba_.resize(static_cast<size_t>(screen_.width()) * screen_.height() * 4);
-    webVirtualScreen(pc::VirtualWidth, pc::VirtualHeight, pc::ScreenColumns * pc::MickeysPerCellAcross,
-                     pc::ScreenRows * pc::MickeysPerCellDown);
+    webVirtualScreen(pc::VirtualWidth, pc::VirtualHeight);
 }
 
 uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now() - startMillis_) * 1000); }
@@ -111,12 +107,16 @@ void WebHost::takeEvents(pc::InputQueue& input) {
                 break;
             }
             case KeyUp: keyboard_.keyUp(keyOfCode(code), input); break;
-            case PointerMove:
-                input.push_back(pc::InputEvent::pointer(
-                    static_cast<int16_t>(std::clamp(fields[0], 0, pc::VirtualWidth - 1)),
-                    static_cast<int16_t>(std::clamp(fields[1], 0, pc::VirtualHeight - 1)),
-                    static_cast<int16_t>(fields[2]), static_cast<int16_t>(fields[3])));
+            case PointerMove: {
+                int x = std::clamp(fields[0], 0, pc::VirtualWidth - 1);
+                int y = std::clamp(fields[1], 0, pc::VirtualHeight - 1);
+                input.push_back(pc::InputEvent::pointer(static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                                        pc::mickeysAcross(pointerX_, x),
+                                                        pc::mickeysDown(pointerY_, y)));
+                pointerX_ = x;
+                pointerY_ = y;
                 break;
+            }
             case ButtonsNow:
                 input.push_back(pc::InputEvent::buttons(static_cast<uint8_t>(fields[0] & 7)));
                 break;

@@ -33,6 +33,9 @@ private:
     uint8_t locks_ = 0;          // the lock flags the flag byte holds
     hosts::Picture screen_;      // the picture as the display model draws it
     std::vector<uint8_t> rgba_;  // the same as the canvas holds it
+    // Where the page's pointer was last, in virtual screen units; the mouse driver starts in the
+    // middle.
+    int pointerX_ = pc::VirtualWidth / 2, pointerY_ = pc::VirtualHeight / 2;
 };
 
 }  // namespace web

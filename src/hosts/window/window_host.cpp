@@ -233,19 +233,14 @@ void WindowHost::pointerMotion(const SDL_MouseMotionEvent& motion, pc::InputQueu
     double scaleX, scaleY;
     outputScale(&scaleX, &scaleY);
     SDL_Rect rect = picture();
-    int x = static_cast<int>((motion.x * scaleX - rect.x) * pc::VirtualWidth / rect.w);
-    int y = static_cast<int>((motion.y * scaleY - rect.y) * pc::VirtualHeight / rect.h);
-    // Mickeys from the pixels moved on the picture.
-    int restX =
-        mickeyRestX_ + static_cast<int>(motion.xrel * scaleX * pc::ScreenColumns * pc::MickeysPerCellAcross);
-    int restY =
-        mickeyRestY_ + static_cast<int>(motion.yrel * scaleY * pc::ScreenRows * pc::MickeysPerCellDown);
-    int dx = restX / rect.w, dy = restY / rect.h;
-    mickeyRestX_ = restX - dx * rect.w;
-    mickeyRestY_ = restY - dy * rect.h;
-    input.push_back(pc::InputEvent::pointer(static_cast<int16_t>(std::clamp(x, 0, pc::VirtualWidth - 1)),
-                                            static_cast<int16_t>(std::clamp(y, 0, pc::VirtualHeight - 1)),
-                                            static_cast<int16_t>(dx), static_cast<int16_t>(dy)));
+    int x = std::clamp(static_cast<int>((motion.x * scaleX - rect.x) * pc::VirtualWidth / rect.w), 0,
+                       pc::VirtualWidth - 1);
+    int y = std::clamp(static_cast<int>((motion.y * scaleY - rect.y) * pc::VirtualHeight / rect.h), 0,
+                       pc::VirtualHeight - 1);
+    input.push_back(pc::InputEvent::pointer(static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                            pc::mickeysAcross(pointerX_, x), pc::mickeysDown(pointerY_, y)));
+    pointerX_ = x;
+    pointerY_ = y;
 }
 
 // SDL counts its own warp as no motion, so the program does not see the user move the mouse.
@@ -257,6 +252,8 @@ void WindowHost::pointerMoved(int16_t x, int16_t y) {
     SDL_Rect rect = picture();
     SDL_WarpMouseInWindow(window_, static_cast<int>((rect.x + x * rect.w / pc::VirtualWidth) / scaleX),
                           static_cast<int>((rect.y + y * rect.h / pc::VirtualHeight) / scaleY));
+    pointerX_ = x;
+    pointerY_ = y;
 }
 
 void WindowHost::handle(const SDL_Event& event, pc::InputQueue& input) {

@@ -95,7 +95,9 @@ private:
     int presents_ = 0;
 
     uint8_t buttons_ = 0;
-    int mickeyRestX_ = 0, mickeyRestY_ = 0;  // motion below one mickey, carried to the next
+    // Where the system pointer was last seen, in virtual screen units; the mouse driver starts
+    // in the middle.
+    int pointerX_ = pc::VirtualWidth / 2, pointerY_ = pc::VirtualHeight / 2;
     bool closeAsked_ = false;
 
     std::function<void()> idleHook_, presentHook_;

@@ -11,8 +11,8 @@
 
 namespace {
 
-// Events as short words: K key code, F flag mask=value, T toggle, P pointer x,y,dx,dy, B buttons,
-// Paste a paste's beginning.
+// Events as short words: K key code, F flag mask=value, T toggle, P pointer x,y,dx,dy (R a reading),
+// B buttons, Paste a paste's beginning.
 std::string describe(const pc::InputQueue& events) {
     std::string out;
     char word[48];
@@ -23,6 +23,9 @@ std::string describe(const pc::InputQueue& events) {
             case pc::InputEvent::ToggleFlags: snprintf(word, sizeof word, "T%02X", e.mask); break;
             case pc::InputEvent::Pointer:
                 snprintf(word, sizeof word, "P%d,%d,%d,%d", e.x, e.y, e.dx, e.dy);
+                break;
+            case pc::InputEvent::Reading:
+                snprintf(word, sizeof word, "R%d,%d,%d,%d", e.x, e.y, e.dx, e.dy);
                 break;
             case pc::InputEvent::Buttons: snprintf(word, sizeof word, "B%d", e.value); break;
             case pc::InputEvent::PasteBegins: snprintf(word, sizeof word, "Paste"); break;
@@ -241,14 +244,22 @@ const MouseCase mouseCases[] = {
      0,
      0,
      {"\x1b[<35;1;1M\x1b[<35;200;90M"},
-     "P0,0,0,0 P639,199,798,124"},
-    {"pixels: motion inside a cell",
+     "P0,0,0,0 P639,199,790,120"},
+    // Motion is a cell's worth for each cell boundary crossed, as with cell reports.
+    {"pixels: motion into the next cell",
      0,
      0,
      10,
      22,
      {"\x1b[<35;105;47M", "\x1b[<35;110;69M"},
-     "P84,17,0,0 P88,25,5,5"},
+     "P84,17,0,0 P88,25,10,5"},
+    {"pixels: motion inside a cell moves no cell",
+     0,
+     0,
+     10,
+     22,
+     {"\x1b[<35;105;47M", "\x1b[<35;107;50M"},
+     "P84,17,0,0 P85,18,0,0"},
     {"a report split across reads", 0, 0, 0, 0, {"\x1b[<0;2", ";3M"}, "P8,16,0,0 B1"},
 };
 
@@ -293,7 +304,7 @@ TEST(MouseDecoder, PixelReportsBeyondTheTerminalAreTakenAsCells) {
     decoder.feed("\x1b[<35;900;10M", out);  // no pixel of this terminal: a cell report after all
     EXPECT_FALSE(decoder.pixelMouse());
     decoder.feed("\x1b[<35;3;4M", out);
-    EXPECT_EQ(describe(out), "P320,100,0,0 P639,72,0,0 P16,24,-778,-30");
+    EXPECT_EQ(describe(out), "P320,100,0,0 P639,72,0,0 P16,24,-770,-30");
 }
 
 TEST(DecoderWaits, OnlyAnUnfinishedSequenceWaitsAndThenGoes) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct Model {
     std::vector<TermCell> cells;
     int column = 0, row = 0;
     std::string fg, bg;
+    bool reversed = false;
     bool cursorShown = true;
     int sequences = 0;
     int written = 0;  // glyphs
@@ -52,8 +54,11 @@ struct Model {
                 }
                 i += n;
             };
-            if (p[i] == 0)
+            if (p[i] == 0) {
                 fg = bg = "";
+                reversed = false;
+            } else if (p[i] == 7 || p[i] == 27)
+                reversed = p[i] == 7;
             else if (p[i] == 38)
                 take(fg);
             else if (p[i] == 48)
@@ -65,6 +70,16 @@ struct Model {
             else
                 ADD_FAILURE() << "unexpected SGR " << p[i];
         }
+    }
+
+    // Under reverse video a background's parameters colour the glyph, and the other way round.
+    static std::string otherRole(const std::string& params) {
+        if (params.empty()) return params;
+        if (params.compare(0, 2, "38") == 0) return "48" + params.substr(2);
+        if (params.compare(0, 2, "48") == 0) return "38" + params.substr(2);
+        int code = std::stoi(params);
+        bool foreground = (code >= 30 && code <= 37) || (code >= 90 && code <= 97);
+        return std::to_string(foreground ? code + 10 : code - 10);
     }
 
     void play(const std::string& out) {
@@ -112,7 +127,7 @@ struct Model {
                 cp = cp << 6 | (static_cast<unsigned char>(out[i + k]) & 0x3F);
             ASSERT_LT(column, columns);
             ASSERT_LT(row, rows);
-            at(column, row) = {cp, fg, bg};
+            at(column, row) = reversed ? TermCell{cp, otherRole(bg), otherRole(fg)} : TermCell{cp, fg, bg};
             ++column;
             ++written;
             i += length;
@@ -366,6 +381,41 @@ TEST(Encoder, EveryFrameLeavesTheExactPicture) {
                     << "step " << step;
             }
         }
+    }
+}
+
+// The frames of typing on the editor's screen: the glyph at the cursor, the palette's highlight
+// moving on (it blinks, and its phase turns now and then), the status line's column. The median
+// frame stays within what a terminal text editor writes for a key.
+TEST(Encoder, ATypedGlyphTakesFewBytes) {
+    struct Budget {
+        text::ColourDepth depth;
+        size_t bytes;
+    };
+    for (const Budget& budget :
+         {Budget{text::ColourDepth::Ansi16, 56}, Budget{text::ColourDepth::Palette256, 64}}) {
+        term::Encoder encoder(budget.depth);
+        pc::Frame frame = blankFrame(0x1FB1);  // a page in white on blue
+        for (int glyph = 0; glyph < 256; ++glyph) set(frame, 1 + glyph % 16, 3 + glyph / 16, 0x0200 | glyph);
+        frame.cursorColumn = 43;
+        frame.cursorRow = 3;
+        std::string out;
+        encoder.encode(frame, true, out);
+        std::vector<size_t> sizes;
+        for (int key = 0; key < 21; ++key) {
+            uint8_t glyph = static_cast<uint8_t>('a' + key);
+            set(frame, 43 + key, 3, static_cast<uint16_t>(0x0200 | glyph));
+            set(frame, 1 + (glyph - 1) % 16, 3 + (glyph - 1) / 16,
+                static_cast<uint16_t>(0x0200 | (glyph - 1)));
+            set(frame, 1 + glyph % 16, 3 + glyph / 16, static_cast<uint16_t>(0xF000 | glyph));
+            set(frame, 28, 24, static_cast<uint16_t>(0x0230 | (key + 2) % 10));
+            frame.cursorColumn = static_cast<uint8_t>(44 + key);
+            out.clear();
+            encoder.encode(frame, key / 5 % 2 == 0, out);
+            sizes.push_back(out.size());
+        }
+        std::sort(sizes.begin(), sizes.end());
+        EXPECT_LE(sizes[sizes.size() / 2], budget.bytes) << static_cast<int>(budget.depth);
     }
 }
 

@@ -164,20 +164,52 @@ std::string cells(const std::vector<std::vector<std::string>>& screen, int colum
     return out;
 }
 
-// The SGR parameters in effect where `text` first appears in a styled row.
+// The colours shown where `text` first appears in a styled row, as the SGR parameters of the
+// foreground and then the background: reverse video, which swaps them, undone.
 std::string styleOf(const std::string& styled, const std::string& text) {
     size_t at = styled.find(text);
     if (at == std::string::npos) return "(not found)";
-    std::string style;
+    std::string fg, bg;
+    bool reversed = false;
     for (size_t i = 0; i < at; ++i) {
         if (styled[i] != '\x1b' || i + 1 >= at || styled[i + 1] != '[') continue;
         size_t end = styled.find('m', i);
         if (end == std::string::npos || end > at) break;
-        std::string params = styled.substr(i + 2, end - i - 2);
-        style = params == "0" || params.empty() ? "" : (style.empty() ? "" : style + ";") + params;
+        std::vector<std::string> codes;
+        std::stringstream params(styled.substr(i + 2, end - i - 2));
+        for (std::string code; std::getline(params, code, ';');) codes.push_back(code);
+        if (codes.empty()) codes.push_back("0");
+        for (size_t k = 0; k < codes.size(); ++k) {
+            int code = codes[k].empty() ? 0 : std::stoi(codes[k]);
+            if (code == 38 || code == 48) {  // 38;5;N or 38;2;R;G;B, and the same for 48
+                size_t length = k + 1 < codes.size() && codes[k + 1] == "2" ? 5 : 3;
+                std::string colour;
+                for (size_t m = k; m < k + length && m < codes.size(); ++m)
+                    colour += (m > k ? ";" : "") + codes[m];
+                (code == 38 ? fg : bg) = colour;
+                k += length - 1;
+            } else if (code == 0) {
+                fg = bg = "";
+                reversed = false;
+            } else if (code == 7 || code == 27) {
+                reversed = code == 7;
+            } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
+                fg = codes[k];
+            } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
+                bg = codes[k];
+            }
+        }
         i = end;
     }
-    return style;
+    auto otherRole = [](const std::string& colour) {
+        if (colour.empty()) return colour;
+        if (colour.compare(0, 2, "38") == 0 || colour.compare(0, 2, "48") == 0)
+            return std::string(colour[0] == '3' ? "48" : "38") + colour.substr(2);
+        int code = std::stoi(colour);
+        bool foreground = (code >= 30 && code <= 37) || (code >= 90 && code <= 97);
+        return std::to_string(foreground ? code + 10 : code - 10);
+    };
+    return reversed ? otherRole(bg) + ";" + otherRole(fg) : fg + ";" + bg;
 }
 
 // What the user does and what the screen must then show, within a few seconds.
@@ -511,7 +543,10 @@ TEST_F(TerminalHostTest, F3TakesBackAWholeTerminalPaste) {
 
 TEST_F(TerminalHostTest, F1ShowsTheHelpAndAKeyOrAClickGivesTheScreenBack) {
     tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
-    ASSERT_NO_FATAL_FAILURE(play({{"typed", [](const Tmux& t) { t.text("Hi"); }, 43, 3, "Hi", 45, 3}}));
+    ASSERT_NO_FATAL_FAILURE(play({
+        {"it starts", [](const Tmux&) {}, 0, 24, "File:DEMO"},
+        {"typed", [](const Tmux& t) { t.text("Hi"); }, 43, 3, "Hi", 45, 3},
+    }));
     const auto before = tmux_->screen();
     const std::string help = "Pelko Title Page Editor  v2.0: keys and mouse";
     const std::string page = cells(before, 0, 0, 31);
@@ -767,6 +802,29 @@ TEST_F(TerminalHostTest, DragsFollowThePointerCellForCell) {
          43, 20, "p", 44, 20},
         {"a paint stroke across 5 cells paints 5", [](const Tmux& t) { t.drag(2, 50, 18, 54, 18); }, 49, 18,
          sample(49, 18, 1) + "ppppp" + sample(55, 18, 1)},
+        // One report for a fast move: the brush and the corner still end on the pointer's cell.
+        {"12 right and 6 down in one report, held there: the brush is on the pointer's cell",
+         [](const Tmux& t) {
+             t.mouse(2, 63, 3, 'M');
+             t.mouse(2, 75, 9, 'M', true);
+         },
+         67, 9, sample(67, 9, 1) + "pppppppp" + sample(76, 9, 1), 75, 9},
+        {"and has painted its way there", [](const Tmux& t) { t.mouse(2, 75, 9, 'm'); }, 63, 3, "p"},
+        {"the same with the left button: the block's corner is on the pointer's cell",
+         [](const Tmux& t) {
+             t.mouse(0, 45, 10, 'M');
+             t.mouse(0, 57, 16, 'M', true);
+         },
+         -1, 0, "", 57, 16},
+        {"a block of 13 x 7",
+         [](const Tmux& t) {
+             t.mouse(0, 57, 16, 'm');
+             t.text("k");
+         },
+         44, 10, sample(44, 10, 1) + std::string(13, 'k') + sample(58, 10, 1)},
+        {"its last row", [](const Tmux&) {}, 44, 16,
+         sample(44, 16, 1) + std::string(13, 'k') + sample(58, 16, 1)},
+        {"and no more", [](const Tmux&) {}, 45, 17, sample(45, 17, 13)},
     };
     ASSERT_NO_FATAL_FAILURE(play(steps));
 }

@@ -1,4 +1,6 @@
 // The speaker through SDL's disk audio driver: the samples written are the tone the program set.
+#include "hosts/window/speaker.h"
+
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "hosts/window/speaker.h"
 #include "hosts/window/window_host.h"
 #include "pc/machine.h"
 #include "screen/screen.h"
@@ -108,7 +109,8 @@ TEST(Speaker, RestsWhenSilentAndSoundsAgainOnTheNextBeep) {
         while (host.nowMicros() < until) host.wait(until, false, input);
     }
     std::vector<int16_t> samples = readSamples(raw.c_str());
-    size_t sounding = static_cast<size_t>(std::count_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; }));
+    size_t sounding =
+        static_cast<size_t>(std::count_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; }));
     // Two ticks of the BIOS clock, at least 55 ms of them, less a buffer at either end.
     EXPECT_GE(sounding, static_cast<size_t>(host.speakerRate() * 0.030));
 }

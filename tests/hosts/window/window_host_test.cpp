@@ -1,5 +1,7 @@
 // The window host on SDL's dummy video driver: what it shows, read back from the renderer, and
 // how it turns the mouse into the program's pointer.
+#include "hosts/window/window_host.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "core/state.h"
-#include "hosts/window/window_host.h"
 #include "support/expected_picture.h"
 #include "support/window_support.h"
 
@@ -133,10 +134,11 @@ TEST_F(WindowHostTest, ResizedWindowKeepsAWholeScaleCentredAndMapsTheMouseOntoIt
         frame = pc::Machine::current().frame();
         wrong = mismatches(host, frame);
         input.clear();
-        // Two cells right (18 pixels at scale 2 is one cell) and one down.
-        host.handle(motion(host, rect.x + (10 * 9) * 2, rect.y + (5 * 16) * 2, 36, 32), input);
-        host.handle(motion(host, rect.x + (10 * 9) * 2 + 9, rect.y + (5 * 16) * 2, 9, 0), input);
-        host.handle(motion(host, rect.x + (10 * 9) * 2, rect.y + (5 * 16) * 2, -9, 0), input);
+        // To cell (10, 5) from the middle, where the mouse driver starts; then one and a half
+        // cells right (18 pixels at scale 2 is one cell), and half a cell back.
+        host.handle(motion(host, rect.x + (10 * 9) * 2, rect.y + (5 * 16) * 2, 0, 0), input);
+        host.handle(motion(host, rect.x + (10 * 9) * 2 + 27, rect.y + (5 * 16) * 2, 27, 0), input);
+        host.handle(motion(host, rect.x + (10 * 9) * 2 + 18, rect.y + (5 * 16) * 2, -9, 0), input);
         throw window::ProgramEnded{0};
     });
     windowtest::runOnDemo(host);
@@ -149,11 +151,13 @@ TEST_F(WindowHostTest, ResizedWindowKeepsAWholeScaleCentredAndMapsTheMouseOntoIt
     EXPECT_EQ(input[0].kind, pc::InputEvent::Pointer);
     EXPECT_EQ(input[0].x, 80);
     EXPECT_EQ(input[0].y, 40);
-    EXPECT_EQ(input[0].dx, 16);  // 8 mickeys a cell across
-    EXPECT_EQ(input[0].dy, 16);  // 16 a cell down
-    // Half a cell's motion is kept until it adds up, so nothing is lost and nothing is made up.
-    EXPECT_EQ(input[1].dx, 4);
-    EXPECT_EQ(input[2].dx, -4);
+    // A cell's worth of mickeys for each cell boundary crossed (10 across, 5 down), none inside.
+    EXPECT_EQ(input[0].dx, -300);
+    EXPECT_EQ(input[0].dy, -35);
+    EXPECT_EQ(input[1].x, 92);
+    EXPECT_EQ(input[1].dx, 10);
+    EXPECT_EQ(input[2].x, 88);
+    EXPECT_EQ(input[2].dx, 0);
 }
 
 TEST_F(WindowHostTest, AspectStretchesTheScreenToFourByThree) {
@@ -234,7 +238,8 @@ TEST_F(WindowHostTest, F11TogglesFullScreenAndTheEditorNeverSeesIt) {
         fullScreen.push_back(SDL_GetWindowFlags(host.sdlWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
         if (idles++ == 2) throw window::ProgramEnded{0};
         if (idles == 2) wrong = mismatches(host, pc::Machine::current().frame());
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) host.handle(keyEvent(type, SDL_SCANCODE_F11), reachedEditor);
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
+            host.handle(keyEvent(type, SDL_SCANCODE_F11), reachedEditor);
     });
     windowtest::runOnDemo(host);
     EXPECT_EQ(fullScreen, (std::vector<bool>{false, true, false}));
@@ -269,7 +274,8 @@ TEST_F(WindowHostTest, TheTitleNamesTheFileAndSaysModifiedWhileChangesAreUnsaved
         }
     });
     windowtest::runOnDemo(host);
-    EXPECT_EQ(titles, (std::vector<std::string>{"DEMO - tpedit", "DEMO (modified) - tpedit", "DEMO - tpedit"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"DEMO - tpedit", "DEMO (modified) - tpedit", "DEMO - tpedit"}));
 }
 
 std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
@@ -405,8 +411,8 @@ TEST(WindowHostPngExport, EqualsTheWindowPictureOfThePage) {
     for (int dots : {9, 8}) {
         SCOPED_TRACE(std::to_string(dots) + " dots");
         windowtest::SampleFolder folder;
-        std::string command = std::string(TPEDIT_BINARY_DIR) + "/tpedit export DEMO page.png --dots " +
-                              std::to_string(dots);
+        std::string command =
+            std::string(TPEDIT_BINARY_DIR) + "/tpedit export DEMO page.png --dots " + std::to_string(dots);
         ASSERT_EQ(system(command.c_str()), 0);
         int pngWidth = 0, pngHeight = 0;
         std::vector<uint32_t> png = readPng(folder.path("page.png"), &pngWidth, &pngHeight);
@@ -436,8 +442,10 @@ TEST(WindowHostPngExport, EqualsTheWindowPictureOfThePage) {
         int wrong = 0, firstX = -1, firstY = -1;
         for (int y = 0; y < pngHeight; ++y) {
             for (int x = 0; x < pngWidth; ++x) {
-                int wx = rect.x + (EditArea.left * dots + x) * scale, wy = rect.y + (EditArea.top * pc::GlyphRows + y) * scale;
-                if ((shown[static_cast<size_t>(wy * width + wx)] | 0xFF000000) != png[static_cast<size_t>(y * pngWidth + x)]) {
+                int wx = rect.x + (EditArea.left * dots + x) * scale,
+                    wy = rect.y + (EditArea.top * pc::GlyphRows + y) * scale;
+                if ((shown[static_cast<size_t>(wy * width + wx)] | 0xFF000000) !=
+                    png[static_cast<size_t>(y * pngWidth + x)]) {
                     if (wrong++ == 0) {
                         firstX = x;
                         firstY = y;

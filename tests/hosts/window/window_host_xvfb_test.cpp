@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "support/expected_picture.h"
 #include "hosts/window/window_host.h"
+#include "support/expected_picture.h"
 #include "support/window_support.h"
 #include "xsession.h"
 
@@ -121,6 +122,98 @@ TEST(WindowHostOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
     EXPECT_FALSE(pointerShownAfterWarp);
     EXPECT_TRUE(wrongTitle.empty()) << wrongTitle.size() << " wrong cells in the title row, the first "
                                     << wrongTitle.front();
+}
+
+// However many cells a fast move crosses, X gives it as one motion; the block's moving corner
+// and the brush still end on the pointer's cell and stay there while the button is held.
+TEST(WindowHostOnX, AFastMoveTakesTheCornerAndTheBrushToThePointersCell) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    unsetenv("SDL_VIDEODRIVER");
+    windowtest::SampleFolder folder;
+    window::WindowHost host;
+    std::string error;
+    ASSERT_TRUE(host.open(&error)) << error;
+    windowtest::XSession x;
+    ASSERT_TRUE(x.open());
+    unsigned long xWindow = windowtest::XSession::windowOf(host.sdlWindow());
+    ASSERT_NE(xWindow, 0u);
+
+    struct Gesture {
+        const char* name;
+        int button;  // X's: 1 left, 3 right
+        int fromColumn, fromRow, toColumn, toRow;
+    };
+    // The stroke first: a block stays marked after its drag, waiting for a command.
+    const Gesture gestures[] = {{"a right stroke", 3, 63, 3, 75, 9}, {"a left drag", 1, 45, 10, 57, 16}};
+    struct Seen {
+        int cursorColumn = -1, cursorRow = -1;
+        uint16_t cellThere = 0, brush = 0;
+    };
+    Seen seen[std::size(gestures)];
+    size_t gesture = 0;
+    int phase = 0;
+    bool focused = false;
+    Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
+    auto moveTo = [&](int column, int row) {
+        SDL_Rect rect = host.picture();
+        x.pointerTo(xWindow, rect.x + (column * 9 + 4) * rect.w / 720,
+                    rect.y + (row * 16 + 8) * rect.h / 400);
+        x.flush();
+    };
+    auto pointerOn = [](int column, int row) {
+        pc::Machine& m = pc::Machine::current();
+        return m.pointerX() / pc::UnitsPerCell == column && m.pointerY() / pc::UnitsPerCell == row;
+    };
+
+    host.onIdle([&] {
+        if (Clock::now() > giveUp) throw window::ProgramEnded{1};
+        if (!focused) {
+            focused = SDL_GetKeyboardFocus() == host.sdlWindow();
+            if (!focused) x.focus(xWindow);
+            return;
+        }
+        if (gesture == std::size(gestures)) throw window::ProgramEnded{0};
+        const Gesture& g = gestures[gesture];
+        pc::Machine& m = pc::Machine::current();
+        switch (phase) {
+            case 0: moveTo(g.fromColumn, g.fromRow); break;
+            case 1:
+                if (!pointerOn(g.fromColumn, g.fromRow)) return;
+                x.button(g.button, true);
+                x.flush();
+                break;
+            case 2:
+                if (m.buttons() == 0) return;
+                moveTo(g.toColumn, g.toRow);
+                break;
+            case 3:
+                // Held still there: what the editor shows once it has taken the whole move.
+                if (!pointerOn(g.toColumn, g.toRow)) return;
+                seen[gesture] = {m.cursorColumn(), m.cursorRow(), m.cell(g.toColumn, g.toRow),
+                                 static_cast<uint16_t>((state.selectedCell & 0xFF) | state.currentAttr << 8)};
+                x.button(g.button, false);
+                x.flush();
+                break;
+            default:
+                if (m.buttons() != 0) return;
+                ++gesture;
+                phase = 0;
+                giveUp = Clock::now() + std::chrono::seconds(5);
+                return;
+        }
+        ++phase;
+    });
+    windowtest::runOnDemo(host);
+
+    ASSERT_TRUE(focused) << "the window never got the keyboard focus";
+    ASSERT_EQ(gesture, std::size(gestures))
+        << "stuck at " << gestures[std::min(gesture, std::size(gestures) - 1)].name << ", step " << phase;
+    for (size_t i = 0; i < std::size(gestures); ++i) {
+        SCOPED_TRACE(gestures[i].name);
+        EXPECT_EQ(seen[i].cursorColumn, gestures[i].toColumn);
+        EXPECT_EQ(seen[i].cursorRow, gestures[i].toRow);
+    }
+    EXPECT_EQ(seen[0].cellThere, seen[0].brush) << "the brush painted the pointer's cell";
 }
 
 }  // namespace

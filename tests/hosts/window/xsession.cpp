@@ -40,6 +40,18 @@ void XSession::key(XKey key, bool down) {
     XTestFakeKeyEvent(x(display_), XKeysymToKeycode(x(display_), symbols[static_cast<int>(key)]), down, 0);
 }
 
+void XSession::pointerTo(unsigned long window, int toX, int toY) {
+    int rootX, rootY;
+    Window child;
+    XTranslateCoordinates(x(display_), window, DefaultRootWindow(x(display_)), toX, toY, &rootX, &rootY,
+                          &child);
+    XTestFakeMotionEvent(x(display_), -1, rootX, rootY, 0);
+}
+
+void XSession::button(int number, bool down) {
+    XTestFakeButtonEvent(x(display_), static_cast<unsigned>(number), down, 0);
+}
+
 void XSession::flush() { XFlush(x(display_)); }
 
 std::vector<uint32_t> XSession::screenshot(unsigned long window, int width, int height) {

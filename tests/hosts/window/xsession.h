@@ -23,6 +23,9 @@ public:
     void focus(unsigned long window);
     // A key going down or up, as the keyboard's X keycode.
     void key(XKey key, bool down);
+    // The pointer to a point of the window in one motion, and a button (1 left, 3 right).
+    void pointerTo(unsigned long window, int x, int y);
+    void button(int number, bool down);
     void flush();
     // What the X server shows of the window, as 0xAARRGGBB; empty when it cannot be read.
     std::vector<uint32_t> screenshot(unsigned long window, int width, int height);

@@ -1,0 +1,82 @@
+// Every fact about a format in one row: adding a format is a reader or a writer and a row.
+#include "formats/formats.h"
+
+#include <strings.h>
+
+#include <array>
+
+namespace formats {
+
+namespace {
+
+constexpr FormatInfo table[] = {
+    {Format::TitlePage, "title file", {}, readTitlePage, nullptr, nullptr, SauceNone, 0},
+    {Format::Png, "PNG", {".png"}, nullptr, writePngPage, nullptr, SauceNone, 0},
+    {Format::Ansi, "ANSI", {".ans"}, readAnsi, writeAnsi, ansiSubstitutions, SauceCharacter, SauceAnsi},
+    {Format::Bin, "BIN", {".bin"}, readBin, writeBin, nullptr, SauceBinaryText, 0},
+    {Format::XBin, "XBin", {".xb"}, readXBin, writeXBin, nullptr, SauceXBin, 0},
+    {Format::Text, "text", {".txt"}, nullptr, writeText, nullptr, SauceNone, 0},
+};
+
+constexpr bool inEnumOrder() {
+    for (int i = 0; i < FormatCount; ++i) {
+        if (table[i].format != static_cast<Format>(i)) return false;
+    }
+    return true;
+}
+static_assert(std::size(table) == FormatCount && inEnumOrder(), "a row for each format, in the enum's order");
+
+}  // namespace
+
+std::span<const FormatInfo> allFormats() { return table; }
+
+const FormatInfo& formatInfo(Format format) { return table[static_cast<int>(format)]; }
+
+std::optional<Format> formatOfExtension(const std::string& name) {
+    size_t dot = name.rfind('.'), slash = name.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
+    for (const FormatInfo& info : table) {
+        for (const char* extension : info.extensions) {
+            if (extension && strcasecmp(name.c_str() + dot, extension) == 0) return info.format;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Format> formatOfWord(const std::string& word) {
+    for (const FormatInfo& info : table) {
+        if (info.write && info.extensions[0] && word == info.extensions[0] + 1) return info.format;
+    }
+    return std::nullopt;
+}
+
+Sauce sauceFor(Format format, const WriteOptions& options, uint16_t width) {
+    const FormatInfo& info = formatInfo(format);
+    Sauce sauce;
+    sauce.title = options.title;
+    sauce.author = options.author;
+    sauce.group = options.group;
+    sauce.date = options.date;
+    sauce.dataType = info.sauceDataType;
+    // Binary text says its width in FileType; TInfo1/2 are not in the record's rules for it,
+    // but renderers that read the width from TInfo1 need them.
+    sauce.fileType =
+        info.sauceDataType == SauceBinaryText ? static_cast<uint8_t>(width / 2) : info.sauceFileType;
+    sauce.tinfo[0] = width;
+    sauce.tinfo[1] = PageRows;
+    // The flags and the font name are for character and binary text only.
+    if (info.sauceDataType == SauceCharacter || info.sauceDataType == SauceBinaryText) {
+        sauce.flags =
+            static_cast<uint8_t>(SauceLetters9 | SauceAspectLegacy | (options.ice ? SauceNonBlink : 0));
+        sauce.font = "IBM VGA";
+    }
+    return sauce;
+}
+
+Art readArt(Format format, const Bytes& file, const Placement& placement) {
+    const FormatInfo& info = formatInfo(format);
+    if (!info.read) throw BadInput(std::string("tpedit does not read ") + info.name + " files");
+    return info.read(file, placement);
+}
+
+}  // namespace formats
