@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "help/help.h"
 #include "hosts/scripted/scripted_host.h"
 #include "input/input.h"
 #include "pc/dosfiles.h"
@@ -26,7 +27,8 @@ const KeyCode namedKeys[] = {
     KeyPadLeft,    KeyRight,       KeyPadRight,     KeyGreyPlus, KeyEnd,      KeyPadEnd,    KeyDown,
     KeyPadDown,    KeyPgDn,        KeyIns,          KeyDel,      KeyCtrlLeft, KeyCtrlRight, KeyLeftPress,
     KeyRightPress, KeyLeftRelease, KeyRightRelease, 0x1559,      0x1579,      0x314E,       0x316E,
-    0x1E61,        0x2C5A,         0x0231,          0x1C0A,      0x0F09,      0x3B00,
+    0x1E61,        0x2C5A,         0x0231,          0x1C0A,      0x0F09,      0x3B00,       KeyF9,
+    KeyShiftF9,
 };
 
 // Names typed at the name prompt, ending with Enter: loadable pages, and each way a load fails.
@@ -387,8 +389,8 @@ void Session::check() {
     frame_ = host_->machine().frame();
     checkFiles();
     scripted::ScriptedHost& h = *host_;
-    // F1's help covers the layout until the next key or click gives it back.
-    if (h.rowText(24, 0, 27) != "Any key or click goes back.") checkLayout();
+    // The help screen covers the layout until a key or a click puts it back.
+    if (h.rowText(0, 0, sizeof helpTitle - 1) != helpTitle) checkLayout();
     buffered_ = h.machine().keysBuffered();
     burstYes_ = buffered_ > 0 && (burstYes_ || answeredYes_);
     atQuestion_ =

@@ -1,6 +1,7 @@
 // Runs tpedit (with 256 colours and with 16), and nano as the baseline terminal program, in an
 // 80 x 25 pseudo-terminal on a copy of the sample page, and prints the medians of what a user
-// feels: start-up, bytes and latency per key, a lone Esc, idling and memory.
+// feels: start-up, bytes and latency per key, a lone Esc, undo and redo beside a cursor move,
+// idling and memory.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -43,6 +44,7 @@ struct Program {
     bool framed;
     std::vector<std::string> escSetup;  // keys that open something a lone Esc closes
     std::string escWhat;
+    std::string undoKey, redoKey;  // empty: not measured
 };
 
 class Child {
@@ -158,6 +160,7 @@ private:
 
 struct Figures {
     double firstFrameMs, bytesPerGlyph, keyToByteMs, escMs, idleCpu, idleBytes, peakMb;
+    double arrowMs = -2, undoMs = -2, redoMs = -2;  // -2: not measured
 };
 
 constexpr const char* FrameEnd = "\x1b[?2026l";
@@ -190,7 +193,7 @@ size_t answerBytes(Child& child, const Program& program, std::string& answer) {
 Figures measure(const Program& program, const fs::path& sample, int launches, int keys, double idleSeconds) {
     Figures f{};
     fs::path folder = fs::temp_directory_path() / ("tpedit-bench-" + std::to_string(getpid()));
-    std::vector<double> starts, bytes, latencies, escs;
+    std::vector<double> starts, bytes, latencies, escs, arrows, undos, redos;
     for (int launch = 0; launch < launches; ++launch) {
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -207,6 +210,19 @@ Figures measure(const Program& program, const fs::path& sample, int launches, in
             latencies.push_back(child.keyToFirstByte(key, answer));
             bytes.push_back(static_cast<double>(answerBytes(child, program, answer)));
             child.readUntilQuiet(30, &last);
+        }
+        // Each typed glyph is a step: undo them one by one, then redo them, each beside an arrow
+        // that moves the cursor and back, so that both are timed in the same stretch.
+        for (const std::string* step : {&program.undoKey, &program.redoKey}) {
+            if (step->empty()) break;
+            for (int i = 0; i < keys; ++i) {
+                std::string answer;
+                arrows.push_back(child.keyToFirstByte(i % 2 ? "\x1b[D" : "\x1b[C", answer));
+                child.readUntilQuiet(30, &last);
+                answer.clear();
+                (step == &program.undoKey ? undos : redos).push_back(child.keyToFirstByte(*step, answer));
+                child.readUntilQuiet(30, &last);
+            }
         }
         for (int i = 0; i < 5; ++i) {
             for (const std::string& setup : program.escSetup) child.send(setup);
@@ -226,10 +242,16 @@ Figures measure(const Program& program, const fs::path& sample, int launches, in
     f.bytesPerGlyph = median(bytes);
     f.keyToByteMs = median(latencies);
     f.escMs = median(escs);
+    if (!undos.empty()) {
+        f.arrowMs = median(arrows);
+        f.undoMs = median(undos);
+        f.redoMs = median(redos);
+    }
     return f;
 }
 
 std::string show(double value, const char* format) {
+    if (value == -2) return "-";
     if (value < 0) return "no answer";
     char text[32];
     snprintf(text, sizeof text, format, value);
@@ -241,16 +263,13 @@ std::string show(double value, const char* format) {
 int main(int argc, char** argv) {
     double idleSeconds = argc > 1 ? atof(argv[1]) : 10;
     signal(SIGPIPE, SIG_IGN);
-    std::vector<Program> programs = {
-        // Ctrl+B marks a block at the cursor, which a lone Esc closes.
-        {"tpedit",
-         "xterm-256color",
-         {TPEDIT_BINARY, "DEMO"},
-         true,
-         {"\x02"},
-         "closes a block (Ctrl+B, then Esc)"},
-        {"tpedit 16", "xterm", {TPEDIT_BINARY, "DEMO"}, true, {"\x02"}, "closes a block (Ctrl+B, then Esc)"},
+    // Ctrl+B marks a block at the cursor, which a lone Esc closes; F9 undoes, Shift+F9 redoes.
+    auto tpedit = [](const char* name, const char* term) {
+        return Program{name,       term,        {TPEDIT_BINARY, "DEMO"},
+                       true,       {"\x02"},    "closes a block (Ctrl+B, then Esc)",
+                       "\x1b[20~", "\x1b[20;2~"};
     };
+    std::vector<Program> programs = {tpedit("tpedit", "xterm-256color"), tpedit("tpedit 16", "xterm")};
     bool nano = system("command -v nano >/dev/null 2>&1") == 0;
     // Ctrl+W opens nano's search prompt; Esc there waits for a second key.
     if (nano)
@@ -259,7 +278,9 @@ int main(int argc, char** argv) {
                             {"nano", "--ignorercfiles", "DEMO.NFO"},
                             false,
                             {"\x17"},
-                            "at the search prompt (Ctrl+W, then Esc)"});
+                            "at the search prompt (Ctrl+W, then Esc)",
+                            "",
+                            ""});
     std::vector<Figures> figures;
     for (const Program& p : programs) figures.push_back(measure(p, TPEDIT_SAMPLE, 7, 21, idleSeconds));
 
@@ -280,6 +301,14 @@ int main(int argc, char** argv) {
          "<= 64, 56"},
         {"key to first byte, ms", [](const Figures& f) { return f.keyToByteMs; }, "%.3f", "<= 0.3"},
         {"lone Esc to first byte, ms", [](const Figures& f) { return f.escMs; }, "%.3f", "<= 1"},
+        {"arrow (beside undo, redo) to first byte, ms", [](const Figures& f) { return f.arrowMs; }, "%.3f",
+         ""},
+        {"undo (F9) to first byte, ms", [](const Figures& f) { return f.undoMs; }, "%.3f", ""},
+        {"redo (Shift+F9) to first byte, ms", [](const Figures& f) { return f.redoMs; }, "%.3f", ""},
+        {"undo / arrow", [](const Figures& f) { return f.undoMs < 0 ? f.undoMs : f.undoMs / f.arrowMs; },
+         "%.2f", "<= 1.15"},
+        {"redo / arrow", [](const Figures& f) { return f.redoMs < 0 ? f.redoMs : f.redoMs / f.arrowMs; },
+         "%.2f", "<= 1.15"},
         {idleLabel.c_str(), [](const Figures& f) { return f.idleCpu; }, "%.3f", "<= 0.01"},
         {idleBytesLabel.c_str(), [](const Figures& f) { return f.idleBytes; }, "%.0f", ""},
         {"peak resident memory, MB", [](const Figures& f) { return f.peakMb; }, "%.2f", "<= 4"},

@@ -19,6 +19,7 @@ enum : KeyCode {
     KeyF6 = 0x4000,
     KeyF7 = 0x4100,
     KeyF8 = 0x4200,
+    KeyF9 = 0x4300,  // undo a step of the history
     KeyHome = 0x4700,
     KeyPadHome = 0x4737,
     KeyUp = 0x4800,
@@ -37,6 +38,7 @@ enum : KeyCode {
     KeyPgDn = 0x5100,
     KeyIns = 0x5200,
     KeyDel = 0x5300,
+    KeyShiftF9 = 0x5C00,  // redo it
     KeyCtrlLeft = 0x7300,
     KeyCtrlRight = 0x7400,
     // A change of the mouse buttons: the form or'ed with the buttons that changed (1 left,

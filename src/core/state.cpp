@@ -1,6 +1,7 @@
 #include "core/state.h"
 
 EditorState state;
+Cell historyPages[HistorySteps][PageRows][PageColumns];
 Pane focusPane = PaneEdit;
 Pane previousPane = PaneEdit;
 

@@ -54,6 +54,14 @@ static_assert(EditArea.width() == PageColumns && EditArea.height() == PageRows);
 static_assert(CharGrid.width() * CharGrid.height() == 256 && AttrGrid.width() * AttrGrid.height() == 128);
 
 constexpr int PageImageSize = PageRows * PageColumns * 2;  // 1224
+
+// How many steps the history keeps, each a whole page: a build constant, as many as the DOS
+// program has room for beside itself and its stack.
+#ifndef TPEDIT_HISTORY_STEPS
+#define TPEDIT_HISTORY_STEPS 1000
+#endif
+constexpr int16_t HistorySteps = TPEDIT_HISTORY_STEPS;
+static_assert(HistorySteps >= 16);
 constexpr int FileNameSize = 40;
 
 enum Pane : int16_t { PaneEdit = 0, PaneAttributes = 1, PaneCharacters = 2 };
@@ -72,7 +80,13 @@ struct EditorState {
     bool blockShown = false;  // the block is highlighted on screen, its true cells in blockCells
     Cell undoCells[PageRows][PageColumns] = {};  // the page as F3 puts it back
     bool undoTaken = false;                      // F3 has a snapshot to put back
-    uint16_t modifiedCount = 0;                  // changes since the last good save; only nonzero counts
+    // The history's steps are pages in the ring historyPages, the oldest at historyFirst. The
+    // slot of a step holds the page from before it, and once the step is undone the page after.
+    int16_t historyFirst = 0;
+    int16_t historyCount = 0;     // steps kept
+    int16_t historyAt = 0;        // steps that undo can take back; redo gives the rest again
+    bool pasteStepTaken = false;  // the host's paste in hand has its step
+    uint16_t modifiedCount = 0;   // changes since the last good save; only nonzero counts
     // Raised by a left press in a palette or on no target, cleared by the left release; while
     // set, cursor and block moves are held back.
     uint16_t mouseHold = 0;
@@ -80,6 +94,7 @@ struct EditorState {
     int16_t mouseCol = -1, mouseRow = -1;  // the pointer's cell at the last event
     uint8_t lastShiftFlags = 0;            // the flag byte at the last readEvent, bit 7 clear
     bool eventBeganPaste = false;          // readEvent's last key was the first of a host's paste
+    bool eventInPaste = false;             // readEvent's last key came from a host's paste
     // The buttons down at the last key, cleared when all are up; while set, a drag makes no arrows.
     uint8_t buttonLatch = 0;
     int16_t motionX = 0, motionY = 0;       // mickeys gathered towards the next drag arrow
@@ -93,6 +108,9 @@ struct EditorState {
 };
 
 extern EditorState state;
+// Beside the record, which hosts copy and reset whole: the history's pages, read only where
+// the record's history fields say a step was kept.
+extern Cell historyPages[HistorySteps][PageRows][PageColumns];
 extern Pane focusPane;     // the pane the keys go to
 extern Pane previousPane;  // the focus as the event in hand found it, whose frame a move redraws
 

@@ -22,4 +22,4 @@ SECTIONS
     /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) *(.fini_array*) *(.dtors) }
 }
 /* The stack grows down from FFFEh over whatever is left; keep 8 KiB of it. */
-ASSERT(__bss_end <= 0x10000 - 0x2000, "TPEDIT.COM does not fit in one segment with its stack")
+ASSERT(__bss_end <= 0x10000 - 0x2000, "TPEDIT.COM does not fit in one segment with its stack: fewer HISTORY_STEPS (dos.mk)")

@@ -1,12 +1,15 @@
 # The DOS program TPEDIT.COM from the editor core, and the key feeder its tests use.
 # Run from the repository's top: make -f src/dos/dos.mk [DOSBUILD=build-dos]
 DOSBUILD ?= build-dos
+# The history's steps, each a page of 1224 bytes: as many as fit beside the program and its stack.
+HISTORY_STEPS ?= 16
 CORE_SOURCES := $(wildcard $(addsuffix /*.cpp,$(file <src/core/folders.txt)))
 DOS_SOURCES := src/dos/pc_dos.cpp src/dos/main.cpp
 CXX16 := g++ -m16 -march=i386 -mtune=i386
 CXXFLAGS16 := -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic \
   -fno-stack-protector -fcf-protection=none -fno-asynchronous-unwind-tables -fno-unwind-tables \
-  -fno-threadsafe-statics -ffunction-sections -fdata-sections -Wall -Wextra -Werror -Isrc
+  -fno-threadsafe-statics -ffunction-sections -fdata-sections -Wall -Wextra -Werror -Isrc \
+  -DTPEDIT_HISTORY_STEPS=$(HISTORY_STEPS)
 OBJECTS := $(patsubst src/%.cpp,$(DOSBUILD)/%.o,$(CORE_SOURCES) $(DOS_SOURCES)) \
   $(DOSBUILD)/dos/libc.o $(DOSBUILD)/dos/crt0.o
 

@@ -254,6 +254,7 @@ bool dosClose(int16_t handle) {
 }
 
 bool pcKeyBeganPaste() { return false; }
+bool pcKeyInPaste() { return false; }
 void pcCopyGlyphs(const uint8_t*, uint8_t, uint8_t) {}
 
 // Nothing here has to present a frame or sleep: the real screen and clock run by themselves.

@@ -4,6 +4,7 @@
 #include "block/block.h"
 #include "editor/editor.h"
 #include "help/help.h"
+#include "history/history.h"
 #include "input/input.h"
 #include "panes/panes.h"
 #include "titlefile/titlefile.h"
@@ -48,6 +49,7 @@ void loadAnotherPage() {
         memcpy(state.fileName, state.keptFileName, sizeof state.fileName);
     } else {
         state.modifiedCount = 0;  // the page is exactly what its file holds
+        clearHistory();
     }
     memset(state.keptFileName, 0, sizeof state.keptFileName);
     showStatus(state.fileName);
@@ -112,6 +114,14 @@ int runEditor(int argc, const char* const* argv) {
             case KeyF4: attrPaneKey(KeyF4); break;
             case KeyF7: loadAnotherPage(); break;
             case KeyF8: promptAndSave(KeyF8); break;
+            case KeyF9:
+                undoStep();
+                showStatus(state.fileName);
+                break;
+            case KeyShiftF9:
+                redoStep();
+                showStatus(state.fileName);
+                break;
             case KeyGreyMinus:
             case KeyCtrlLeft: moveFocus(paneLeftOf(focusPane)); break;
             case KeyGreyPlus:

@@ -89,7 +89,6 @@ constexpr bool fitsColumn(const HelpLine (&lines)[Count], int16_t whatWidth) {
 static_assert(fitsColumn(leftLines, LeftWhatWidth) && fitsColumn(rightLines, RightWhatWidth));
 static_assert(textLength(terminalLines[0]) <= TextColumns && textLength(terminalLines[1]) <= TextColumns);
 
-const char title[] = "Pelko Title Page Editor  v2.0: keys and mouse";
 const char goingBack[] = "Any key or click goes back.";
 
 void drawColumn(int16_t column, const HelpLine* lines, int16_t count) {
@@ -106,7 +105,7 @@ void drawColumn(int16_t column, const HelpLine* lines, int16_t count) {
 
 void drawHelp() {
     clearScreen();
-    putText(0, TitleRow, title, FrameAttr);
+    putText(0, TitleRow, helpTitle, FrameAttr);
     drawFrame(0, TopRuleRow, TextColumns - 1, TopRuleRow, 7, 0);
     drawColumn(LeftHeading, leftLines, sizeof leftLines / sizeof *leftLines);
     drawColumn(RightHeading, rightLines, sizeof rightLines / sizeof *rightLines);

@@ -68,6 +68,7 @@ bool pollOnce(uint16_t mask, uint16_t entryButtons, KeyCode* event) {
             state.buttonLatch = static_cast<uint8_t>(entryButtons);
             *event = biosReadKey();
             state.eventBeganPaste = pcKeyBeganPaste();
+            state.eventInPaste = pcKeyInPaste();
             return true;
         }
     }
@@ -110,7 +111,7 @@ bool pollOnce(uint16_t mask, uint16_t entryButtons, KeyCode* event) {
 
 KeyCode readEvent(uint16_t mask) {
     if ((mask & 0x0F) == 0) return 0;
-    state.eventBeganPaste = false;
+    state.eventBeganPaste = state.eventInPaste = false;
     state.lastShiftFlags = shiftFlags() & 0x7F;
     uint16_t entryButtons = 0;
     if (state.mousePresent) {

@@ -42,6 +42,7 @@ struct InputEvent {
         Reading,      // the same, for the program to read in one go (a recorded reading, a test's)
         Buttons,      // the buttons now down (ButtonBit), absolute
         PasteBegins,  // a paste from the host: the next key is its first
+        PasteEnds,    // and the key before was its last
     };
     Kind kind;
     uint16_t code = 0;
@@ -61,6 +62,7 @@ struct InputEvent {
     }
     static InputEvent buttons(uint8_t down) { return {Buttons, 0, 0, down}; }
     static InputEvent pasteBegins() { return {PasteBegins}; }
+    static InputEvent pasteEnds() { return {PasteEnds}; }
 };
 
 using InputQueue = std::deque<InputEvent>;

@@ -149,6 +149,9 @@ uint16_t Machine::readKey() {
     keyBuffer_.pop_front();
     keyBeganPaste_ = keysBeforePaste_ == 0;
     if (keysBeforePaste_ >= 0) --keysBeforePaste_;
+    if (keyBeganPaste_) pasting_ = true;
+    keyInPaste_ = pasting_;
+    if (keysToPasteEnd_ > 0 && --keysToPasteEnd_ == 0) pasting_ = false;
     return key;
 }
 
@@ -348,6 +351,10 @@ void Machine::apply(const InputEvent& event) {
             break;
         case InputEvent::Buttons: buttons_ = event.value & 7; break;
         case InputEvent::PasteBegins: keysBeforePaste_ = static_cast<int>(keyBuffer_.size()); break;
+        case InputEvent::PasteEnds:
+            keysToPasteEnd_ = static_cast<int>(keyBuffer_.size());
+            if (keysToPasteEnd_ == 0) pasting_ = false;
+            break;
     }
 }
 
@@ -437,6 +444,7 @@ uint16_t biosVideoMode() { return Machine::current().videoMode(); }
 bool biosKeyWaiting() { return Machine::current().keyWaiting(); }
 uint16_t biosReadKey() { return Machine::current().readKey(); }
 bool pcKeyBeganPaste() { return Machine::current().keyBeganPaste(); }
+bool pcKeyInPaste() { return Machine::current().keyInPaste(); }
 void pcCopyGlyphs(const uint8_t* glyphs, uint8_t columns, uint8_t rows) {
     Machine::current().host().copyGlyphs(glyphs, columns, rows);
 }

@@ -57,6 +57,7 @@ public:
     bool keyWaiting();
     uint16_t readKey();
     bool keyBeganPaste() const { return keyBeganPaste_; }
+    bool keyInPaste() const { return keyInPaste_; }
     uint16_t mouseReset();
     void mouseShow();
     void mouseHide();
@@ -94,7 +95,10 @@ private:
     uint8_t pendingScanCode_ = 0;
     bool extendedPending_ = false;
     int keysBeforePaste_ = -1;    // keys to be read before a paste's first, -1: no paste waits
+    int keysToPasteEnd_ = -1;     // keys to be read up to a paste's last, -1: no end waits
+    bool pasting_ = false;        // the keys read now are a paste's
     bool keyBeganPaste_ = false;  // the key read last was a paste's first
+    bool keyInPaste_ = false;     // the key read last was a paste's
 
     bool mouseInstalled_ = false;
     int pointerLevel_ = -1;

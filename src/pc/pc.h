@@ -44,6 +44,9 @@ uint16_t biosReadKey();  // 00h
 // Whether the key read last began a paste from the host (a terminal's bracketed paste), which
 // is one user action. A real PC has no such thing.
 bool pcKeyBeganPaste();
+// Whether it came from such a paste, its first key or a later one: the whole paste is one step
+// of the history.
+bool pcKeyInPaste();
 // The block copied by Ctrl+C, `columns` x `rows` glyphs row after row, for the host's system
 // clipboard. A real PC has none.
 void pcCopyGlyphs(const uint8_t* glyphs, uint8_t columns, uint8_t rows);

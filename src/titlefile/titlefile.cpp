@@ -51,8 +51,20 @@ bool typeFileName() {
     for (;;) {
         int16_t column, row;
         getCursor(&column, &row);
+        Cell echoRow[TextColumns];
+        for (int16_t c = 0; c < TextColumns; ++c) echoRow[c] = readCell(c, StatusRow);
         uint8_t ch = dosReadCharEcho();
         undoEchoScroll(column);
+        if (ch == 0) {
+            // A cursor or function key, whose scan code DOS gives next: no part of a name. It is
+            // refused and the echo of both bytes taken back.
+            dosReadCharEcho();
+            undoEchoScroll(column);
+            for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, StatusRow, echoRow[c]);
+            setCursor(column, StatusRow);
+            refuseAtPrompt();
+            continue;
+        }
         if (ch == 13) break;
         if (ch == 27) {
             // The status line that follows does not reach the end of a long typed name.

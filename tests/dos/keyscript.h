@@ -70,6 +70,8 @@ inline const std::pair<const char*, uint16_t> keyNames[] = {
     {"F6", KeyF6},
     {"F7", KeyF7},
     {"F8", KeyF8},
+    {"F9", KeyF9},
+    {"ShiftF9", KeyShiftF9},
     {"Home", KeyHome},
     {"PadHome", KeyPadHome},
     {"Up", KeyUp},

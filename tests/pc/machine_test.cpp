@@ -97,17 +97,40 @@ TEST_F(MachineTest, ALongPasteIsTypedInFull) {
     EXPECT_LE(mostBuffered, 1u);  // far inside the BIOS's 15 keys
 }
 
-// Only the first key after a paste's beginning is marked as beginning it.
-TEST_F(MachineTest, TheFirstKeyOfAPasteIsMarked) {
-    host.arriving = {InputEvent::key(0x1E61), InputEvent::pasteBegins(), InputEvent::key(0x3062),
-                     InputEvent::key(0x2E63), InputEvent::pasteBegins(), InputEvent::key(0x2064)};
-    std::vector<std::pair<uint16_t, bool>> got;
-    for (int i = 0; i < 4; ++i) {
+// Only the first key after a paste's beginning is marked as beginning it; every key up to the
+// paste's end is marked as the paste's, a paste without an end to the next paste.
+TEST_F(MachineTest, APastesKeysAreMarked) {
+    host.arriving = {InputEvent::key(0x1E61),   InputEvent::pasteBegins(), InputEvent::key(0x3062),
+                     InputEvent::key(0x2E63),   InputEvent::pasteEnds(),   InputEvent::key(0x2064),
+                     InputEvent::pasteBegins(), InputEvent::key(0x1265),   InputEvent::pasteEnds(),
+                     InputEvent::pasteBegins(), InputEvent::key(0x2166),   InputEvent::key(0x2267)};
+    struct Got {
+        uint16_t key;
+        bool began, inPaste;
+        bool operator==(const Got&) const = default;
+    };
+    std::vector<Got> got;
+    for (int i = 0; i < 7; ++i) {
         uint16_t key = nextKey();
-        got.emplace_back(key, pcKeyBeganPaste());
+        got.push_back({key, pcKeyBeganPaste(), pcKeyInPaste()});
     }
-    EXPECT_EQ(got, (std::vector<std::pair<uint16_t, bool>>{
-                       {0x1E61, false}, {0x3062, true}, {0x2E63, false}, {0x2064, true}}));
+    EXPECT_EQ(got, (std::vector<Got>{{0x1E61, false, false},
+                                     {0x3062, true, true},
+                                     {0x2E63, false, true},
+                                     {0x2064, false, false},
+                                     {0x1265, true, true},
+                                     {0x2166, true, true},
+                                     {0x2267, false, true}}));
+}
+
+// A paste's end that arrives once its keys are all taken ends it too.
+TEST_F(MachineTest, APastesEndAfterItsKeysWereReadEndsIt) {
+    host.arriving = {InputEvent::pasteBegins(), InputEvent::key(0x1E61)};
+    EXPECT_EQ(nextKey(), 0x1E61);
+    EXPECT_TRUE(pcKeyInPaste());
+    host.arriving = {InputEvent::pasteEnds(), InputEvent::key(0x3062)};
+    EXPECT_EQ(nextKey(), 0x3062);
+    EXPECT_FALSE(pcKeyInPaste());
 }
 
 TEST_F(MachineTest, ReadKeyWaitsForTheNextKeyApplyingWhatComesBefore) {

@@ -276,18 +276,26 @@ TEST_F(TitleFileTest, BackspaceAndTabAtThePromptEchoAsDosDoes) {
     }
 }
 
-TEST_F(TitleFileTest, AnExtendedKeyStoresZeroAndItsScanCodeAndEndsTheName) {
+// A cursor or function key comes from DOS as a zero and its scan code: neither is part of a name.
+// The key is refused with the short tone, its echo is taken back, and the name goes on.
+TEST_F(TitleFileTest, ACursorOrFunctionKeyIsRefusedAndTheNameGoesOn) {
     writeFile("ti.nfo", makePage('1', 0x1E));
     writeFile("title.nfo", makePage('2', 0x1E));
-    auto& h = startAsking();
-    type("ti");
-    keys({0x3B00});  // F1
-    type("tle\r");
-    const char stored[] = {'t', 'i', 0, 0x3B, 't', 'l', 'e', 0};
-    EXPECT_EQ(std::string(state.fileName, state.fileName + sizeof stored),
-              std::string(stored, sizeof stored));
-    EXPECT_EQ(h.cell(43, 3), 0x1E31);
-    EXPECT_EQ(h.rowText(24, 0, 8), "File:ti ");
+    for (KeyCode key : {KeyLeft, KeyUp, KeyHome, KeyPgUp, KeyDel, KeyF1, KeyF9}) {
+        SCOPED_TRACE(testing::Message() << std::hex << key);
+        auto& h = startAsking();
+        type("ti");
+        h.clearTones();
+        keys({key});
+        EXPECT_EQ(rowCells(h, 24), lineRow("Enter Corvanet name:ti", 7));
+        EXPECT_EQ(h.cursorColumn(), 22);
+        ASSERT_EQ(h.tones().size(), 1u);
+        EXPECT_EQ(h.tones()[0].hertz, 1193182u / 300);
+        EXPECT_EQ(h.tones()[0].ticks(), 1u);
+        type("tle\r");
+        EXPECT_STREQ(state.fileName, "title");
+        EXPECT_EQ(h.cell(43, 3), 0x1E32) << "title.nfo was loaded";
+    }
 }
 
 // Everything above the bottom row: the layout and the page being edited.
@@ -297,6 +305,24 @@ std::vector<Cell> screenAboveRow24(const scripted::ScriptedHost& h) {
         for (int column = 0; column < 80; ++column) cells.push_back(h.cell(column, row));
     }
     return cells;
+}
+
+// At the row's end the two bytes' echo would wrap and scroll the screen: all of it comes back.
+TEST_F(TitleFileTest, ACursorKeyAtTheRowsEndLeavesTheScreenAsItWas) {
+    const std::string name = "\t\t\t\t\t\t\tabcdefg";  // the echo ends in column 79
+    writeFile(name + ".nfo", makePage('3', 0x1E));
+    auto& h = startAsking();
+    for (char ch : name) ch == '\t' ? keys({0x0F09}) : type(std::string(1, ch));
+    ASSERT_EQ(h.cursorColumn(), 79);
+    const auto before = screenAboveRow24(h);
+    const Cells prompt = rowCells(h, 24);
+    keys({KeyRight});
+    EXPECT_EQ(screenAboveRow24(h), before);
+    EXPECT_EQ(rowCells(h, 24), prompt);
+    EXPECT_EQ(h.cursorColumn(), 79);
+    type("\r");
+    EXPECT_EQ(std::string(state.fileName), name);
+    EXPECT_EQ(h.cell(43, 3), 0x1E33);
 }
 
 // The echo of a line feed scrolls the screen; the page and the layout must not move with it.

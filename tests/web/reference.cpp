@@ -33,6 +33,7 @@ constexpr NamedKeyName keyNames[] = {
     {"F3", pc::NamedKey::F3},          {"F4", pc::NamedKey::F4},
     {"F5", pc::NamedKey::F5},          {"F6", pc::NamedKey::F6},
     {"F7", pc::NamedKey::F7},          {"F8", pc::NamedKey::F8},
+    {"F9", pc::NamedKey::F9},
 };
 
 // The keypad's keys by the digit they carry.

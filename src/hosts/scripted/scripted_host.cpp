@@ -132,6 +132,15 @@ namespace {
 uint8_t shiftBit(Side side) { return side == Side::Left ? FlagLeftShift : FlagRightShift; }
 }  // namespace
 
+void ScriptedHost::paste(const std::string& bytes) {
+    queue(pc::InputEvent::pasteBegins());
+    for (unsigned char ch : bytes) {
+        pc::KeyStroke stroke;
+        key(ch == '\n' ? 0x1C0D : pc::asciiKeyStroke(ch, &stroke) ? stroke.code : pc::glyphKeyCode(ch));
+    }
+    queue(pc::InputEvent::pasteEnds());
+}
+
 void ScriptedHost::shiftDown(Side side) { queueFlags(shiftBit(side), 0xFF); }
 void ScriptedHost::shiftUp(Side side) { queueFlags(shiftBit(side), 0); }
 void ScriptedHost::ctrlDown() { queueFlags(FlagCtrl, 0xFF); }

@@ -53,7 +53,8 @@ public:
 
     // Actions, queued in order.
     void key(uint16_t code);
-    void text(const std::string& bytes);  // US keyboard; left Shift held for shifted characters
+    void text(const std::string& bytes);   // US keyboard; left Shift held for shifted characters
+    void paste(const std::string& bytes);  // as a terminal's paste types it: keys alone, LF as Enter
     void shiftDown(Side side);
     void shiftUp(Side side);
     void ctrlDown();

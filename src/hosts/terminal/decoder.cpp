@@ -50,7 +50,7 @@ void Decoder::feed(std::string_view bytes, pc::InputQueue& out) {
     bool alone = bytes.size() == 1 && bytes[0] == Esc && pending_.empty();
     if (alone && pasting_) {
         // A paste whose end never came: the user pressing Esc is heard all the same.
-        pasting_ = false;
+        endPaste(out);
         keys_.byteKey(Esc, 0, out);
         return;
     }
@@ -222,7 +222,7 @@ size_t Decoder::parsePaste(const std::string& in, size_t at, pc::InputQueue& out
         std::string_view rest(in.data() + at, std::min(end.size(), in.size() - at));
         if (end.substr(0, rest.size()) != rest) return 1;  // an Esc in the text: not typed
         if (rest.size() < end.size()) return 0;
-        pasting_ = false;
+        endPaste(out);
         return end.size();
     }
     uint8_t c = static_cast<uint8_t>(in[at]);
@@ -256,6 +256,12 @@ void Decoder::pasteKey(uint16_t code, pc::InputQueue& out) {
     if (pasteBegins_) out.push_back(InputEvent::pasteBegins());
     pasteBegins_ = false;
     out.push_back(InputEvent::key(code));
+}
+
+// Its last key is marked too, so that the whole paste is one step of the history.
+void Decoder::endPaste(pc::InputQueue& out) {
+    if (!pasteBegins_) out.push_back(InputEvent::pasteEnds());
+    pasting_ = false;
 }
 
 void Decoder::csiKey(char final, const CsiParams& p, pc::InputQueue& out) {

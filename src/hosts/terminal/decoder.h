@@ -66,6 +66,7 @@ private:
     size_t parseUtf8(const std::string& in, size_t at, char32_t* codePoint);
     size_t parsePaste(const std::string& in, size_t at, pc::InputQueue& out);
     void pasteKey(uint16_t code, pc::InputQueue& out);
+    void endPaste(pc::InputQueue& out);
     void csiKey(char final, const CsiParams& p, pc::InputQueue& out);
     void mouse(const CsiParams& p, bool release, pc::InputQueue& out);
 

@@ -239,7 +239,8 @@ private:
             if (tooSmall_) {
                 switch (event.kind) {
                     case pc::InputEvent::Key: send("\a"); continue;
-                    case pc::InputEvent::PasteBegins: continue;
+                    case pc::InputEvent::PasteBegins:
+                    case pc::InputEvent::PasteEnds: continue;
                     case pc::InputEvent::Pointer:
                     case pc::InputEvent::Reading: event.dx = event.dy = 0; break;
                     case pc::InputEvent::Buttons: event.value &= buttonsHandedOver_; break;

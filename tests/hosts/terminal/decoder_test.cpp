@@ -12,7 +12,7 @@
 namespace {
 
 // Events as short words: K key code, F flag mask=value, T toggle, P pointer x,y,dx,dy (R a reading),
-// B buttons, Paste a paste's beginning.
+// B buttons, Paste and End a paste's first and last key.
 std::string describe(const pc::InputQueue& events) {
     std::string out;
     char word[48];
@@ -29,6 +29,7 @@ std::string describe(const pc::InputQueue& events) {
                 break;
             case pc::InputEvent::Buttons: snprintf(word, sizeof word, "B%d", e.value); break;
             case pc::InputEvent::PasteBegins: snprintf(word, sizeof word, "Paste"); break;
+            case pc::InputEvent::PasteEnds: snprintf(word, sizeof word, "End"); break;
         }
         if (!out.empty()) out += ' ';
         out += word;
@@ -106,6 +107,7 @@ const Case legacyCases[] = {
      "K3F00 K4000 K4100 K4200 K4300 K4400"},
     {"Shift+F1, Shift+F3", {"\x1b[1;2P\x1b[1;2R"}, "F07=02 K5400 F07=00 F07=02 K5600 F07=00"},
     {"Ctrl+F5, Alt+F10", {"\x1b[15;5~\x1b[21;3~"}, "F07=04 K6200 F07=00 F07=01 K5D00 F07=00"},
+    {"F9 and Shift+F9, undo and redo", {"\x1b[20~\x1b[20;2~"}, "K4300 F07=02 K5C00 F07=00"},
     {"Ctrl+b, Ctrl+p", {"\x02\x10"}, "F07=04 K3002 F07=00 F07=04 K1910 F07=00"},
     {"Tab, Shift+Tab", {"\t\x1b[Z"}, "K0F09 F07=02 K0F00 F07=00"},
     {"Enter, Backspace both ways", {"\r\x7f\x08"}, "K1C0D K0E08 K0E08"},
@@ -126,12 +128,14 @@ const Case legacyCases[] = {
     {"focus in and out", {"\x1b[I\x1b[O"}, ""},
     {"bracketed paste, line ends and non-ASCII",
      {"\x1b[200~Hé\r\nx\ny\x1b[201~"},
-     "Paste K2348 K0182 K1C0D K2D78 K1C0D K1579"},
-    {"paste end split across reads", {"\x1b[200~ab\x1b[2", "01~c"}, "Paste K1E61 K3062 K2E63"},
-    {"a paste that never ends still hears Esc", {"\x1b[200~a", "\x1b", "b"}, "Paste K1E61 K011B K3062"},
-    {"Esc inside a paste is not typed", {"\x1b[200~a\x1b[Ab\x1b[201~"}, "Paste K1E61 K1A5B K1E41 K3062"},
+     "Paste K2348 K0182 K1C0D K2D78 K1C0D K1579 End"},
+    {"paste end split across reads", {"\x1b[200~ab\x1b[2", "01~c"}, "Paste K1E61 K3062 End K2E63"},
+    {"a paste that never ends still hears Esc", {"\x1b[200~a", "\x1b", "b"}, "Paste K1E61 End K011B K3062"},
+    {"Esc inside a paste is not typed", {"\x1b[200~a\x1b[Ab\x1b[201~"}, "Paste K1E61 K1A5B K1E41 K3062 End"},
     {"an empty paste begins nothing", {"\x1b[200~\x1b[201~x"}, "K2D78"},
-    {"two pastes, each begun", {"\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~"}, "Paste K1E61 Paste K3062"},
+    {"two pastes, each begun and ended",
+     {"\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~"},
+     "Paste K1E61 End Paste K3062 End"},
     {"malformed CSI: stray control byte", {"\x1b[1;\x01x"}, "F07=04 K1E01 F07=00 K2D78"},
     {"invalid UTF-8 is dropped", {"\xff\xc3(a\xed\xa0\x80z"}, "F07=02 K0A28 F07=00 K1E61 K2C7A"},
     {"unknown CSI final is dropped", {"\x1b[5;5zq"}, "K1071"},
@@ -175,6 +179,9 @@ const Case kittyCases[] = {
      "K011B K1C0D K0F09 K0E08"},
     {"F3 old and new forms, F4", {"\x1b[R\x1b[1;1:3R\x1b[13~\x1b[S"}, "K3D00 K3D00 K3E00"},
     {"F5 to F8 with releases", {"\x1b[15~\x1b[15;1:3~\x1b[19~"}, "K3F00 K4200"},
+    {"F9, then with either Shift",
+     {"\x1b[20~\x1b[20;1:3~\x1b[57441;2u\x1b[20;2~\x1b[20;2:3~\x1b[57441;2:3u\x1b[57447;2u\x1b[20;2~"},
+     "K4300 F7F=02 K5C00 F7F=00 F7F=01 K5C00"},
     {"Caps Lock then a", {"\x1b[57358u\x1b[57358;65:3u\x1b[97;65u"}, "F7F=40 K1E41"},
     {"Caps Lock with text field", {"\x1b[97;65;65u"}, "F7F=40 K1E41"},
     {"Shift resynchronised by the next key", {"\x1b[57441;2u\x1b[98u"}, "F7F=02 F7F=00 K3062"},
@@ -325,7 +332,7 @@ TEST(DecoderWaits, OnlyAnUnfinishedSequenceWaitsAndThenGoes) {
     decoder.flush(out);
     decoder.feed("\x1b[200~a\r", out);  // a paste's CR LF split between two reads
     decoder.feed("\nb\x1b[201~", out);
-    EXPECT_EQ(describe(out), "K2D78 K011B F07=01 K1A7B F07=00 K1E61 K011B K011B Paste K1E61 K1C0D K3062");
+    EXPECT_EQ(describe(out), "K2D78 K011B F07=01 K1A7B F07=00 K1E61 K011B K011B Paste K1E61 K1C0D K3062 End");
 }
 
 TEST(DecoderHostileInput, ALongPasteIsTypedInFull) {
@@ -337,9 +344,11 @@ TEST(DecoderHostileInput, ALongPasteIsTypedInFull) {
     // Read by read, as the tty hands it over.
     for (size_t at = 0; at < stream.size(); at += 4096)
         decoder.feed(std::string_view(stream).substr(at, 4096), out);
-    ASSERT_EQ(out.size(), 100002u);
+    ASSERT_EQ(out.size(), 100003u);
     EXPECT_EQ(out[0].kind, pc::InputEvent::PasteBegins);
     out.pop_front();
+    EXPECT_EQ(out[100000].kind, pc::InputEvent::PasteEnds);
+    out.erase(out.begin() + 100000);
     EXPECT_EQ(out[0].code, 0x1E61);
     EXPECT_EQ(out[99].code, 0x1C0D);
     EXPECT_EQ(out[100000].code, 0x2C7A);

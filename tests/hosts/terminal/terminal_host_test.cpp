@@ -541,6 +541,61 @@ TEST_F(TerminalHostTest, F3TakesBackAWholeTerminalPaste) {
     }));
 }
 
+// The history over a terminal: a typed glyph, a row opened with PgDn and a painting stroke, each
+// taken back with F9 and given again with Shift+F9 (CSI 20;2~ from tmux), the whole page and
+// the cursor checked after each key.
+TEST_F(TerminalHostTest, F9UndoesAndShiftF9RedoesStepByStep) {
+    using Page = std::vector<std::string>;  // the edit area's rows, UTF-8
+    auto pageOnScreen = [this] {
+        auto screen = tmux_->screen();
+        Page page;
+        for (int row = 3; row <= 20; ++row) page.push_back(cells(screen, 43, row, 34));
+        return page;
+    };
+    Page sample;
+    for (int row = 3; row <= 20; ++row) sample.push_back(samplePage(43, row, 34));
+    Page typed = sample;
+    typed[0] = "x" + samplePage(44, 3, 33);
+    Page opened = typed;  // PgDn on the cursor's row: the rows below move down, the last is gone
+    opened.insert(opened.begin(), std::string(34, ' '));
+    opened.pop_back();
+    // The selected glyph, x since it was typed, from column 60 to 62 of row 12, which shows the
+    // sample's row 11 after PgDn.
+    Page painted = opened;
+    painted[12 - 3] = samplePage(43, 11, 17) + "xxx" + samplePage(63, 11, 14);
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
+    struct Key {
+        const char* what;
+        std::function<void(const Tmux&)> act;
+        const Page& page;
+        int cursorColumn, cursorRow;
+    };
+    const Key steps[] = {
+        {"the sample", [](const Tmux&) {}, sample, 43, 3},
+        {"a glyph typed", [](const Tmux& t) { t.text("x"); }, typed, 44, 3},
+        {"PgDn", [](const Tmux& t) { t.keys("NPage"); }, opened, 44, 3},
+        {"a stroke", [](const Tmux& t) { t.drag(2, 60, 12, 62, 12); }, painted, 44, 3},
+        {"F9: the stroke undone", [](const Tmux& t) { t.keys("F9"); }, opened, 60, 12},
+        {"F9: PgDn undone", [](const Tmux& t) { t.keys("F9"); }, typed, 43, 3},
+        {"F9: the glyph undone", [](const Tmux& t) { t.keys("F9"); }, sample, 43, 3},
+        {"Shift+F9: the glyph again", [](const Tmux& t) { t.keys("S-F9"); }, typed, 43, 3},
+        {"Shift+F9: PgDn again", [](const Tmux& t) { t.keys("S-F9"); }, opened, 43, 3},
+    };
+    for (const Key& step : steps) {
+        step.act(*tmux_);
+        Page seen;
+        std::string cursor, wanted = std::to_string(step.cursorColumn) + "," + std::to_string(step.cursorRow);
+        for (int tries = 0; tries < 250; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seen = pageOnScreen();
+            cursor = tmux_->format("#{cursor_x},#{cursor_y}");
+            if (seen == step.page && cursor == wanted) break;
+        }
+        ASSERT_EQ(seen, step.page) << step.what;
+        ASSERT_EQ(cursor, wanted) << step.what;
+    }
+}
+
 TEST_F(TerminalHostTest, F1ShowsTheHelpAndAKeyOrAClickGivesTheScreenBack) {
     tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO");
     ASSERT_NO_FATAL_FAILURE(play({

@@ -19,6 +19,7 @@ const CodeCase codeCases[] = {
     {"Digit9", Key::Digit9},
     {"Digit0", Key::Digit0},
     {"F1", Key::F1},
+    {"F9", Key::F9},
     {"F10", Key::F10},
     {"F12", Key::F12},
     {"Numpad0", Key::Numpad0},

@@ -26,6 +26,8 @@ const KeyCase keyCases[] = {
     {"Caps a", {}, KMOD_CAPS, SDL_SCANCODE_A, 0x1E41},
     {"Ctrl Shift c", {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT}, 0, SDL_SCANCODE_C, 0x2E03},
     {"Alt F3", {SDL_SCANCODE_LALT}, 0, SDL_SCANCODE_F3, 0x6A00},
+    {"F9, undo", {}, 0, SDL_SCANCODE_F9, 0x4300},
+    {"right Shift F9, redo", {SDL_SCANCODE_RSHIFT}, 0, SDL_SCANCODE_F9, 0x5C00},
     {"keypad 8", {}, 0, SDL_SCANCODE_KP_8, 0x4800},
     {"keypad 8 Num Lock", {}, KMOD_NUM, SDL_SCANCODE_KP_8, 0x4838},
     {"grey minus", {}, 0, SDL_SCANCODE_KP_MINUS, 0x4A2D},
