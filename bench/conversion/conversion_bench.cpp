@@ -1,5 +1,6 @@
 // Export speed: tpedit export of the sample page to each format, one process per page and many
-// pages in one process, beside ansilove rendering the same page's BIN to PNG in the same run.
+// pages in one process, a contact sheet of many pages, beside ansilove rendering the same page's
+// BIN to PNG in the same run.
 // Prints medians in milliseconds per page. Usage: conversion_bench [runs] (default 101).
 #include <fcntl.h>
 #include <spawn.h>
@@ -110,6 +111,15 @@ int main(int argc, char** argv) {
         double perPage = medianOf(std::max(5, runs / 10), many, batch);
         printf("%-6s %14.3f %16.3f\n", formats[i].c_str(), median(times[i]), perPage);
     }
+    // A contact sheet of 60 pages in one process, per page, beside the one-page PNG export.
+    const int sheetPages = 60;
+    std::vector<std::string> sheet = {tpedit, "export"};
+    sheet.insert(sheet.end(), pages.begin(), pages.begin() + sheetPages);
+    sheet.insert(sheet.end(), {"--sheet", "out/sheet.png"});
+    double sheetPerPage = medianOf(std::max(5, runs / 10), sheet, sheetPages);
+    printf("%-6s %14s %16.3f   (a sheet of %d pages in one process)\n", "sheet", "-", sheetPerPage,
+           sheetPages);
+    printf("sheet / one-page PNG export, per page: %.2f\n", sheetPerPage / median(times[0]));
     if (haveAnsilove) {
         double ansilove = median(times.back());
         printf("%-6s %14.3f %16s   (ansilove -c 34 on the page's .bin)\n", "ansil.", ansilove, "-");

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 
 #include "formats/files.h"
 #include "formats/formats.h"
+#include "formats/png.h"
 #include "pc/dosfiles.h"
 #include "text/cp437.h"
 
@@ -22,12 +24,13 @@ namespace formats {
 
 namespace {
 
-// The extensions of the formats that are read, written, or both with nothing lost.
-enum class Kind { Read, Written, Exact };
+// The extensions of the formats that are read (art, or any), written, or both with nothing lost.
+enum class Kind { ArtRead, Read, Written, Exact };
 std::vector<std::string> extensions(Kind kind, bool all) {
     std::vector<std::string> found;
     for (const FormatInfo& info : allFormats()) {
-        bool wanted = kind == Kind::Read      ? info.read != nullptr
+        bool wanted = kind == Kind::ArtRead   ? info.read && info.format != Format::TitlePage
+                      : kind == Kind::Read    ? info.read != nullptr
                       : kind == Kind::Written ? info.write != nullptr
                                               : info.read && info.write && !info.substitutions;
         for (const char* extension : info.extensions) {
@@ -39,9 +42,9 @@ std::vector<std::string> extensions(Kind kind, bool all) {
     return found;
 }
 
-// The words --to takes: the written extensions without their dots.
-std::vector<std::string> exportWords() {
-    std::vector<std::string> words = extensions(Kind::Written, false);
+// The words --to (written) and --from-format (read) take: the extensions without their dots.
+std::vector<std::string> words(Kind kind) {
+    std::vector<std::string> words = extensions(kind, false);
     for (std::string& word : words) word.erase(0, 1);
     return words;
 }
@@ -58,7 +61,7 @@ std::string commandUsage() {
         "usage: tpedit cat PAGE [--color never|always|auto] [--ice|--no-ice] [--from COL,ROW] [--width N]\n";
     usage +=
         "       tpedit export PAGE OUT" + joined(extensions(Kind::Written, false), "|", "|") + " [options]\n";
-    usage += "       tpedit export PAGE... --to " + joined(exportWords(), "|", "|") +
+    usage += "       tpedit export PAGE... --to " + joined(words(Kind::Written), "|", "|") +
              " [--out-dir DIR] [options]\n";
     usage +=
         "       tpedit import ART PAGE [--from COL,ROW] [--width N] [--create]\n"
@@ -146,30 +149,13 @@ Placement placementOf(const CommandLine& line) {
 
 // Command-line text as the CP437 bytes SAUCE holds.
 std::string sauceField(const CommandLine& line, const std::string& option, size_t size) {
-    std::string text = line.value(option), out;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (size_t i = 0; i < text.size();) {
-        char32_t c = bytes[i];
-        int extra = c < 0x80 ? 0 : c >> 5 == 6 ? 1 : c >> 4 == 14 ? 2 : c >> 3 == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
-            throw UsageError(option + " is not UTF-8 text");
-        }
-        if (extra > 0) c &= 0x3F >> extra;
-        for (int k = 1; k <= extra; ++k) {
-            if ((bytes[i + static_cast<size_t>(k)] & 0xC0) != 0x80)
-                throw UsageError(option + " is not UTF-8 text");
-            c = c << 6 | (bytes[i + static_cast<size_t>(k)] & 0x3F);
-        }
-        i += static_cast<size_t>(extra) + 1;
-        int glyph = c < 0x20 ? -1 : text::unicodeToCp437(c);
-        if (glyph < 0) throw UsageError(option + ": a character that CP437 does not have");
-        out += static_cast<char>(glyph);
-    }
-    if (out.size() > size) {
-        throw UsageError(option + " is " + std::to_string(out.size()) + " characters; SAUCE holds " +
+    std::optional<std::string> out = text::cp437FromUtf8(line.value(option));
+    if (!out) throw UsageError(option + " is not UTF-8 text of characters CP437 has");
+    if (out->size() > size) {
+        throw UsageError(option + " is " + std::to_string(out->size()) + " characters; SAUCE holds " +
                          std::to_string(size));
     }
-    return out;
+    return *out;
 }
 
 std::string today() {
@@ -189,42 +175,80 @@ std::optional<text::ColourDepth> colourFor(const CommandLine& line, bool toTermi
     return text::colourDepthFrom(getenv("COLORTERM"), getenv("TERM"));
 }
 
+// Where the page lies in the inputs and, when their names do not say it (always so for standard
+// input), their format.
+struct InputOptions {
+    Placement placement;
+    std::optional<Format> format;
+};
+
+InputOptions inputOptionsOf(const CommandLine& line) {
+    InputOptions options{placementOf(line), std::nullopt};
+    if (line.values.count("--from-format")) {
+        options.format = formatOfWord(line.value("--from-format"), false);
+        if (!options.format)
+            throw UsageError("--from-format takes " + joined(words(Kind::Read), ", ", " or "));
+    }
+    return options;
+}
+
 struct Input {
-    std::string path;
+    std::string path;  // "standard input" for -
+    bool standardInput = false;
     Format format;
     Art art;
     bool empty = false;  // the file holds no byte
 };
 
-Input readInput(const std::string& name, const Placement& placement) {
+// A file, or standard input for "-".
+Input readInput(const std::string& name, const InputOptions& options) {
     Input input;
-    input.path = findInput(name, input.format);
-    if (input.path.empty()) {
-        if (!pc::resolveDosName(name.c_str()).empty()) {
-            throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
-                                     joined(extensions(Kind::Read, true), ", ", " or ") + ")");
+    Bytes bytes;
+    if (name == "-") {
+        input.path = "standard input";
+        input.standardInput = true;
+        bytes = readStandardInput();
+        input.format = options.format ? *options.format : formatOfContent(bytes);
+    } else {
+        if (options.format) {
+            input.format = *options.format;
+            input.path = pc::resolveDosName(name.c_str());
+        } else {
+            input.path = findInput(name, input.format);
         }
-        throw std::runtime_error(name + ": no such file");
+        if (input.path.empty()) {
+            if (!pc::resolveDosName(name.c_str()).empty()) {
+                throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
+                                         joined(extensions(Kind::ArtRead, true), ", ", " or ") +
+                                         "; --from-format names the format of any other)");
+            }
+            throw std::runtime_error(name + ": no such file");
+        }
+        bytes = readFile(input.path);
     }
-    Bytes bytes = readFile(input.path);
     input.empty = bytes.empty();
     try {
-        input.art = readArt(input.format, bytes, placement);
+        input.art = readArt(input.format, bytes, options.placement);
     } catch (const BadInput& bad) {
         throw std::runtime_error(input.path + ": " + bad.what());
     }
     return input;
 }
 
+bool sameFile(const Input& input, const std::string& path) {
+    return !input.standardInput && path != "-" && formats::sameFile(input.path, path);
+}
+
 // An art file that leaves the page blank is not what the user meant.
-Input readPage(const std::string& name, const Placement& placement) {
-    Input input = readInput(name, placement);
+Input readPage(const std::string& name, const InputOptions& options) {
+    Input input = readInput(name, options);
     const Art& art = input.art;
     if (art.cellsOnPage) return input;
     if (input.empty) throw std::runtime_error(input.path + ": is empty: there is no page in it");
     if (!art.cellsLeftOut) throw std::runtime_error(input.path + ": holds no cell: there is no page in it");
-    throw std::runtime_error(input.path + ": the page at --from " + std::to_string(placement.column) + "," +
-                             std::to_string(placement.row) + " holds no cell of the art (" +
+    const Placement& at = options.placement;
+    throw std::runtime_error(input.path + ": the page at --from " + std::to_string(at.column) + "," +
+                             std::to_string(at.row) + " holds no cell of the art (" +
                              std::to_string(art.width) + " x " + std::to_string(art.height) + " cells)");
 }
 
@@ -237,10 +261,11 @@ std::optional<bool> iceOption(const CommandLine& line) {
 }
 
 int cat(int argc, char** argv) {
-    CommandLine line = parse(argc, argv, {"--color", "--from", "--width"}, {"--ice", "--no-ice"});
+    CommandLine line =
+        parse(argc, argv, {"--color", "--from", "--width", "--from-format"}, {"--ice", "--no-ice"});
     if (line.positional.size() != 1) throw UsageError("cat takes one PAGE");
     std::optional<bool> ice = iceOption(line);
-    Input input = readPage(line.positional[0], placementOf(line));
+    Input input = readPage(line.positional[0], inputOptionsOf(line));
     WriteOptions options;
     options.colours = colourFor(line, isatty(STDOUT_FILENO));
     options.ice = ice.value_or(input.art.ice);
@@ -300,11 +325,41 @@ void refuseOptionsOtherFormatsTake(const CommandLine& line, Format format, const
     }
 }
 
+std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// PAGE... --sheet OUT.png: the pages in a grid, each with its file's name under it.
+int exportSheet(const CommandLine& line, const WriteOptions& options, std::optional<bool> ice,
+                const InputOptions& inputs) {
+    std::string out = line.value("--sheet");
+    if (line.values.count("--to") || line.values.count("--out-dir"))
+        throw UsageError("--sheet makes one file: it does not go with --to or --out-dir");
+    if (formatOfExtension(out) != Format::Png)
+        throw UsageError("--sheet makes a PNG; " + out + " is not a .png");
+    if (line.positional.empty()) throw UsageError("export --sheet needs at least one PAGE");
+    refuseOptionsOtherFormatsTake(line, Format::Png, out);
+    int count = static_cast<int>(line.positional.size());
+    // About square by default.
+    int columns = 1;
+    while (columns * columns < count) ++columns;
+    if (line.values.count("--columns")) columns = number(line.value("--columns"), "--columns", 1, 1000);
+    columns = std::min(columns, count);
+    std::vector<SheetPage> pages;
+    for (const std::string& name : line.positional) {
+        Input input = readPage(name, inputs);
+        if (sameFile(input, out)) throw std::runtime_error(out + ": is an input; not overwritten");
+        pages.push_back(
+            {input.art.page, *text::cp437FromUtf8(baseName(input.path), '?'), ice.value_or(input.art.ice)});
+    }
+    Bytes png = writeSheet(pages, columns, options);
+    writeAtomically(out, std::string(png.begin(), png.end()));
+    return 0;
+}
+
 int exportPages(int argc, char** argv) {
     CommandLine line =
         parse(argc, argv,
               {"--to", "--out-dir", "--layout", "--title", "--author", "--group", "--color", "--from",
-               "--width", "--dots", "--scale"},
+               "--width", "--dots", "--scale", "--sheet", "--columns", "--from-format"},
               {"--ice", "--no-ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
     std::optional<bool> ice = iceOption(line);
     WriteOptions options;
@@ -319,16 +374,25 @@ int exportPages(int argc, char** argv) {
     if (line.values.count("--scale")) options.png.scale = number(line.value("--scale"), "--scale", 1, 8);
     options.png.aspect = line.has("--aspect");
     options.png.transparent = line.has("--transparent");
-    Placement placement = placementOf(line);
+    InputOptions reading = inputOptionsOf(line);
+    if (line.values.count("--sheet")) return exportSheet(line, options, ice, reading);
+    if (line.values.count("--columns")) throw UsageError("--columns goes with --sheet");
 
-    // What goes where: PAGE OUT, or PAGE... --to FORMAT [--out-dir DIR].
+    // What goes where: PAGE OUT, PAGE - --to FORMAT (standard output), or PAGE... --to FORMAT
+    // [--out-dir DIR].
     std::vector<std::pair<std::string, std::string>> jobs;
-    std::optional<Format> batchFormat;
+    std::optional<Format> toFormat;
     if (line.values.count("--to")) {
-        batchFormat = formatOfWord(line.value("--to"));
-        if (!batchFormat) throw UsageError("--to takes " + joined(exportWords(), ", ", " or "));
+        toFormat = formatOfWord(line.value("--to"), true);
+        if (!toFormat) throw UsageError("--to takes " + joined(words(Kind::Written), ", ", " or "));
+    }
+    bool toStandardOutput = line.positional.size() == 2 && line.positional[1] == "-";
+    if (toFormat && !toStandardOutput) {
         if (line.positional.empty()) throw UsageError("export --to needs at least one PAGE");
         for (const std::string& page : line.positional) {
+            if (page == "-")
+                throw UsageError(
+                    "a page from standard input goes to OUT, or to - (standard output) with --to");
             std::string base = page.substr(page.rfind('/') == std::string::npos ? 0 : page.rfind('/') + 1);
             size_t dot = base.rfind('.');
             if (dot != std::string::npos && dot > 0) base.resize(dot);
@@ -339,17 +403,19 @@ int exportPages(int argc, char** argv) {
         }
     } else {
         if (line.positional.size() != 2) throw UsageError("export takes PAGE OUT, or PAGE... --to FORMAT");
-        if (line.values.count("--out-dir")) throw UsageError("--out-dir goes with --to");
+        if (line.values.count("--out-dir")) throw UsageError("--out-dir goes with PAGE... --to");
+        if (toStandardOutput && !toFormat)
+            throw UsageError("export to standard output (-) needs --to FORMAT");
         jobs.emplace_back(line.positional[0], line.positional[1]);
     }
 
     // Every input is read and every output made before the first is written.
     std::vector<Export> exports;
     std::set<std::string> outputs;
-    std::vector<std::string> inputPaths;
+    std::vector<Input> inputs;
     options.onePage = jobs.size() == 1;
     for (const auto& [pageName, outName] : jobs) {
-        std::optional<Format> format = batchFormat ? batchFormat : formatOfExtension(outName);
+        std::optional<Format> format = toFormat ? toFormat : formatOfExtension(outName);
         if (!format || !formatInfo(*format).write) {
             throw UsageError(outName + ": the name says no format tpedit writes (" +
                              joined(extensions(Kind::Written, false), ", ", ", ") + ")");
@@ -357,8 +423,12 @@ int exportPages(int argc, char** argv) {
         refuseOptionsOtherFormatsTake(line, *format, outName);
         if (!outputs.insert(outName).second)
             throw std::runtime_error(outName + ": named as the output twice");
-        Input input = readPage(pageName, placement);
-        inputPaths.push_back(input.path);
+        if (outName == "-" && *format != Format::Text && isatty(STDOUT_FILENO)) {
+            throw std::runtime_error(std::string("standard output is a terminal, not a place for ") +
+                                     formatInfo(*format).name + " bytes (tpedit cat shows a page)");
+        }
+        Input input = readPage(pageName, reading);
+        inputs.push_back(input);
         // A page taken from an art file keeps its SAUCE names and iCE colours unless told otherwise.
         WriteOptions these = options;
         these.ice = ice.value_or(input.art.ice);
@@ -387,12 +457,19 @@ int exportPages(int argc, char** argv) {
         }
     }
     for (size_t i = 0; i < jobs.size(); ++i) {
-        for (const std::string& input : inputPaths) {
+        for (const Input& input : inputs) {
             if (sameFile(input, jobs[i].second))
                 throw std::runtime_error(jobs[i].second + ": is an input; not overwritten");
         }
     }
-    for (size_t i = 0; i < jobs.size(); ++i) writeAtomically(jobs[i].second, exports[i].data);
+    if (!line.value("--out-dir").empty()) makeFolders(line.value("--out-dir"));
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].second == "-") {
+            writeStandardOutput(exports[i].data);
+        } else {
+            writeAtomically(jobs[i].second, exports[i].data);
+        }
+    }
     return 0;
 }
 
@@ -409,9 +486,9 @@ std::vector<std::string> artNotes(const Art& art) {
 }
 
 int importArt(int argc, char** argv) {
-    CommandLine line = parse(argc, argv, {"--from", "--width"}, {"--create"});
+    CommandLine line = parse(argc, argv, {"--from", "--width", "--from-format"}, {"--create"});
     if (line.positional.size() != 2) throw UsageError("import takes ART PAGE");
-    Input input = readPage(line.positional[0], placementOf(line));
+    Input input = readPage(line.positional[0], inputOptionsOf(line));
     bool create = line.has("--create");
     std::string target;
     if (create) {
@@ -423,8 +500,7 @@ int importArt(int argc, char** argv) {
             throw std::runtime_error(titleFileName(line.positional[1]) +
                                      ": no such title file (--create makes a new one)");
         }
-        if (sameFile(target, input.path))
-            throw std::runtime_error(target + ": is the input; not overwritten");
+        if (sameFile(input, target)) throw std::runtime_error(target + ": is the input; not overwritten");
         writeTitlePage(target, input.art.page, false);
     }
 
@@ -466,9 +542,64 @@ std::string flagsText(uint8_t flags) {
     return text.empty() ? "none" : text;
 }
 
+void printSauce(const SauceSplit& split) {
+    if (const Sauce* s = split.sauce ? &*split.sauce : nullptr) {
+        printf("SAUCE title \"%s\", author \"%s\", group \"%s\", date %s\n", shownText(s->title).c_str(),
+               shownText(s->author).c_str(), shownText(s->group).c_str(), shownText(s->date).c_str());
+        printf("  %s, TInfo %u %u %u %u, flags %02Xh (%s), font \"%s\"\n",
+               sauceTypeText(s->dataType, s->fileType).c_str(), s->tinfo[0], s->tinfo[1], s->tinfo[2],
+               s->tinfo[3], s->flags, flagsText(s->flags).c_str(), shownText(s->font).c_str());
+        printf("  FileSize %u%s\n", s->fileSize,
+               s->fileSize == split.dataLength ? " (the data's size)" : " (not the data's size; not used)");
+        for (const std::string& comment : s->comments) printf("  comment: %s\n", shownText(comment).c_str());
+    } else {
+        printf("no SAUCE record\n");
+    }
+}
+
+// The size in pixels a PNG's header gives, or empty when it is no PNG.
+std::string pngSize(const Bytes& bytes) {
+    static const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                        0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (bytes.size() < 24 || !std::equal(std::begin(signature), std::end(signature), bytes.begin()))
+        return "";
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
+               bytes[at + 3];
+    };
+    return std::to_string(word(16)) + " x " + std::to_string(word(20)) + " pixels";
+}
+
+// A file of a format tpedit writes but does not read (a PNG, text), or of none, told by its size
+// and its SAUCE record.
+int infoOfOther(const std::string& name) {
+    std::string path = pc::resolveDosName(name.c_str());
+    if (path.empty()) throw std::runtime_error(name + ": no such file");
+    Bytes bytes = readFile(path);
+    SauceSplit split = splitSauce(bytes.data(), bytes.size());
+    std::optional<Format> format = formatOfExtension(path);
+    std::string kind = format ? formatInfo(*format).name : "";
+    if (format == Format::Png && !pngSize(bytes).empty()) kind += " " + pngSize(bytes);
+    if (format == Format::Text)
+        kind += ", " + std::to_string(std::count(bytes.begin(), bytes.end(), '\n')) + " lines";
+    if (!format && !split.sauce) {
+        throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
+                                 joined(extensions(Kind::ArtRead, true), ", ", " or ") +
+                                 "), and no SAUCE record");
+    }
+    printf("%s: %s%zu bytes", path.c_str(), kind.empty() ? "" : (kind + ", ").c_str(), bytes.size());
+    if (split.sauce) printf(" (%zu before SAUCE)", split.dataLength);
+    printf("\n");
+    printSauce(split);
+    for (const std::string& note : split.notes) printf("note: %s\n", note.c_str());
+    return 0;
+}
+
 int info(int argc, char** argv) {
     CommandLine line = parse(argc, argv, {}, {});
     if (line.positional.size() != 1) throw UsageError("info takes one FILE");
+    Format readable;
+    if (findInput(line.positional[0], readable).empty()) return infoOfOther(line.positional[0]);
     Input input = readInput(line.positional[0], {});
     Bytes bytes = readFile(input.path);
     SauceSplit split = splitSauce(bytes.data(), bytes.size());
@@ -480,18 +611,7 @@ int info(int argc, char** argv) {
     }
     printf(" (%zu of data), %d x %d cells, %s\n", split.dataLength, art.width, art.height,
            widthText(art).c_str());
-    if (const Sauce* s = split.sauce ? &*split.sauce : nullptr) {
-        printf("SAUCE title \"%s\", author \"%s\", group \"%s\", date %s\n", shownText(s->title).c_str(),
-               shownText(s->author).c_str(), shownText(s->group).c_str(), shownText(s->date).c_str());
-        printf("  data type %u, file type %u, TInfo %u %u %u %u, flags %02Xh (%s), font \"%s\"\n",
-               s->dataType, s->fileType, s->tinfo[0], s->tinfo[1], s->tinfo[2], s->tinfo[3], s->flags,
-               flagsText(s->flags).c_str(), shownText(s->font).c_str());
-        printf("  FileSize %u%s\n", s->fileSize,
-               s->fileSize == split.dataLength ? " (the data's size)" : " (not the data's size; not used)");
-        for (const std::string& comment : s->comments) printf("  comment: %s\n", shownText(comment).c_str());
-    } else {
-        printf("no SAUCE record\n");
-    }
+    printSauce(split);
     for (const std::string& note : artNotes(art)) printf("note: %s\n", note.c_str());
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "formats/files.h"
 
 #include <fcntl.h>
+#include <stdint.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -57,6 +58,25 @@ std::string findInput(const std::string& name, Format& format) {
     return pc::resolveDosName(titleFileName(name).c_str());
 }
 
+namespace {
+
+// Everything `fd` holds, at most `limit` bytes.
+Bytes readAll(int fd, const std::string& name, size_t limit) {
+    Bytes bytes;
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failErrno(name, "cannot read");
+        if (n == 0) return bytes;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        if (bytes.size() > limit)
+            fail(name, "more than " + std::to_string(limit >> 20) + " MiB, more than art holds");
+    }
+}
+
+}  // namespace
+
 Bytes readFile(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) failErrno(path, "cannot open");
@@ -65,22 +85,21 @@ Bytes readFile(const std::string& path) {
         close(fd);
         fail(path, "not a regular file");
     }
-    Bytes bytes;
-    uint8_t buffer[65536];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            close(fd);
-            errno = error;
-            failErrno(path, "cannot read");
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
+    try {
+        Bytes bytes = readAll(fd, path, SIZE_MAX);
+        close(fd);
+        return bytes;
+    } catch (...) {
+        close(fd);
+        throw;
     }
-    close(fd);
-    return bytes;
+}
+
+Bytes readStandardInput() { return readAll(STDIN_FILENO, "standard input", MaxStandardInput); }
+
+void writeStandardOutput(const std::string& data) {
+    if (!files::writeAll(STDOUT_FILENO, data.data(), data.size()))
+        failErrno("standard output", "cannot write");
 }
 
 void writeAtomically(const std::string& path, const std::string& data) {
@@ -155,6 +174,17 @@ std::string createTitleFile(const std::string& name, const Page& page) {
     if (!pc::resolveDosName(path.c_str()).empty()) fail(path, "exists already; not replaced");
     writeTitlePage(path, page, true);
     return path;
+}
+
+void makeFolders(const std::string& path) {
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        std::string folder = path.substr(0, end);
+        if (!folder.empty() && mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+            failErrno(folder, "cannot make the folder");
+        if (end == std::string::npos) break;
+    }
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) fail(path, "not a folder");
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

@@ -17,6 +17,10 @@ std::string titleFileName(const std::string& name);
 
 // std::runtime_error with "PATH: what went wrong" on failure.
 Bytes readFile(const std::string& path);
+// What a pipe gives, up to its end; refused past MaxStandardInput, which no art comes near.
+Bytes readStandardInput();
+constexpr size_t MaxStandardInput = 64 << 20;
+void writeStandardOutput(const std::string& data);
 // A new file in the same folder, committed and renamed over `path` once complete.
 void writeAtomically(const std::string& path, const std::string& data);
 // The page over the first 1224 bytes of an existing regular file of at least that size, as
@@ -28,5 +32,8 @@ void writeTitlePage(const std::string& path, const Page& page, bool create);
 std::string createTitleFile(const std::string& name, const Page& page);
 
 bool sameFile(const std::string& a, const std::string& b);
+
+// The folder and those above it that are missing, as mkdir -p makes them.
+void makeFolders(const std::string& path);
 
 }  // namespace formats

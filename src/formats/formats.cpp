@@ -1,8 +1,10 @@
 // Every fact about a format in one row: adding a format is a reader or a writer and a row.
 #include "formats/formats.h"
 
+#include <string.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
 
 namespace formats {
@@ -10,12 +12,20 @@ namespace formats {
 namespace {
 
 constexpr FormatInfo table[] = {
-    {Format::TitlePage, "title file", {}, readTitlePage, nullptr, nullptr, SauceNone, 0},
-    {Format::Png, "PNG", {".png"}, nullptr, writePngPage, nullptr, SauceNone, 0},
-    {Format::Ansi, "ANSI", {".ans"}, readAnsi, writeAnsi, ansiSubstitutions, SauceCharacter, SauceAnsi},
-    {Format::Bin, "BIN", {".bin"}, readBin, writeBin, nullptr, SauceBinaryText, 0},
-    {Format::XBin, "XBin", {".xb"}, readXBin, writeXBin, nullptr, SauceXBin, 0},
-    {Format::Text, "text", {".txt"}, nullptr, writeText, nullptr, SauceNone, 0},
+    {Format::TitlePage, "title file", {".nfo"}, readTitlePage, nullptr, nullptr, SauceNone, 0, nullptr},
+    {Format::Png, "PNG", {".png"}, nullptr, writePngPage, nullptr, SauceNone, 0, "\x89PNG"},
+    {Format::Ansi,
+     "ANSI",
+     {".ans"},
+     readAnsi,
+     writeAnsi,
+     ansiSubstitutions,
+     SauceCharacter,
+     SauceAnsi,
+     nullptr},
+    {Format::Bin, "BIN", {".bin"}, readBin, writeBin, nullptr, SauceBinaryText, 0, nullptr},
+    {Format::XBin, "XBin", {".xb"}, readXBin, writeXBin, nullptr, SauceXBin, 0, "XBIN\x1a"},
+    {Format::Text, "text", {".txt"}, nullptr, writeText, nullptr, SauceNone, 0, nullptr},
 };
 
 constexpr bool inEnumOrder() {
@@ -43,11 +53,36 @@ std::optional<Format> formatOfExtension(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<Format> formatOfWord(const std::string& word) {
+std::optional<Format> formatOfWord(const std::string& word, bool written) {
     for (const FormatInfo& info : table) {
-        if (info.write && info.extensions[0] && word == info.extensions[0] + 1) return info.format;
+        if ((written ? info.write != nullptr : info.read != nullptr) && info.extensions[0] &&
+            word == info.extensions[0] + 1)
+            return info.format;
     }
     return std::nullopt;
+}
+
+Format formatOfContent(const Bytes& file) {
+    for (const FormatInfo& info : table) {
+        size_t length = info.signature ? strlen(info.signature) : 0;
+        if (length > 0 && file.size() >= length && memcmp(file.data(), info.signature, length) == 0)
+            return info.format;
+    }
+    SauceSplit split = splitSauce(file.data(), file.size());
+    if (split.sauce) {
+        const Sauce& sauce = *split.sauce;
+        for (const FormatInfo& info : table) {
+            if (info.read && info.sauceDataType != SauceNone && info.sauceDataType == sauce.dataType &&
+                (sauce.dataType != SauceCharacter || info.sauceFileType == sauce.fileType))
+                return info.format;
+        }
+        if (sauce.dataType == SauceCharacter) return Format::Ansi;  // ASCII, ANSiMation and the like
+    }
+    auto end = file.begin() + static_cast<std::ptrdiff_t>(split.dataLength);
+    bool text = std::none_of(file.begin(), end, [](uint8_t byte) {
+        return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != 0x1A && byte != 0x1B;
+    });
+    return text ? Format::Ansi : Format::TitlePage;
 }
 
 Sauce sauceFor(Format format, const WriteOptions& options, uint16_t width) {

@@ -54,8 +54,9 @@ struct FormatInfo {
     Reader read;                  // null: not read
     Writer write;                 // null: not written
     Substitutions substitutions;  // the cells a writer cannot keep; null: it keeps them all
-    uint8_t sauceDataType;        // of the SAUCE record written; 0: none
+    uint8_t sauceDataType;        // of the SAUCE record written or read; 0: none
     uint8_t sauceFileType;        // (binary text: the width / 2 instead)
+    const char* signature;        // the bytes a file of the format starts with; null: none
 };
 
 std::span<const FormatInfo> allFormats();
@@ -63,8 +64,11 @@ const FormatInfo& formatInfo(Format format);
 // The format a file name's extension names; nullopt when none (a title file is found by the
 // editor's rule, not by its extension).
 std::optional<Format> formatOfExtension(const std::string& name);
-// The format `--to` names by its word, among those written.
-std::optional<Format> formatOfWord(const std::string& word);
+// The format a word names (an extension without its dot), among those written or those read.
+std::optional<Format> formatOfWord(const std::string& word, bool written);
+// The format a file's bytes say: a signature, a SAUCE record's types, PCBoard colour codes; else
+// text is ANSI and anything else a title file.
+Format formatOfContent(const Bytes& file);
 
 // The SAUCE record a writer appends: the user's fields, the format's type, the page's size.
 Sauce sauceFor(Format format, const WriteOptions& options, uint16_t width = PageColumns);

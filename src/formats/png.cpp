@@ -3,10 +3,12 @@
 //   and cut out: 34 x 18 cells of 9 (or 8) x 16 dots, each dot `scale` pixels square, lines
 //   repeated for 4:3
 //   8-bit palette indices into the 16 VGA colours, a 17th transparent when asked
+// A sheet is such pages in a grid, a gap around each, with a row of the VGA font under each.
 #include "formats/png.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cmath>
 #include <optional>
@@ -15,15 +17,20 @@
 
 namespace formats {
 
-Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions& options, bool ice) {
+namespace {
+
+// Cells (glyph, attribute pairs, `columns` x `rows` of at most a screen) drawn into the top left
+// of an 80 x 25 frame exactly as the window draws the screen, and cut out.
+Picture cellsPicture(const uint8_t* cells, int columns, int rows, const pc::VgaFont& font,
+                     const PngOptions& options, bool ice) {
     pc::Frame frame{};
     for (int i = 0; i < pc::ScreenColumns * pc::ScreenRows; ++i)
         frame.cells[i] = BlankAttribute << 8 | BlankGlyph;
-    for (int row = 0; row < PageRows; ++row) {
-        for (int column = 0; column < PageColumns; ++column) {
-            size_t at = static_cast<size_t>((row * PageColumns + column) * 2);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            size_t at = static_cast<size_t>((row * columns + column) * 2);
             frame.cells[row * pc::ScreenColumns + column] =
-                static_cast<uint16_t>(page[at + 1] << 8 | page[at]);
+                static_cast<uint16_t>(cells[at + 1] << 8 | cells[at]);
         }
     }
     frame.cursorRow = pc::ScreenRows;  // off the screen: no cursor
@@ -32,7 +39,7 @@ Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions&
     pc::renderFrame(frame, font, options.dots, {true, false}, screen.data(), screenWidth,
                     ice ? pc::BlinkBit::BrightBackground : pc::BlinkBit::Blinks);
 
-    int width = PageColumns * options.dots, height = PageRows * pc::GlyphRows;
+    int width = columns * options.dots, height = rows * pc::GlyphRows;
     Picture picture;
     picture.width = width * options.scale;
     // 4:3 for the whole screen, as the window stretches it: 720 x 540 or 640 x 480 for 400 lines.
@@ -52,6 +59,76 @@ Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions&
         }
     }
     return picture;
+}
+
+void paste(const Picture& part, int left, int top, Picture& into) {
+    for (int y = 0; y < part.height; ++y) {
+        std::copy_n(&part.pixels[static_cast<size_t>(y * part.width)], part.width,
+                    &into.pixels[static_cast<size_t>((top + y) * into.width + left)]);
+    }
+}
+
+// The VGA font, rasterised once a run. A run's only page needs only its own glyphs (`used`),
+// which is most of the time a one-page export takes; a font of all the glyphs serves every
+// page after it.
+const pc::VgaFont* vgaFont(int dots, const std::bitset<256>* used, std::string* error) {
+    static std::optional<pc::VgaFont> font;
+    static int fontDots = 0;
+    static bool fontWhole = false;
+    if (font && fontDots == dots && fontWhole) return &*font;
+    font.emplace();
+    if (!text::loadVgaFont(text::vgaFontPath(dots), &*font, error, used)) {
+        font.reset();
+        return nullptr;
+    }
+    fontDots = dots;
+    fontWhole = used == nullptr;
+    return &*font;
+}
+
+bool encoded(const Picture& picture, Bytes* png, std::string* error) {
+    *png = writePng(picture);
+    if (png->empty()) *error = "the PNG cannot be made";
+    return !png->empty();
+}
+
+}  // namespace
+
+Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions& options, bool ice) {
+    return cellsPicture(page.data(), PageColumns, PageRows, font, options, ice);
+}
+
+Picture sheetPicture(const std::vector<SheetPage>& pages, int columns, const pc::VgaFont& font,
+                     const PngOptions& options) {
+    int gap = SheetGap * options.scale;
+    int rows = (static_cast<int>(pages.size()) + columns - 1) / columns;
+    Picture sheet;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        Picture page = pagePicture(pages[i].page, font, options, pages[i].ice);
+        // The label centred under the page, cut to the page's width.
+        uint8_t label[PageColumns * 2];
+        std::string text = pages[i].label.substr(0, PageColumns);
+        int start = (PageColumns - static_cast<int>(text.size())) / 2;
+        for (int c = 0; c < PageColumns; ++c) {
+            int at = c - start;
+            label[2 * c] = at >= 0 && at < static_cast<int>(text.size())
+                               ? static_cast<uint8_t>(text[static_cast<size_t>(at)])
+                               : BlankGlyph;
+            label[2 * c + 1] = BlankAttribute;
+        }
+        Picture name = cellsPicture(label, PageColumns, 1, font, options, false);
+        if (i == 0) {
+            sheet.width = columns * page.width + (columns + 1) * gap;
+            sheet.height = rows * (page.height + name.height) + (rows + 1) * gap;
+            sheet.pixels.assign(static_cast<size_t>(sheet.width) * static_cast<size_t>(sheet.height),
+                                options.transparent ? 0 : pc::vgaArgb(0));
+        }
+        int column = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+        int left = gap + column * (page.width + gap), top = gap + row * (page.height + name.height + gap);
+        paste(page, left, top, sheet);
+        paste(name, left, top + page.height, sheet);
+    }
+    return sheet;
 }
 
 Bytes writePng(const Picture& picture) {
@@ -104,26 +181,16 @@ Bytes writePng(const Picture& picture) {
 }
 
 bool pagePng(const Page& page, const WriteOptions& options, Bytes* png, std::string* error) {
-    // A run's only page needs only its own glyphs, which is most of the time a one-page export
-    // takes; a font of all the glyphs serves every page after it.
-    static std::optional<pc::VgaFont> font;
-    static int fontDots = 0;
-    static bool fontWhole = false;
-    if (!font || fontDots != options.png.dots || !fontWhole) {
-        std::bitset<256> used;
-        for (int i = 0; i < PageBytes; i += 2) used.set(page[static_cast<size_t>(i)]);
-        font.emplace();
-        if (!text::loadVgaFont(text::vgaFontPath(options.png.dots), &*font, error,
-                               options.onePage ? &used : nullptr)) {
-            font.reset();
-            return false;
-        }
-        fontDots = options.png.dots;
-        fontWhole = !options.onePage;
-    }
-    *png = writePng(pagePicture(page, *font, options.png, options.ice));
-    if (png->empty()) *error = "the PNG cannot be made";
-    return !png->empty();
+    std::bitset<256> used;
+    for (int i = 0; i < PageBytes; i += 2) used.set(page[static_cast<size_t>(i)]);
+    const pc::VgaFont* font = vgaFont(options.png.dots, options.onePage ? &used : nullptr, error);
+    return font && encoded(pagePicture(page, *font, options.png, options.ice), png, error);
+}
+
+bool sheetPng(const std::vector<SheetPage>& pages, int columns, const WriteOptions& options, Bytes* png,
+              std::string* error) {
+    const pc::VgaFont* font = vgaFont(options.png.dots, nullptr, error);
+    return font && encoded(sheetPicture(pages, columns, *font, options.png), png, error);
 }
 
 }  // namespace formats

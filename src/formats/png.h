@@ -20,11 +20,25 @@ struct Picture {
 // Blinking cells in the phase that shows them, or bit 7 as a bright background with `ice`;
 // no cursor.
 Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions& options, bool ice);
+// A page of a contact sheet and the name under it (CP437; cut to the page's width).
+struct SheetPage {
+    Page page;
+    std::string label;
+    bool ice = false;  // bit 7 as a bright background
+};
+constexpr int SheetGap = 8;  // pixels around each page at scale 1
+// The pages in a grid of `columns`, left to right and then down, on black (or transparent).
+Picture sheetPicture(const std::vector<SheetPage>& pages, int columns, const pc::VgaFont& font,
+                     const PngOptions& options);
 // PNG bytes with a 16-colour palette; empty when libpng fails.
 Bytes writePng(const Picture& picture);
 
 // The page as PNG bytes from the VGA font of fonts-pc, rasterised once a run; false with the
 // reason in `error`.
 bool pagePng(const Page& page, const WriteOptions& options, Bytes* png, std::string* error);
+bool sheetPng(const std::vector<SheetPage>& pages, int columns, const WriteOptions& options, Bytes* png,
+              std::string* error);
+// sheetPng through the module (pngloader.cpp); std::runtime_error when it fails.
+Bytes writeSheet(const std::vector<SheetPage>& pages, int columns, const WriteOptions& options);
 
 }  // namespace formats

@@ -7,6 +7,8 @@
 
 #include <string.h>
 
+#include <iterator>
+
 namespace formats {
 
 namespace {
@@ -73,6 +75,23 @@ SauceSplit splitSauce(const uint8_t* file, size_t size) {
     split.dataLength = end;
     split.sauce = sauce;
     return split;
+}
+
+std::string sauceTypeText(uint8_t dataType, uint8_t fileType) {
+    static const char* const dataTypes[] = {"None",       "Character", "Bitmap",  "Vector",    "Audio",
+                                            "BinaryText", "XBin",      "Archive", "Executable"};
+    static const char* const characters[] = {"ASCII",  "ANSi", "ANSiMation", "RIP script", "PCBoard",
+                                             "Avatar", "HTML", "Source",     "TundraDraw"};
+    static const char* const bitmaps[] = {"GIF", "PCX", "LBM/IFF", "TGA", "FLI", "FLC", "BMP",
+                                          "GL",  "DL",  "WPG",     "PNG", "JPG", "MPG", "AVI"};
+    std::string text = "data type " + std::to_string(dataType);
+    if (dataType < std::size(dataTypes)) text += std::string(" (") + dataTypes[dataType] + ")";
+    text += ", file type " + std::to_string(fileType);
+    if (dataType == SauceCharacter && fileType < std::size(characters))
+        text += std::string(" (") + characters[fileType] + ")";
+    if (dataType == 2 && fileType < std::size(bitmaps)) text += std::string(" (") + bitmaps[fileType] + ")";
+    if (dataType == SauceBinaryText) text += " (" + std::to_string(fileType * 2) + " columns)";
+    return text;
 }
 
 bool namesVgaFont(const std::string& font) {

@@ -45,6 +45,9 @@ SauceSplit splitSauce(const uint8_t* file, size_t size);
 // than the record holds are cut; the command line refuses them first.
 void appendSauce(std::vector<uint8_t>& data, const Sauce& sauce);
 
+// "data type 1 (Character), file type 1 (ANSi)": the record's types, named where SAUCE names them.
+std::string sauceTypeText(uint8_t dataType, uint8_t fileType);
+
 // Whether a record's font name is the one a title page is drawn in (none named counts as it).
 bool namesVgaFont(const std::string& font);
 

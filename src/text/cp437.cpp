@@ -66,6 +66,27 @@ std::string glyphsToText(const uint8_t* glyphs, int columns, int rows) {
     return text;
 }
 
+std::optional<std::string> cp437FromUtf8(const std::string& text, std::optional<uint8_t> missing) {
+    std::string out;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = bytes[i];
+        int extra = c < 0x80 ? 0 : c >> 5 == 6 ? 1 : c >> 4 == 14 ? 2 : c >> 3 == 30 ? 3 : -1;
+        bool valid = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
+        if (valid && extra > 0) c &= 0x3F >> extra;
+        for (int k = 1; valid && k <= extra; ++k) {
+            valid = (bytes[i + static_cast<size_t>(k)] & 0xC0) == 0x80;
+            c = c << 6 | (bytes[i + static_cast<size_t>(k)] & 0x3F);
+        }
+        if (!valid && !missing) return std::nullopt;
+        i += valid ? static_cast<size_t>(extra) + 1 : 1;
+        int glyph = valid && c >= 0x20 ? unicodeToCp437(c) : -1;
+        if (glyph < 0 && !missing) return std::nullopt;
+        out += static_cast<char>(glyph < 0 ? *missing : glyph);
+    }
+    return out;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);

@@ -2,6 +2,7 @@
 #pragma once
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 
 namespace text {
@@ -11,6 +12,10 @@ char32_t cp437ToUnicode(uint8_t glyph);
 // The glyph that shows a code point, or -1 when CP437 has none.
 int unicodeToCp437(char32_t codePoint);
 void appendUtf8(std::string& out, char32_t codePoint);
+// UTF-8 text as the glyphs that show it: nullopt when it is not UTF-8 or holds a control
+// character or a character CP437 lacks, unless `missing` stands in for those.
+std::optional<std::string> cp437FromUtf8(const std::string& text,
+                                         std::optional<uint8_t> missing = std::nullopt);
 // Glyphs, `columns` x `rows` row after row, as UTF-8 lines joined by line feeds.
 std::string glyphsToText(const uint8_t* glyphs, int columns, int rows);
 

@@ -12,6 +12,7 @@ namespace {
 
 using formats::Bytes;
 using formats_test::bytesOf;
+using formats_test::decode;
 using formats_test::operator+;
 using formats_test::randomPage;
 using formats_test::Result;
@@ -264,13 +265,20 @@ TEST_F(Commands, ICEColoursComeFromTheFile) {
         ASSERT_EQ(shown.status, 0) << shown.err;
         EXPECT_EQ(shown.out.find("\x1b[5;") == std::string::npos, c.ice) << shown.out;
 
-        std::vector<std::string> exportLine = {"export", c.file, "cell.png"};
-        exportLine.insert(exportLine.end(), c.options.begin(), c.options.end());
-        Result exported = run(exportLine);
-        ASSERT_EQ(exported.status, 0) << exported.err;
-        formats::Picture picture = formats_test::decode(folder_.read("cell.png"));
-        ASSERT_FALSE(picture.pixels.empty());
-        EXPECT_EQ(picture.pixels[0], c.ice ? 0xFF5555FFu : 0xFF0000AAu);
+        // The page's first pixel, alone and on a contact sheet.
+        for (bool sheet : {false, true}) {
+            std::vector<std::string> exportLine = {"export", c.file};
+            if (sheet) exportLine.push_back("--sheet");
+            exportLine.push_back("cell.png");
+            exportLine.insert(exportLine.end(), c.options.begin(), c.options.end());
+            Result exported = run(exportLine);
+            ASSERT_EQ(exported.status, 0) << exported.err;
+            formats::Picture picture = decode(folder_.read("cell.png"));
+            ASSERT_FALSE(picture.pixels.empty());
+            int at = sheet ? formats::SheetGap * picture.width + formats::SheetGap : 0;
+            EXPECT_EQ(picture.pixels[static_cast<size_t>(at)], c.ice ? 0xFF5555FFu : 0xFF0000AAu)
+                << "sheet " << sheet;
+        }
     }
 }
 
@@ -369,6 +377,235 @@ TEST_F(Commands, WithoutThePngModuleOnlyThePngExportIsRefused) {
     Result exported = runTpedit(folder_, {"export", "demo", "demo.bin"}, lone);
     EXPECT_EQ(exported.status, 0) << exported.err;
     EXPECT_EQ(pageOf("demo.bin"), Bytes(page_.begin(), page_.end()));
+}
+
+}  // namespace
+
+namespace {
+
+// The part of a picture at (left, top), `width` x `height`.
+formats::Picture cut(const formats::Picture& from, int left, int top, int width, int height) {
+    formats::Picture part;
+    part.width = width;
+    part.height = height;
+    for (int y = top; y < top + height; ++y) {
+        auto row = from.pixels.begin() + static_cast<std::ptrdiff_t>(y * from.width + left);
+        part.pixels.insert(part.pixels.end(), row, row + width);
+    }
+    return part;
+}
+
+TEST(Sheet, EachPageAsItsOwnPngAndItsNameInTheVgaFontUnderIt) {
+    TempFolder folder;
+    std::vector<std::string> arguments = {"export"};
+    const int count = 60;
+    for (int i = 0; i < count; ++i) {
+        std::string name = "P" + std::to_string(i) + ".NFO";
+        formats::Page page = randomPage(static_cast<unsigned>(100 + i));
+        folder.write(name, Bytes(page.begin(), page.end()));
+        arguments.push_back(name);
+    }
+    // The label of page 7 written on a page of its own, in the row the sheet draws it as.
+    formats::Page label = formats::blankPage();
+    std::string seventh = "P7.NFO";
+    for (size_t c = 0; c < seventh.size(); ++c) label[(14 + c) * 2] = static_cast<uint8_t>(seventh[c]);
+    folder.write("LABEL.NFO", Bytes(label.begin(), label.end()));
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        std::vector<std::string> singles = arguments, sheet = arguments;
+        for (auto* command : {&singles, &sheet})
+            command->insert(command->end(), {"--scale", std::to_string(scale)});
+        singles.insert(singles.end(), {"--to", "png"});
+        sheet.insert(sheet.end(), {"--sheet", "sheet.png", "--columns", "7"});
+        ASSERT_EQ(runTpedit(folder, singles).status, 0);
+        Result made = runTpedit(folder, sheet);
+        ASSERT_EQ(made.status, 0) << made.err;
+        ASSERT_EQ(
+            runTpedit(folder, {"export", "LABEL", "label.png", "--scale", std::to_string(scale)}).status, 0);
+
+        formats::Picture all = decode(folder.read("sheet.png"));
+        int gap = formats::SheetGap * scale, width = 306 * scale, height = 288 * scale, name = 16 * scale;
+        ASSERT_EQ(all.width, 7 * width + 8 * gap);
+        ASSERT_EQ(all.height, 9 * (height + name) + 10 * gap);  // 60 pages in rows of 7
+        for (int i = 0; i < count; ++i) {
+            int left = gap + i % 7 * (width + gap), top = gap + i / 7 * (height + name + gap);
+            formats::Picture single = decode(folder.read("P" + std::to_string(i) + ".png"));
+            ASSERT_EQ(cut(all, left, top, width, height).pixels, single.pixels) << "page " << i;
+            if (i == 7) {
+                EXPECT_EQ(cut(all, left, top + height, width, name).pixels,
+                          cut(decode(folder.read("label.png")), 0, 0, width, name).pixels);
+            }
+        }
+        // Where no page is, the sheet is black.
+        EXPECT_EQ(all.pixels.back(), pc::vgaArgb(0));
+    }
+}
+
+TEST(Sheet, RefusesWhatItCannotMake) {
+    TempFolder folder;
+    formats::Page page = samplePage();
+    folder.write("DEMO.NFO", Bytes(page.begin(), page.end()));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"export", "DEMO", "--sheet", "sheet.bin"}, "--sheet makes a PNG; sheet.bin is not a .png"},
+        {{"export", "--sheet", "sheet.png"}, "export --sheet needs at least one PAGE"},
+        {{"export", "DEMO", "--sheet", "sheet.png", "--columns", "0"}, "--columns takes a number from 1"},
+        {{"export", "DEMO", "--to", "png", "--columns", "2"}, "--columns goes with --sheet"},
+        {{"export", "DEMO", "--sheet", "sheet.png", "--to", "png"}, "does not go with --to"},
+        {{"export", "DEMO", "--sheet", "sheet.png", "--layout", "screen"},
+         "--layout does not apply to sheet.png"},
+        {{"export", "DEMO", "--sheet", "DEMO.NFO"}, "--sheet makes a PNG"},
+    };
+    for (const Case& c : cases) {
+        Result refused = runTpedit(folder, c.arguments);
+        EXPECT_EQ(refused.status, 2) << c.message;
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+    }
+    EXPECT_FALSE(folder.exists("sheet.png"));
+    EXPECT_EQ(folder.read("DEMO.NFO"), Bytes(page.begin(), page.end()));
+}
+
+TEST(Sheet, OutDirIsMadeWhenMissing) {
+    TempFolder folder;
+    formats::Page page = samplePage();
+    folder.write("DEMO.NFO", Bytes(page.begin(), page.end()));
+    Result made = runTpedit(folder, {"export", "DEMO", "--to", "bin", "--out-dir", "pages/new"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(folder.read("pages/new/DEMO.bin").size(), 1224u + 129);
+    folder.write("file", Bytes{1});
+    Result refused = runTpedit(folder, {"export", "DEMO", "--to", "bin", "--out-dir", "file/sub"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("file/sub: cannot make the folder"), std::string::npos) << refused.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Info, DescribesTheExportsAndAnyFileWithSauce) {
+    TempFolder folder;
+    formats::Page page = samplePage();
+    folder.write("DEMO.NFO", Bytes(page.begin(), page.end()));
+    ASSERT_EQ(runTpedit(folder, {"export", "DEMO", "d.png"}).status, 0);
+    ASSERT_EQ(runTpedit(folder, {"export", "DEMO", "d.txt"}).status, 0);
+    ASSERT_EQ(runTpedit(folder, {"export", "DEMO", "d.bin", "--title", "Maps"}).status, 0);
+    Bytes bin = folder.read("d.bin");
+    Bytes record(bin.end() - 129, bin.end());  // the EOF byte and the record
+    Bytes program = bytesOf("MZ\x90");
+    folder.write("tool.exe", program + record);
+    folder.write("notes.txt", bytesOf("one\ntwo\n") + record);
+    folder.write("plain.exe", program);
+    struct Case {
+        const char* file;
+        std::vector<std::string> lines;  // each in the output, in this order
+    };
+    const Case cases[] = {
+        {"d.png", {"d.png: PNG 306 x 288 pixels, ", "no SAUCE record"}},
+        {"d.txt", {"d.txt: text, 18 lines, ", "no SAUCE record"}},
+        {"tool.exe",
+         {"tool.exe: 132 bytes (3 before SAUCE)", "SAUCE title \"Maps\"",
+          "data type 5 (BinaryText), file type 17 (34 columns)",
+          "FileSize 1224 (not the data's size; not used)"}},
+        {"notes.txt", {"notes.txt: text, 2 lines, 137 bytes (8 before SAUCE)", "SAUCE title \"Maps\""}},
+        {"d.bin", {"d.bin: BIN, 1353 bytes (1224 of data), 34 x 18 cells", "data type 5 (BinaryText)"}},
+    };
+    for (const Case& c : cases) {
+        Result shown = runTpedit(folder, {"info", c.file});
+        EXPECT_EQ(shown.status, 0) << c.file << ": " << shown.err;
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            at = shown.out.find(line, at);
+            EXPECT_NE(at, std::string::npos) << c.file << ": " << line << "\n" << shown.out;
+        }
+    }
+    Result refused = runTpedit(folder, {"info", "plain.exe"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("plain.exe: not a file that tpedit reads"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("and no SAUCE record"), std::string::npos) << refused.err;
+    EXPECT_EQ(runTpedit(folder, {"info", "missing.exe"}).err, "tpedit: missing.exe: no such file\n");
+}
+
+}  // namespace
+
+namespace {
+
+// "-" as the input of cat, import and export and as export's output.
+class Pipes : public testing::Test {
+protected:
+    Pipes() {
+        folder_.write("DEMO.NFO", Bytes(page_.begin(), page_.end()));
+        for (const char* out : {"d.ans", "d.bin", "d.xb", "d.png"})
+            EXPECT_EQ(runTpedit(folder_, {"export", "DEMO", out}).status, 0) << out;
+    }
+    Result run(const std::vector<std::string>& arguments, const std::string& input = "") const {
+        return runTpedit(folder_, arguments, TPEDIT_BINARY, input);
+    }
+
+    TempFolder folder_;
+    formats::Page page_ = samplePage();
+};
+
+TEST_F(Pipes, StandardInputReadsAsTheFileWouldAndItsFormatComesFromItsBytes) {
+    struct Case {
+        const char* input;   // in the folder, given on standard input
+        const char* format;  // as import names it
+    };
+    const Case cases[] = {
+        {"d.ans", "ANSI"},
+        {"d.bin", "BIN"},
+        {"d.xb", "XBin"},
+        {"DEMO.NFO", "title file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        Result piped = run({"cat", "-", "--from", "0,0"}, c.input), named = run({"cat", c.input});
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.out, named.out);
+        ASSERT_EQ(run({"import", "-", "new", "--create"}, c.input).status, 0);
+        EXPECT_EQ(folder_.read("new.NFO"), Bytes(page_.begin(), page_.end()));
+        std::filesystem::remove(folder_.path("new.NFO"));
+        Result imported = run({"import", "-", "DEMO"}, c.input);
+        EXPECT_EQ(imported.out.rfind(std::string("standard input -> DEMO.NFO: ") + c.format, 0), 0u)
+            << imported.out << imported.err;
+    }
+    // The bytes do not say ANSI: --from-format does.
+    folder_.write("plain", bytesOf("AB\x1b[31mC"));
+    EXPECT_EQ(run({"cat", "-", "--from-format", "ans"}, "plain").out.substr(0, 3), "ABC");
+    EXPECT_EQ(run({"cat", "plain", "--from-format", "ans"}).out.substr(0, 3), "ABC");
+    Result png = run({"cat", "-"}, "d.png");
+    EXPECT_EQ(png.status, 1);
+    EXPECT_EQ(png.err, "tpedit: standard input: tpedit does not read PNG files\n");
+}
+
+TEST_F(Pipes, StandardOutputTakesTheExportNamedByTo) {
+    for (const char* format : {"png", "ans", "bin", "xb"}) {
+        Result piped = run({"export", "DEMO", "-", "--to", format});
+        ASSERT_EQ(piped.status, 0) << piped.err;
+        Bytes file = folder_.read(std::string("d.") + format);
+        EXPECT_EQ(Bytes(piped.out.begin(), piped.out.end()), file) << format;
+    }
+    Result through = run({"export", "-", "-", "--to", "bin", "--no-sauce"}, "d.xb");
+    EXPECT_EQ(Bytes(through.out.begin(), through.out.end()), Bytes(page_.begin(), page_.end()));
+}
+
+TEST_F(Pipes, RefusesWhatItCannotPlace) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"export", "DEMO", "-"}, "export to standard output (-) needs --to FORMAT"},
+        {{"export", "-", "--to", "png"}, "a page from standard input goes to OUT"},
+        {{"cat", "-", "--from-format", "png"}, "--from-format takes nfo, ans, bin or xb"},
+    };
+    for (const Case& c : cases) {
+        Result refused = run(c.arguments, "d.bin");
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+    }
 }
 
 }  // namespace

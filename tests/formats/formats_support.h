@@ -184,16 +184,17 @@ struct Result {
     std::string out, err;
 };
 
-// Runs tpedit (or another copy of it) with `arguments` in `folder`, stdin from /dev/null.
+// Runs tpedit (or another copy of it) with `arguments` in `folder`, stdin from `input` in the
+// folder (/dev/null when empty).
 inline Result runTpedit(const TempFolder& folder, const std::vector<std::string>& arguments,
-                        const std::string& binary = TPEDIT_BINARY) {
+                        const std::string& binary = TPEDIT_BINARY, const std::string& input = "") {
     Result run;
     std::string outPath = folder.path(".stdout"), errPath = folder.path(".stderr");
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.path("").c_str()) != 0) _exit(127);
-        if (!freopen("/dev/null", "r", stdin) || !freopen(outPath.c_str(), "w", stdout) ||
-            !freopen(errPath.c_str(), "w", stderr))
+        if (!freopen(input.empty() ? "/dev/null" : input.c_str(), "r", stdin) ||
+            !freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
             _exit(127);
         std::vector<char*> argv{const_cast<char*>(binary.c_str())};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));

@@ -17,10 +17,31 @@ TEST(Formats, ExtensionsNameTheirFormatInAnyCase) {
     };
     const Case cases[] = {
         {"art.ans", Format::Ansi},      {"ART.XB", Format::XBin},   {"a.b/page.Bin", Format::Bin},
-        {"page.png", Format::Png},      {"page.txt", Format::Text}, {"DEMO.NFO", std::nullopt},
+        {"page.png", Format::Png},      {"page.txt", Format::Text}, {"DEMO.NFO", Format::TitlePage},
         {"dir.ans/page", std::nullopt}, {"ans", std::nullopt},      {"page.gif", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(formatOfExtension(c.name), c.format) << c.name;
+}
+
+TEST(Formats, ContentSaysTheFormatOfStandardInput) {
+    using formats_test::bytesOf;
+    using formats_test::sauceRecord;
+    using formats_test::operator+;
+    struct Case {
+        const char* name;
+        Bytes file;
+        Format format;
+    };
+    const Case cases[] = {
+        {"XBin signature", bytesOf("XBIN\x1a") + Bytes(20, 0), Format::XBin},
+        {"PNG signature", bytesOf("\x89PNG\r\n"), Format::Png},
+        {"BIN by SAUCE", Bytes(160, 0x01) + Bytes{0x1A} + sauceRecord(5, 40, 0, 0, 160), Format::Bin},
+        {"ANSI by SAUCE", Bytes(10, 0x02) + Bytes{0x1A} + sauceRecord(1, 1, 80, 0, 10), Format::Ansi},
+        {"ASCII by SAUCE", Bytes(10, 0x02) + Bytes{0x1A} + sauceRecord(1, 0, 80, 0, 10), Format::Ansi},
+        {"text with escapes", bytesOf("\x1b[1;31mHello\r\n\tthere\x1a"), Format::Ansi},
+        {"bytes that are not text", Bytes(1224, 0x07), Format::TitlePage},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatOfContent(c.file), c.format) << c.name;
 }
 
 TEST(Formats, EachWriterAppendsTheSauceItsRulesAsk) {
