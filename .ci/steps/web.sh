@@ -11,9 +11,10 @@ if ! command -v npm >/dev/null; then
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends npm
 fi
-# The reference the page is compared with comes from the native build.
+# The reference the page is compared with comes from the native build, and so does the
+# command line whose exports the page's are compared with.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTPEDIT_WERROR=ON >/dev/null
-timeout 600 cmake --build build -j "$(nproc)" --target web_reference
+timeout 600 cmake --build build -j "$(nproc)" --target web_reference tpedit
 timeout 600 make -f src/hosts/web/web.mk
 cd tests/web
 timeout 300 npm ci --no-audit --no-fund

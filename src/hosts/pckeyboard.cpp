@@ -1,9 +1,11 @@
-// The BIOS keyboard interrupt's view of the keys: positional US layout, Shift/Ctrl/Alt forms,
-// the keypad's digit and cursor forms under Num Lock, and Alt + keypad digits.
+// The BIOS keyboard interrupt's view of the keys: positional US layout (the character from the
+// system's layout where it makes one), Shift/Ctrl/Alt forms, the keypad's digit and cursor forms
+// under Num Lock, and Alt + keypad digits.
 #include "hosts/pckeyboard.h"
 
 #include <stddef.h>
 
+#include "hosts/typedtext.h"
 #include "pc/keyboard.h"
 
 namespace hosts {
@@ -124,7 +126,7 @@ void PcKeyboard::modifierChanged(uint8_t flag, bool down, pc::InputQueue& out) {
     out.push_back(pc::InputEvent::flags(flag, down ? flag : 0));
 }
 
-void PcKeyboard::keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& out) {
+bool PcKeyboard::keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& out, char32_t text) {
     switch (key) {
         case Key::ShiftLeft:
         case Key::ShiftRight:
@@ -132,14 +134,14 @@ void PcKeyboard::keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& ou
                 (key == Key::ShiftLeft ? leftShift_ : rightShift_) = true;
                 modifierChanged(key == Key::ShiftLeft ? FlagLeftShift : FlagRightShift, true, out);
             }
-            return;
+            return true;
         case Key::ControlLeft:
         case Key::ControlRight:
             if (!repeat) {
                 (key == Key::ControlLeft ? leftCtrl_ : rightCtrl_) = true;
                 modifierChanged(FlagCtrl, true, out);
             }
-            return;
+            return true;
         case Key::AltLeft:
         case Key::AltRight:
             if (!repeat) {
@@ -147,26 +149,36 @@ void PcKeyboard::keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& ou
                 (key == Key::AltLeft ? leftAlt_ : rightAlt_) = true;
                 modifierChanged(FlagAlt, true, out);
             }
-            return;
+            return true;
         case Key::NumLock:
         case Key::CapsLock:
         case Key::ScrollLock:
             // The system has toggled its lock state by the time the key-down arrives.
             if (!repeat) syncLocks(locks, out);
-            return;
+            return true;
         default: break;
     }
     if (alt() && !ctrl()) {
         int digit = keypadDigit(key);
         if (digit >= 0) {
             altCode_ = ((altCode_ < 0 ? 0 : altCode_) * 10 + digit) & 0xFF;
-            return;
+            return true;
         }
     }
+    // The keypad and the named keys stay the PC's whatever the layout says they type.
+    if (text != 0 && !find(keypadKeys, key) && !find(fixedKeys, key)) {
+        int glyph = typedGlyph(text);
+        if (glyph < 0) return false;
+        uint8_t scan = pc::scanCodeOf(static_cast<uint8_t>(usCharacter(key)));
+        out.push_back(
+            pc::InputEvent::key(scan != 0 ? static_cast<uint16_t>(scan << 8 | glyph) : textKeyCode(text)));
+        return true;
+    }
     uint16_t code = keyCode(key, locks);
-    if (code == 0) return;
+    if (code == 0) return true;
     if (code == 0x5200) out.push_back(pc::InputEvent::toggle(FlagInsert));
     out.push_back(pc::InputEvent::key(code));
+    return true;
 }
 
 void PcKeyboard::keyUp(Key key, pc::InputQueue& out) {
@@ -198,10 +210,29 @@ void PcKeyboard::syncLocks(uint8_t locks, pc::InputQueue& out) {
     out.push_back(pc::InputEvent::flags(LockFlags, locks & LockFlags));
 }
 
+bool PcKeyboard::typesText(Key key, bool rightAltIsAltGr) const {
+    bool altHeld = leftAlt_ || (rightAlt_ && !rightAltIsAltGr);
+    return !ctrl() && !altHeld && usCharacter(key) != 0 && key != Key::NumpadDivide;
+}
+
+void PcKeyboard::paste(std::u32string_view text, pc::InputQueue& out) {
+    uint8_t held = heldFlags();
+    if (held != 0) out.push_back(pc::InputEvent::flags(held, 0));
+    PasteTyper typer;
+    typer.begin();
+    for (char32_t ch : text) typer.character(ch, out);
+    typer.end(out);
+    if (held != 0) out.push_back(pc::InputEvent::flags(held, held));
+}
+
+uint8_t PcKeyboard::heldFlags() const {
+    return static_cast<uint8_t>((leftShift_ ? FlagLeftShift : 0) | (rightShift_ ? FlagRightShift : 0) |
+                                (ctrl() ? FlagCtrl : 0) | (alt() ? FlagAlt : 0));
+}
+
 void PcKeyboard::releaseAll(pc::InputQueue& out) {
     if (shift() || ctrl() || alt()) {
-        out.push_back(
-            pc::InputEvent::flags(FlagLeftShift | FlagRightShift | FlagCtrl | FlagAlt, 0));
+        out.push_back(pc::InputEvent::flags(FlagLeftShift | FlagRightShift | FlagCtrl | FlagAlt, 0));
     }
     leftShift_ = rightShift_ = leftCtrl_ = rightCtrl_ = leftAlt_ = rightAlt_ = false;
     altCode_ = -1;

@@ -4,6 +4,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <string_view>
+
 #include "pc/host.h"
 
 namespace hosts {
@@ -89,12 +91,26 @@ constexpr uint8_t LockFlags = FlagNumLock | FlagCapsLock | FlagScrollLock;
 class PcKeyboard {
 public:
     // `locks` holds the lock flags (LockFlags) as the system reports them with the event.
-    void keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& out);
+    // `text` is the character the system's layout made of the key (0: none, or Ctrl or Alt
+    // held): a key that types a character then types that one's glyph, with the key's own scan
+    // code. False when CP437 has no glyph for it: nothing is typed and the host rings its bell.
+    bool keyDown(Key key, uint8_t locks, bool repeat, pc::InputQueue& out, char32_t text = 0);
     void keyUp(Key key, pc::InputQueue& out);
     // The lock flags as the system sees them now (at start and when the keyboard comes back).
     void syncLocks(uint8_t locks, pc::InputQueue& out);
     // The keyboard went elsewhere: no key-up will come for the keys held.
     void releaseAll(pc::InputQueue& out);
+    // The flag byte's bits of the Shift, Ctrl and Alt keys held now.
+    uint8_t heldFlags() const;
+    // Whether the key types a character of the layout when it goes down with neither Ctrl nor
+    // Alt held, or with the right Alt alone where that is the layout's AltGr: a host that has
+    // the layout's text for it then passes that (keyDown's `text`), and with none (a dead key)
+    // the key types nothing.
+    bool typesText(Key key, bool rightAltIsAltGr = false) const;
+    // Text pasted from the system's clipboard, typed as one action (PasteTyper) with no Shift,
+    // Ctrl or Alt in the flag byte (they held the paste key), which shows what is held again
+    // afterwards.
+    void paste(std::u32string_view text, pc::InputQueue& out);
 
 private:
     uint16_t keyCode(Key key, uint8_t locks) const;

@@ -17,7 +17,7 @@ void Picture::show(const pc::Frame& frame) {
 
 const std::vector<int>& Picture::draw(uint64_t now, bool whole) {
     shownAt_ = now;
-    pc::BlinkPhase phase = pc::blinkPhaseAt(now);
+    pc::BlinkPhase phase = blinking_ ? pc::blinkPhaseAt(now) : pc::BlinkPhase{};
     whole = whole || !drawnOnce_;
     drawn_.clear();
     for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
@@ -34,7 +34,7 @@ const std::vector<int>& Picture::draw(uint64_t now, bool whole) {
 
 // Both pixel hosts draw the cursor themselves.
 uint64_t Picture::changeAfter(uint64_t micros) const {
-    return hasFrame_ ? pc::nextPictureChange(frame_, micros, true) : UINT64_MAX;
+    return hasFrame_ && blinking_ ? pc::nextPictureChange(frame_, micros, true) : UINT64_MAX;
 }
 
 }  // namespace hosts

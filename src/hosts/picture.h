@@ -17,6 +17,9 @@ public:
 
     // The frame the PC presents; it shows from the next draw().
     void show(const pc::Frame& frame);
+    // Off: blinking cells and the cursor hold still in the phase that shows them (for those who
+    // ask the system for reduced motion); from the next draw().
+    void setBlinking(bool on) { blinking_ = on; }
     bool hasFrame() const { return hasFrame_; }
     // Brings the pixels up to the frame in its phase at `now` and returns the cells drawn
     // (row * ScreenColumns + column): only those that look different, or all when `whole`.
@@ -46,6 +49,7 @@ private:
     pc::Frame shownFrame_{};  // what the pixels hold, in shownPhase_
     pc::BlinkPhase shownPhase_;
     bool drawnOnce_ = false;
+    bool blinking_ = true;
     uint64_t shownAt_ = 0;  // when the pixels were brought up to date
 };
 

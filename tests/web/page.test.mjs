@@ -4,32 +4,25 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import {
     canvasPicture,
     idle,
-    launch,
     openFiles,
     openPage,
     pageTones,
     pictureDifference,
-    play,
+    playChecked,
     reference,
     referenceTones,
     samplePage,
     scratch,
     servePage,
-    sessionSteps,
+    sharedBrowser,
 } from './support.mjs';
 
-let browser;
-before(async () => {
-    browser = await launch();
-});
-after(async () => {
-    await browser.close();
-});
+const shared = sharedBrowser();
 
 // The sample page with a tail past the title page that a save must leave as it is.
 function databaseFile(folder, name, patch = {}) {
@@ -46,18 +39,12 @@ test('a session on the page shows and saves what the editor does on the scripted
     databaseFile(folder, 'Maps.nfo');
     const expected = reference('session.txt', folder, 'Maps.nfo');
 
-    const { page, errors } = await openPage(browser);
+    const { page, errors } = await openPage(shared.browser);
     const downloads = [];
     page.on('download', (download) => downloads.push(download));
     await openFiles(page, [path.join(input, 'Maps.nfo')]);
-    let previous = null;
-    await play(page, sessionSteps('session.txt'), async (check) => {
-        const picture = await canvasPicture(page);
-        assert.equal(pictureDifference(picture, expected, check), null, `at ${check}`);
-        // Every step between two checkpoints changes the picture (a cursor, a palette, a block).
-        if (previous) assert.notDeepEqual(picture.rgba, previous, `${check} shows no change`);
-        previous = picture.rgba;
-    });
+    // Every step between two checkpoints changes the picture (a cursor, a palette, a block).
+    await playChecked(page, 'session.txt', expected, { changing: true });
 
     for (let tries = 0; downloads.length === 0 && tries < 50; ++tries) await new Promise((r) => setTimeout(r, 100));
     assert.equal(downloads.length, 1, 'one download after the save');
@@ -97,7 +84,7 @@ test('without a file the page shows the sample page, blinking at rest, and leavi
     const folder = scratch('sample');
     fs.writeFileSync(path.join(folder, 'DEMO.NFO'), samplePage());
     const expected = reference('sample.txt', folder, 'DEMO.NFO');
-    const { page, errors } = await openPage(browser);
+    const { page, errors } = await openPage(shared.browser);
     assert.equal(pictureDifference(await canvasPicture(page), expected, 'sample'), null);
     assert.equal(await leavingAsks(page), false, 'leaving an unchanged page asks');
 
@@ -128,11 +115,9 @@ test('F7 opens a second file opened with the first, whatever the case of its nam
         databaseFile(dir, 'Second.nfo', { 0: 0x58 });
     }
     const expected = reference('reopen.txt', folder, 'First.NFO');
-    const { page, errors } = await openPage(browser);
+    const { page, errors } = await openPage(shared.browser);
     await openFiles(page, [path.join(input, 'First.NFO'), path.join(input, 'Second.nfo')]);
-    await play(page, sessionSteps('reopen.txt'), async (check) => {
-        assert.equal(pictureDifference(await canvasPicture(page), expected, check), null, `at ${check}`);
-    });
+    await playChecked(page, 'reopen.txt', expected);
     assert.deepEqual(errors, []);
     await page.close();
 });
@@ -144,7 +129,7 @@ test('served from a web server, a file opened with write access is saved back in
     const expected = reference('writeback.txt', folder, 'Atlas.nfo');
     // The picker hands over a file of the page's origin-private file system: a handle of the
     // same kind as the one a user picks, which the page may write to.
-    const { page, errors } = await openPage(browser, server.url, (page) =>
+    const { page, errors } = await openPage(shared.browser, server.url, (page) =>
         page.addInitScript(() => {
             window.showOpenFilePicker = async () => [await (await navigator.storage.getDirectory()).getFileHandle('Atlas.nfo')];
         }),
@@ -160,9 +145,7 @@ test('served from a web server, a file opened with write access is saved back in
     await page.click('#open');
     await page.waitForFunction(() => window.tpeditPage.file === 'Atlas.nfo');
     await idle(page);
-    await play(page, sessionSteps('writeback.txt'), async (check) => {
-        assert.equal(pictureDifference(await canvasPicture(page), expected, check), null, `at ${check}`);
-    });
+    await playChecked(page, 'writeback.txt', expected);
     const onDisk = async () =>
         page.evaluate(async () => {
             const file = await (await (await navigator.storage.getDirectory()).getFileHandle('Atlas.nfo')).getFile();
@@ -184,20 +167,14 @@ test('the keypad follows the Num Lock the browser reports with each key', async 
     const folder = scratch('numlock');
     fs.writeFileSync(path.join(folder, 'DEMO.NFO'), samplePage());
     const expected = reference('numlock.txt', folder, 'DEMO.NFO');
-    const { page, errors } = await openPage(browser);
-    let previous = null;
-    await play(page, sessionSteps('numlock.txt'), async (check) => {
-        const picture = await canvasPicture(page);
-        assert.equal(pictureDifference(picture, expected, check), null, `at ${check}`);
-        if (previous) assert.notDeepEqual(picture.rgba, previous, `${check} shows no change`);
-        previous = picture.rgba;
-    });
+    const { page, errors } = await openPage(shared.browser);
+    await playChecked(page, 'numlock.txt', expected, { changing: true });
     assert.deepEqual(errors, []);
     await page.close();
 });
 
 test('Ctrl+C at the name prompt ends the editor, and the page says so without an error', async () => {
-    const { page, errors } = await openPage(browser);
+    const { page, errors } = await openPage(shared.browser);
     await page.keyboard.press('F7');
     await idle(page);
     await page.keyboard.down('ControlLeft');
@@ -209,6 +186,24 @@ test('Ctrl+C at the name prompt ends the editor, and the page says so without an
     await page.keyboard.type('abc');
     await new Promise((resolve) => setTimeout(resolve, 300));
     assert.equal(await page.evaluate(() => window.tpeditPage.frames), frames, 'keys after the end reached the editor');
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
+test('a German layout types its own characters, mapped to CP437; one CP437 lacks rings the bell', async () => {
+    const folder = scratch('layout');
+    fs.writeFileSync(path.join(folder, 'DEMO.NFO'), samplePage());
+    const expected = reference('layout.txt', folder, 'DEMO.NFO');
+    const { page, errors } = await openPage(shared.browser);
+    let typed = null;
+    await playChecked(page, 'layout.txt', expected, {
+        onCheck: async (check) => {
+            if (check === 'typed') typed = await page.evaluate(() => window.tpeditPage.pageBytes());
+            if (check === 'unchanged') assert.equal(await page.evaluate(() => window.tpeditPage.bells), 1, 'no bell for the euro sign');
+        },
+    });
+    // z, then o umlaut (94h) and the pound sign (9Ch), in the current attribute.
+    assert.deepEqual([typed[0], typed[2], typed[4]], [0x7a, 0x94, 0x9c]);
     assert.deepEqual(errors, []);
     await page.close();
 });

@@ -1,11 +1,14 @@
 // Driving the page in Debian's chromium: the browser, the session steps, the canvas's pixels
 // and the reference pictures web_reference draws for the same steps.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import { after, before } from 'node:test';
 
 import { chromium } from 'playwright-core';
 
@@ -32,6 +35,18 @@ export async function launch() {
     return chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox'] });
 }
 
+// One browser for the tests of a file: `shared.browser` once they begin.
+export function sharedBrowser() {
+    const shared = {};
+    before(async () => {
+        shared.browser = await launch();
+    });
+    after(async () => {
+        await shared.browser.close();
+    });
+    return shared;
+}
+
 // The page from a static web server on this machine; close() stops it.
 export async function servePage() {
     const server = http.createServer((request, response) => {
@@ -45,10 +60,10 @@ export async function servePage() {
     return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
 }
 
-// A page the size of the picture at scale 1, so that a cell is 9 x 16 canvas pixels on screen;
-// `prepare(page)` runs before it loads.
-export async function openPage(browser, url = pageUrl, prepare = async () => {}) {
-    const page = await browser.newPage({ viewport: { width: 760, height: 460 } });
+// A desktop page with room for the picture at scale 1 beside the toolbar; `prepare(page)` runs
+// before it loads.
+export async function openPage(browser, url = pageUrl, prepare = async () => {}, options = { viewport: { width: 1000, height: 600 } }) {
+    const page = await browser.newPage(options);
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await prepare(page);
@@ -99,9 +114,46 @@ export function reference(sessionFile, folder, name) {
     return output;
 }
 
-async function cellCentre(page, column, row) {
+// A cell's size and centre on the page, in CSS pixels, whatever the picture's scale.
+export async function cellBox(page) {
     const box = await page.locator('#screen').boundingBox();
-    return { x: box.x + column * CellWidth + 4, y: box.y + row * CellHeight + 8 };
+    return { ...box, cellWidth: box.width / 80, cellHeight: box.height / 25 };
+}
+
+export async function cellCentre(page, column, row) {
+    const box = await cellBox(page);
+    return { x: box.x + (column + 0.5) * box.cellWidth, y: box.y + (row + 0.5) * box.cellHeight };
+}
+
+// A finger on the touch screen, through the browser's touch events.
+async function touch(page, type, point) {
+    page.cdp = page.cdp || (await page.context().newCDPSession(page));
+    await page.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: point ? [point] : [] });
+}
+
+// A key event as a browser with another layout makes it: the character and the key's place.
+async function layoutKey(page, key, code, altGraph) {
+    await page.evaluate(
+        ({ key, code, altGraph }) => {
+            for (const type of ['keydown', 'keyup'])
+                document.getElementById('screen').dispatchEvent(new KeyboardEvent(type, { key, code, bubbles: true, cancelable: true, modifierAltGraph: altGraph }));
+        },
+        { key, code, altGraph },
+    );
+}
+
+// Plays a session file on the page and compares the canvas at each checkpoint with the
+// reference pictures; `changing`: each checkpoint must also show a change from the one before.
+// `onCheck(check, picture)` looks at more.
+export async function playChecked(page, sessionFile, expected, { changing = false, onCheck = async () => {} } = {}) {
+    let previous = null;
+    await play(page, sessionSteps(sessionFile), async (check) => {
+        const picture = await canvasPicture(page);
+        assert.equal(pictureDifference(picture, expected, check), null, `at ${check}`);
+        if (changing && previous) assert.notDeepEqual(picture.rgba, previous, `${check} shows no change`);
+        previous = picture.rgba;
+        await onCheck(check, picture);
+    });
 }
 
 // Plays the steps on the page; `onCheck(name)` compares at each checkpoint.
@@ -111,14 +163,45 @@ export async function play(page, steps, onCheck) {
     for (const { step, rest } of steps) {
         const [a, b] = rest.split(' ').map(Number);
         if (step === 'type') await page.keyboard.type(rest);
-        else if (step === 'press') await page.keyboard.press(rest);
+        else if (step === 'ctrl') await page.keyboard.press(`Control+Key${rest.toUpperCase()}`);
+        else if (step === 'soft-type') {
+            // An on-screen keyboard: the page's text field takes the text, with no key events.
+            await page.tap('#keys button[data-code="typing"]');
+            await page.keyboard.insertText(rest);
+        } else if (step === 'paste') {
+            const text = rest.replace(/\\u([0-9a-fA-F]{4})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+            await page.evaluate((text) => navigator.clipboard.writeText(text), text);
+            await page.keyboard.press('Control+Shift+V');
+        } else if (step === 'layout-key') {
+            const [hex, code, altGraph] = rest.split(' ');
+            await layoutKey(page, String.fromCodePoint(parseInt(hex, 16)), code, altGraph === 'altgraph');
+        } else if (step === 'onscreen') await page.tap(`#keys button:text-is("${rest}")`);
+        else if (step === 'tap') {
+            const { x, y } = await cellCentre(page, a, b);
+            await page.touchscreen.tap(x, y);
+        } else if (step === 'finger-down') {
+            pointer = await cellCentre(page, a, b);
+            await touch(page, 'touchStart', pointer);
+        } else if (step === 'finger-move') {
+            const box = await cellBox(page);
+            pointer = { x: pointer.x + a * box.cellWidth, y: pointer.y + b * box.cellHeight };
+            await touch(page, 'touchMove', pointer);
+        } else if (step === 'long-press') await new Promise((resolve) => setTimeout(resolve, 700));
+        else if (step === 'finger-up') await touch(page, 'touchEnd');
+        else if (step === 'two-finger-tap') {
+            const first = await cellCentre(page, a, b);
+            await touch(page, 'touchStart', first);
+            await page.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first, { x: first.x + 40, y: first.y }] });
+            await touch(page, 'touchEnd');
+        } else if (step === 'press') await page.keyboard.press(rest);
         else if (step === 'hold') await page.keyboard.down(rest);
         else if (step === 'let-go') await page.keyboard.up(rest);
         else if (step === 'point') {
             pointer = await cellCentre(page, a, b);
             await page.mouse.move(pointer.x, pointer.y);
         } else if (step === 'move') {
-            pointer = { x: pointer.x + a * CellWidth, y: pointer.y + b * CellHeight };
+            const box = await cellBox(page);
+            pointer = { x: pointer.x + a * box.cellWidth, y: pointer.y + b * box.cellHeight };
             await page.mouse.move(pointer.x, pointer.y);
         } else if (step === 'num-lock') {
             numLock = a === 1;
@@ -191,6 +274,10 @@ export async function pageTones(page) {
         tones.push({ hertz: calls[i].hertz, milliseconds: end === null ? null : end - calls[i].at });
     }
     return tones;
+}
+
+export function referenceClipboard(referenceFolder) {
+    return fs.readFileSync(path.join(referenceFolder, 'clipboard.txt'), 'utf8');
 }
 
 export function referenceTones(referenceFolder) {

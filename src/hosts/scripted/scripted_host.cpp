@@ -7,6 +7,7 @@
 
 #include "editor/run.h"
 #include "hosts/editorentry.h"
+#include "hosts/typedtext.h"
 #include "pc/keyboard.h"
 #include "text/cp437.h"
 

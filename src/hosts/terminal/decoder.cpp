@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "text/cp437.h"
+
 namespace term {
 
 // Parameters of a CSI sequence: fields split by ';', each with sub-fields split by ':'.
@@ -98,7 +100,7 @@ size_t Decoder::parse(const std::string& in, size_t at, pc::InputQueue& out) {
             return 1;
         }
         char32_t codePoint;
-        size_t used = parseUtf8(in, at, &codePoint);
+        size_t used = text::readUtf8(in, at, &codePoint);
         if (used != 0 && codePoint != 0) keys_.textKey(codePoint, 0, out);
         return used;
     }
@@ -123,27 +125,10 @@ size_t Decoder::parse(const std::string& in, size_t at, pc::InputQueue& out) {
         return 2;
     }
     char32_t codePoint;
-    size_t used = parseUtf8(in, at + 1, &codePoint);
+    size_t used = text::readUtf8(in, at + 1, &codePoint);
     if (used == 0) return 0;
     if (codePoint != 0) keys_.textKey(codePoint, ModAlt, out);
     return used + 1;
-}
-
-size_t Decoder::parseUtf8(const std::string& in, size_t at, char32_t* codePoint) {
-    uint8_t lead = static_cast<uint8_t>(in[at]);
-    size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    *codePoint = 0;
-    if (length == 0 || lead >= 0xF8) return 1;  // not a lead byte: dropped
-    char32_t value = lead & (0x3F >> (length - 1));
-    for (size_t i = 1; i < length; ++i) {
-        if (at + i >= in.size()) return 0;
-        uint8_t byte = static_cast<uint8_t>(in[at + i]);
-        if ((byte & 0xC0) != 0x80) return i;  // cut short: the bytes so far are dropped
-        value = value << 6 | (byte & 0x3F);
-    }
-    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value >= least[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) *codePoint = value;
-    return length;
 }
 
 size_t Decoder::parseString(const std::string& in, size_t at) {
@@ -226,41 +211,19 @@ size_t Decoder::parsePaste(const std::string& in, size_t at, pc::InputQueue& out
         return end.size();
     }
     uint8_t c = static_cast<uint8_t>(in[at]);
-    bool afterCr = pasteCr_;
-    pasteCr_ = false;
-    if (c == '\r' || c == '\n') {
-        // CR LF is one line end, also when the LF comes in a later read.
-        if (c == '\n' && afterCr) return 1;
-        pasteKey(0x1C0D, out);
-        pasteCr_ = c == '\r';
-        return 1;
-    }
-    if (c == '\t') {
-        pasteKey(0x0F09, out);
-        return 1;
-    }
-    if (c < 0x20 || c == 0x7F) return 1;
     char32_t codePoint = c;
     size_t used = 1;
     if (c >= 0x80) {
-        used = parseUtf8(in, at, &codePoint);
+        used = text::readUtf8(in, at, &codePoint);
         if (used == 0) return 0;
     }
-    if (uint16_t code = textCode(codePoint)) pasteKey(code, out);
+    paste_.character(codePoint, out);
     return used;
 }
 
-// The first key a paste types is marked, so that the editor takes its undo snapshot then; an
-// empty paste marks nothing.
-void Decoder::pasteKey(uint16_t code, pc::InputQueue& out) {
-    if (pasteBegins_) out.push_back(InputEvent::pasteBegins());
-    pasteBegins_ = false;
-    out.push_back(InputEvent::key(code));
-}
-
-// Its last key is marked too, so that the whole paste is one step of the history.
+// A paste ends, its last key marked (see PasteTyper).
 void Decoder::endPaste(pc::InputQueue& out) {
-    if (!pasteBegins_) out.push_back(InputEvent::pasteEnds());
+    paste_.end(out);
     pasting_ = false;
 }
 
@@ -273,8 +236,7 @@ void Decoder::csiKey(char final, const CsiParams& p, pc::InputQueue& out) {
         case '~':
             if (p.at(0) == 200) {
                 pasting_ = true;
-                pasteBegins_ = true;
-                pasteCr_ = false;
+                paste_.begin();
                 return;
             }
             if (p.at(0) == 27) {  // modifyOtherKeys: CSI 27 ; mods ; character ~

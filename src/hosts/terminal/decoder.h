@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "hosts/terminal/keymeaning.h"
+#include "hosts/typedtext.h"
 #include "pc/host.h"
 
 namespace term {
@@ -63,18 +64,15 @@ private:
     size_t parseCsi(const std::string& in, size_t at, pc::InputQueue& out);
     size_t parseSs3(const std::string& in, size_t at, pc::InputQueue& out);
     size_t parseString(const std::string& in, size_t at);
-    size_t parseUtf8(const std::string& in, size_t at, char32_t* codePoint);
     size_t parsePaste(const std::string& in, size_t at, pc::InputQueue& out);
-    void pasteKey(uint16_t code, pc::InputQueue& out);
     void endPaste(pc::InputQueue& out);
     void csiKey(char final, const CsiParams& p, pc::InputQueue& out);
     void mouse(const CsiParams& p, bool release, pc::InputQueue& out);
 
     std::string pending_;
     bool pasting_ = false;
-    bool pasteBegins_ = false;  // the paste has typed nothing yet
-    bool pasteCr_ = false;      // the paste's last character was a CR
-    bool skipping_ = false;     // inside an overlong sequence, up to its final byte
+    hosts::PasteTyper paste_;
+    bool skipping_ = false;  // inside an overlong sequence, up to its final byte
     int originColumn_ = 0, originRow_ = 0, rowLeftOut_ = -1;
     int cellWidth_ = 0, cellHeight_ = 0;
     int pixelsWide_ = 0, pixelsHigh_ = 0;  // 0: not known

@@ -3,8 +3,8 @@
 
 #include <ctype.h>
 
+#include "hosts/typedtext.h"
 #include "pc/keyboard.h"
-#include "text/cp437.h"
 
 namespace term {
 
@@ -18,13 +18,6 @@ struct DecodedKey {
     char32_t ch = 0;    // Text: the key's unshifted character (US layout) or what it typed
     char32_t text = 0;  // Text: what the terminal says the key typed, when it says
 };
-
-uint16_t textCode(char32_t ch) {
-    pc::KeyStroke stroke;
-    if (ch < 0x80) return pc::asciiKeyStroke(static_cast<uint8_t>(ch), &stroke) ? stroke.code : 0;
-    int glyph = text::unicodeToCp437(ch);
-    return glyph < 0 ? 0 : pc::glyphKeyCode(static_cast<uint8_t>(glyph));
-}
 
 namespace {
 
@@ -52,10 +45,10 @@ uint16_t biosCode(const DecodedKey& key, pc::Modifiers m) {
         case KeyKind::Named: return pc::namedKeyCode(key.named, m);
         case KeyKind::Text: break;
     }
-    if (key.ch >= 0x80 || key.ch < 0x20) return textCode(key.text ? key.text : key.ch);
+    if (key.ch >= 0x80 || key.ch < 0x20) return hosts::textKeyCode(key.text ? key.text : key.ch);
     uint8_t base = static_cast<uint8_t>(key.ch);
     if (m.alt || m.ctrl) return pc::modifiedAsciiCode(base, m);
-    if (key.text != 0) return textCode(key.text);
+    if (key.text != 0) return hosts::textKeyCode(key.text);
     return pc::modifiedAsciiCode(base, m);
 }
 
@@ -147,7 +140,8 @@ bool keypadNamed(char final, DecodedKey* key) {
         case 'n': return kittyNamed(kitty::KeypadDecimal, key);
         default: break;
     }
-    if (final >= 'p' && final <= 'y') return kittyNamed(static_cast<uint32_t>(kitty::Keypad0 + final - 'p'), key);
+    if (final >= 'p' && final <= 'y')
+        return kittyNamed(static_cast<uint32_t>(kitty::Keypad0 + final - 'p'), key);
     return false;
 }
 
@@ -158,7 +152,8 @@ bool isModifierKey(uint32_t code) {
 
 }  // namespace
 
-void KeyMeaning::codeKey(uint32_t code, uint32_t base, int mods, int event, uint32_t text, pc::InputQueue& out) {
+void KeyMeaning::codeKey(uint32_t code, uint32_t base, int mods, int event, uint32_t text,
+                         pc::InputQueue& out) {
     if (isModifierKey(code)) {
         modifierKey(code, event, out);
         return;
@@ -218,9 +213,9 @@ void KeyMeaning::modifierKey(uint32_t code, int event, pc::InputQueue& out) {
 }
 
 uint8_t KeyMeaning::heldFlags() const {
-    return static_cast<uint8_t>(
-        (rightShift_ ? FlagRightShift : 0) | (leftShift_ ? FlagLeftShift : 0) |
-        (leftCtrl_ || rightCtrl_ ? FlagCtrl : 0) | (leftAlt_ || rightAlt_ ? FlagAlt : 0));
+    return static_cast<uint8_t>((rightShift_ ? FlagRightShift : 0) | (leftShift_ ? FlagLeftShift : 0) |
+                                (leftCtrl_ || rightCtrl_ ? FlagCtrl : 0) |
+                                (leftAlt_ || rightAlt_ ? FlagAlt : 0));
 }
 
 void KeyMeaning::syncFlags(pc::InputQueue& out) {
@@ -244,9 +239,8 @@ void KeyMeaning::namedKeyEvent(const DecodedKey& key, int mods, int event, pc::I
     if ((mods & ModCtrl) && !leftCtrl_ && !rightCtrl_) leftCtrl_ = true;
     if (!(mods & ModAlt)) leftAlt_ = rightAlt_ = false;
     if ((mods & ModAlt) && !leftAlt_ && !rightAlt_) leftAlt_ = true;
-    locks_ =
-        static_cast<uint8_t>((locks_ & FlagScrollLock) | (mods & ModCapsLock ? FlagCapsLock : 0) |
-                             (mods & ModNumLock ? FlagNumLock : 0));
+    locks_ = static_cast<uint8_t>((locks_ & FlagScrollLock) | (mods & ModCapsLock ? FlagCapsLock : 0) |
+                                  (mods & ModNumLock ? FlagNumLock : 0));
     syncFlags(out);
     if (event == EventRelease) return;
     pc::Modifiers m;
@@ -270,8 +264,8 @@ void KeyMeaning::modifiedKey(const DecodedKey& key, int mods, pc::InputQueue& ou
     uint16_t code = biosCode(key, m);
     if (code == 0) return;
     uint8_t flags =
-        static_cast<uint8_t>((mods & ModShift ? FlagLeftShift : 0) |
-                             (mods & ModAlt ? FlagRightShift : 0) | (mods & ModCtrl ? FlagCtrl : 0));
+        static_cast<uint8_t>((mods & ModShift ? FlagLeftShift : 0) | (mods & ModAlt ? FlagRightShift : 0) |
+                             (mods & ModCtrl ? FlagCtrl : 0));
     if (flags) out.push_back(InputEvent::flags(LegacyMask, flags));
     out.push_back(InputEvent::key(code));
     if (flags) out.push_back(InputEvent::flags(LegacyMask, 0));

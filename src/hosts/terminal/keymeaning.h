@@ -47,9 +47,6 @@ enum : uint32_t {
 
 struct DecodedKey;
 
-// The BIOS code of a character typed or pasted (CP437 for the rest of Unicode), or 0.
-uint16_t textCode(char32_t ch);
-
 class KeyMeaning {
 public:
     // The kitty protocol reports every key press and release: the flag byte follows them,

@@ -6,13 +6,23 @@ export NODE_PATH := /usr/share/nodejs
 EMXX := em++
 CORE_SOURCES := $(wildcard $(addsuffix /*.cpp,$(file <src/core/folders.txt)))
 WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/picture.cpp src/hosts/timeofday.cpp \
+  src/text/cp437.cpp src/hosts/typedtext.cpp \
   src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp
-CXXFLAGS_WEB := -O2 -std=c++20 -fno-exceptions -fno-rtti -Wall -Wextra -Werror -Isrc
-OBJECTS := $(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(WEB_SOURCES)) $(WEBBUILD)/obj/vgafont_table.o
-# webSleep is the one import that suspends the editor; its stack is kept while it waits.
-LINKFLAGS_WEB := -O2 -sASYNCIFY -sASYNCIFY_IMPORTS='["__asyncjs__webSleep"]' -sASYNCIFY_STACK_SIZE=65536 \
-  -sMODULARIZE -sEXPORT_NAME=createTpedit -sENVIRONMENT=web -sINVOKE_RUN=0 -sSINGLE_FILE \
-  -sEXPORTED_RUNTIME_METHODS='["FS","callMain"]' --embed-file samples/DEMO.NFO@/sample/DEMO.NFO
+# The page's exports: the command line's table of formats and its writers (the PNG's the page's
+# own, pagepng.cpp). They report failures by exceptions, which only these files are built with.
+FORMAT_SOURCES := $(addprefix src/formats/,formats.cpp ansi.cpp bin.cpp xbin.cpp text.cpp sauce.cpp page.cpp picture.cpp) \
+  src/text/colour.cpp src/hosts/web/pagepng.cpp src/hosts/web/exports.cpp
+EXCEPTIONS := -fno-exceptions
+CXXFLAGS_WEB = -O2 -std=c++20 $(EXCEPTIONS) -fno-rtti -Wall -Wextra -Werror -Isrc
+OBJECTS := $(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(WEB_SOURCES) $(FORMAT_SOURCES)) $(WEBBUILD)/obj/vgafont_table.o
+$(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(FORMAT_SOURCES)): EXCEPTIONS := -fexceptions
+# webSleep is the one import that suspends the editor; its stack is kept while it waits. The
+# page compiles the program once and starts it afresh for every file (instantiateWasm).
+LINKFLAGS_WEB := -O2 -fexceptions -sASYNCIFY -sASYNCIFY_IMPORTS='["__asyncjs__webSleep"]' -sASYNCIFY_STACK_SIZE=65536 \
+  -sMODULARIZE -sEXPORT_NAME=createTpedit -sENVIRONMENT=web -sINVOKE_RUN=0 \
+  -sEXPORTED_RUNTIME_METHODS='["FS","callMain","stringToUTF8","UTF8ToString"]' -sEXPORTED_FUNCTIONS='["_main","_malloc","_free"]' --embed-file samples/DEMO.NFO@/sample/DEMO.NFO
+# The page's own scripts, run as one in this order (page.js first).
+PAGE_SCRIPTS := $(addprefix src/hosts/web/,page.js touch.js toolbar.js keep.js)
 
 .PHONY: all
 all: $(WEBBUILD)/index.html
@@ -37,12 +47,16 @@ $(WEBBUILD)/obj/vgafont_table.o: $(WEBBUILD)/gen/vgafont_table.cpp
 $(WEBBUILD)/tpedit.js: $(OBJECTS) samples/DEMO.NFO
 	$(EMXX) $(LINKFLAGS_WEB) $(OBJECTS) -o $@
 
-# The page with both scripts inline; neither may close the script element early.
-$(WEBBUILD)/index.html: src/hosts/web/page.html $(WEBBUILD)/tpedit.js src/hosts/web/page.js
-	! grep -qi '</script' $(WEBBUILD)/tpedit.js src/hosts/web/page.js
-	sed '/@SCRIPTS@/,$$d' src/hosts/web/page.html > $@.tmp
+# The page with the scripts and the program (base64) inline; no script may close its element
+# early. The program goes in first, to be compiled while the rest of the page loads.
+$(WEBBUILD)/index.html: src/hosts/web/page.html $(WEBBUILD)/tpedit.js $(PAGE_SCRIPTS)
+	! grep -qi '</script' $(WEBBUILD)/tpedit.js $(PAGE_SCRIPTS)
+	sed '/@PROGRAM@/,$$d' src/hosts/web/page.html > $@.tmp
+	{ printf '<script>\nconst tpeditProgram = window.WebAssembly && WebAssembly.compileStreaming(fetch("data:application/wasm;base64,'; \
+	  base64 -w0 $(WEBBUILD)/tpedit.wasm; printf '"));\n</script>\n'; } >> $@.tmp
+	sed '1,/@PROGRAM@/d; /@SCRIPTS@/,$$d' src/hosts/web/page.html >> $@.tmp
 	{ echo '<script>'; cat $(WEBBUILD)/tpedit.js; echo '</script>'; \
-	  echo '<script>'; cat src/hosts/web/page.js; echo '</script>'; } >> $@.tmp
+	  printf "<script>\n(() => {\n'use strict';\n"; cat $(PAGE_SCRIPTS); printf '})();\n</script>\n'; } >> $@.tmp
 	sed '1,/@SCRIPTS@/d' src/hosts/web/page.html >> $@.tmp
 	mv $@.tmp $@
 	@echo "index.html: $$(stat -c %s $@) bytes, $$(gzip -9c $@ | wc -c) gzipped"
