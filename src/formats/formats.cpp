@@ -11,51 +11,21 @@ namespace formats {
 
 namespace {
 
+// clang-format off
 constexpr FormatInfo table[] = {
-    {Format::TitlePage, "title file", {".nfo"}, readTitlePage, nullptr, nullptr, SauceNone, 0, nullptr},
-    {Format::Png, "PNG", {".png"}, nullptr, writePngPage, nullptr, SauceNone, 0, "\x89PNG"},
-    {Format::Ansi,
-     "ANSI",
-     {".ans"},
-     readAnsi,
-     writeAnsi,
-     ansiSubstitutions,
-     SauceCharacter,
-     SauceAnsi,
-     nullptr},
-    {Format::Bin, "BIN", {".bin"}, readBin, writeBin, nullptr, SauceBinaryText, 0, nullptr},
-    {Format::XBin, "XBin", {".xb"}, readXBin, writeXBin, nullptr, SauceXBin, 0, "XBIN\x1a"},
-    {Format::Text, "text", {".txt"}, nullptr, writeText, nullptr, SauceNone, 0, nullptr},
-    {Format::Adf, "ADF", {".adf"}, readAdf, nullptr, nullptr, SauceNone, 0, nullptr},
-    {Format::Idf,
-     "IDF",
-     {".idf"},
-     readIdf,
-     nullptr,
-     nullptr,
-     SauceNone,
-     0,
-     "\x04"
-     "1.4"},
-    {Format::PcBoard,
-     "PCBoard",
-     {".pcb"},
-     readPcBoard,
-     nullptr,
-     nullptr,
-     SauceCharacter,
-     SaucePcBoard,
-     nullptr},
-    {Format::Tundra,
-     "TND",
-     {".tnd"},
-     readTundra,
-     nullptr,
-     nullptr,
-     SauceCharacter,
-     SauceTundra,
-     "\x18TUNDRA24"},
+//   format              name          extensions               reader         writer        cannot keep        SAUCE type                    signature
+    {Format::TitlePage, "title file", {".nfo"},                 readTitlePage, nullptr,      nullptr,           SauceNone, 0,                 nullptr},
+    {Format::Png,       "PNG",        {".png"},                 nullptr,       writePngPage, nullptr,           SauceNone, 0,                 "\x89PNG"},
+    {Format::Ansi,      "ANSI",       {".ans", ".asc", ".diz"}, readAnsi,      writeAnsi,    ansiSubstitutions, SauceCharacter, SauceAnsi,    nullptr},
+    {Format::Bin,       "BIN",        {".bin"},                 readBin,       writeBin,     nullptr,           SauceBinaryText, 0,           nullptr},
+    {Format::XBin,      "XBin",       {".xb"},                  readXBin,      writeXBin,    nullptr,           SauceXBin, 0,                 "XBIN\x1a"},
+    {Format::Text,      "text",       {".txt"},                 nullptr,       writeText,    nullptr,           SauceNone, 0,                 nullptr},
+    {Format::Adf,       "ADF",        {".adf"},                 readAdf,       nullptr,      nullptr,           SauceNone, 0,                 nullptr},
+    {Format::Idf,       "IDF",        {".idf"},                 readIdf,       nullptr,      nullptr,           SauceNone, 0,                 "\x04" "1.4"},
+    {Format::PcBoard,   "PCBoard",    {".pcb"},                 readPcBoard,   nullptr,      nullptr,           SauceCharacter, SaucePcBoard, nullptr},
+    {Format::Tundra,    "TND",        {".tnd"},                 readTundra,    nullptr,      nullptr,           SauceCharacter, SauceTundra,  "\x18TUNDRA24"},
 };
+// clang-format on
 
 constexpr bool inEnumOrder() {
     for (int i = 0; i < FormatCount; ++i) {
