@@ -31,18 +31,33 @@ const Step steps[] = {
     {"left Shift + Up", XKey::LeftShift, XKey::Up, 0, -1},
 };
 
-TEST(WindowHostOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
-    ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    unsetenv("SDL_VIDEODRIVER");
+// The editor on the sample page in a window on the X server, and a connection of the test's own
+// to the server that types and moves the pointer as a user would.
+class WindowHostOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        unsetenv("SDL_VIDEODRIVER");
+        std::string error;
+        ASSERT_TRUE(host.open(&error)) << error;
+        ASSERT_TRUE(x.open());
+        xWindow = windowtest::XSession::windowOf(host.sdlWindow());
+        ASSERT_NE(xWindow, 0u);
+    }
+    // Asks for the keyboard focus until the window has it; true once it has.
+    bool focused() {
+        if (SDL_GetKeyboardFocus() == host.sdlWindow()) return true;
+        x.focus(xWindow);
+        return false;
+    }
+
     windowtest::SampleFolder folder;
     window::WindowHost host;
-    std::string error;
-    ASSERT_TRUE(host.open(&error)) << error;
     windowtest::XSession x;
-    ASSERT_TRUE(x.open());
-    unsigned long xWindow = windowtest::XSession::windowOf(host.sdlWindow());
-    ASSERT_NE(xWindow, 0u);
+    unsigned long xWindow = 0;
+};
 
+TEST_F(WindowHostOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
     struct Seen {
         int attrRow, charRow;
     };
@@ -59,11 +74,8 @@ TEST(WindowHostOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
     host.onIdle([&] {
         if (Clock::now() > giveUp) throw window::ProgramEnded{1};
         if (!focused) {
-            focused = SDL_GetKeyboardFocus() == host.sdlWindow();
-            if (!focused) {
-                x.focus(xWindow);
-                return;
-            }
+            focused = this->focused();
+            if (!focused) return;
             seen.push_back({state.attrRow, state.charRow});
         }
         if (step < std::size(steps)) {
@@ -126,18 +138,7 @@ TEST(WindowHostOnX, ShiftKeysAreToldApartAndTheScreenShowsTheTitleRow) {
 
 // However many cells a fast move crosses, X gives it as one motion; the block's moving corner
 // and the brush still end on the pointer's cell and stay there while the button is held.
-TEST(WindowHostOnX, AFastMoveTakesTheCornerAndTheBrushToThePointersCell) {
-    ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
-    unsetenv("SDL_VIDEODRIVER");
-    windowtest::SampleFolder folder;
-    window::WindowHost host;
-    std::string error;
-    ASSERT_TRUE(host.open(&error)) << error;
-    windowtest::XSession x;
-    ASSERT_TRUE(x.open());
-    unsigned long xWindow = windowtest::XSession::windowOf(host.sdlWindow());
-    ASSERT_NE(xWindow, 0u);
-
+TEST_F(WindowHostOnX, AFastMoveTakesTheCornerAndTheBrushToThePointersCell) {
     struct Gesture {
         const char* name;
         int button;  // X's: 1 left, 3 right
@@ -168,8 +169,7 @@ TEST(WindowHostOnX, AFastMoveTakesTheCornerAndTheBrushToThePointersCell) {
     host.onIdle([&] {
         if (Clock::now() > giveUp) throw window::ProgramEnded{1};
         if (!focused) {
-            focused = SDL_GetKeyboardFocus() == host.sdlWindow();
-            if (!focused) x.focus(xWindow);
+            focused = this->focused();
             return;
         }
         if (gesture == std::size(gestures)) throw window::ProgramEnded{0};
@@ -214,6 +214,98 @@ TEST(WindowHostOnX, AFastMoveTakesTheCornerAndTheBrushToThePointersCell) {
         EXPECT_EQ(seen[i].cursorRow, gestures[i].toRow);
     }
     EXPECT_EQ(seen[0].cellThere, seen[0].brush) << "the brush painted the pointer's cell";
+}
+
+// F11 with no window manager to place the window: full screen shows the whole picture at the
+// largest whole scale, centred, and a second F11 gives the window back at its size, the whole
+// picture in it.
+TEST_F(WindowHostOnX, F11TogglesFullScreenWithoutAWindowManager) {
+    int windowedWidth, windowedHeight;
+    SDL_GetWindowSize(host.sdlWindow(), &windowedWidth, &windowedHeight);
+    struct Shown {
+        int width = 0, height = 0;  // the X window's
+        std::vector<std::string> wrong;
+    };
+    Shown shown[2];
+    int toggles = 0;
+    bool focused = false;
+    Clock::time_point settled{}, giveUp = Clock::now() + std::chrono::seconds(10);
+    host.onIdle([&] {
+        if (Clock::now() > giveUp) throw window::ProgramEnded{1};
+        if (!focused) {
+            focused = this->focused();
+            return;
+        }
+        if (settled == Clock::time_point{}) {
+            x.key(XKey::F11, true);
+            x.key(XKey::F11, false);
+            x.flush();
+            settled = Clock::now() + std::chrono::milliseconds(500);
+            return;
+        }
+        if (Clock::now() < settled) return;
+        Shown& s = shown[toggles];
+        x.windowSize(xWindow, &s.width, &s.height);
+        std::vector<uint32_t> shot = x.screenshot(xWindow, s.width, s.height);
+        ASSERT_FALSE(shot.empty());
+        int scale = std::min(s.width / 720, s.height / 400);
+        pc::BlinkPhase phase = host.shownPhase();
+        s.wrong = windowtest::mismatchedCells(
+            {shot.data(), s.width, (s.width - 720 * scale) / 2, (s.height - 400 * scale) / 2, scale},
+            host.font(), pc::Machine::current().frame(), 9, {phase.blinkOn, phase.cursorOn});
+        settled = Clock::time_point{};
+        if (++toggles == 2) throw window::ProgramEnded{0};
+    });
+    windowtest::runOnDemo(host);
+    ASSERT_EQ(toggles, 2) << "stuck after " << toggles << " F11";
+    EXPECT_EQ(shown[0].width, 1024);
+    EXPECT_EQ(shown[0].height, 768);
+    EXPECT_TRUE(shown[0].wrong.empty())
+        << shown[0].wrong.size() << " wrong cells in full screen, the first " << shown[0].wrong.front();
+    EXPECT_EQ(shown[1].width, windowedWidth);
+    EXPECT_EQ(shown[1].height, windowedHeight);
+    EXPECT_TRUE(shown[1].wrong.empty())
+        << shown[1].wrong.size() << " wrong cells back in the window, the first " << shown[1].wrong.front();
+}
+
+// The characters come from the X layout, here a German one: its z (where a US keyboard has y),
+// its ö and its £ (AltGr and Shift with 3) are typed as their CP437 glyphs; its € has none, and
+// rings the bell.
+TEST_F(WindowHostOnX, TheLayoutsCharactersAreTyped) {
+    // X keysyms: z, ö, £, €.
+    const unsigned long keysyms[] = {0x007A, 0x00F6, 0x00A3, 0x20AC};
+    if (!x.layoutHas(keysyms[1]))
+        GTEST_SKIP() << "the X server's layout is not German (tests/hosts/window/german.sh)";
+    bool focused = false, sent = false;
+    std::vector<int> typed;
+    int bellsAtEnd = -1, underEuro = -1;
+    Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
+    host.onIdle([&] {
+        if (Clock::now() > giveUp) throw window::ProgramEnded{1};
+        if (!focused) {
+            focused = this->focused();
+            return;
+        }
+        if (!sent) {
+            underEuro = pc::Machine::current().cell(46, 3) & 0xFF;
+            for (unsigned long keysym : keysyms) ASSERT_TRUE(x.typeKeysym(keysym)) << std::hex << keysym;
+            sent = true;
+            return;
+        }
+        if (host.bells() == 0) return;  // the last key's bell: all of them are in
+        pc::Machine& m = pc::Machine::current();
+        for (int column = 43; column <= 46; ++column) typed.push_back(m.cell(column, 3) & 0xFF);
+        bellsAtEnd = host.bells();
+        throw window::ProgramEnded{0};
+    });
+    windowtest::runOnDemo(host);
+    ASSERT_TRUE(focused) << "the window never got the keyboard focus";
+    ASSERT_EQ(typed.size(), 4u) << "the keys never all came";
+    EXPECT_EQ(typed[0], 'z');
+    EXPECT_EQ(typed[1], 0x94);
+    EXPECT_EQ(typed[2], 0x9C);
+    EXPECT_EQ(typed[3], underEuro) << "nothing typed for €";
+    EXPECT_EQ(bellsAtEnd, 1);
 }
 
 }  // namespace

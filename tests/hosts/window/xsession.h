@@ -9,7 +9,7 @@ struct SDL_Window;
 
 namespace windowtest {
 
-enum class XKey { LeftShift, RightShift, Up, Down };
+enum class XKey { LeftShift, RightShift, Up, Down, F11 };
 
 class XSession {
 public:
@@ -26,6 +26,12 @@ public:
     // The pointer to a point of the window in one motion, and a button (1 left, 3 right).
     void pointerTo(unsigned long window, int x, int y);
     void button(int number, bool down);
+    // Types the character of the X layout's keysym `keysym` as a user would: its key with Shift,
+    // AltGr or both as its level needs; false when no key of the layout has it.
+    bool typeKeysym(unsigned long keysym);
+    bool layoutHas(unsigned long keysym);
+    // The window's size as the X server has it.
+    void windowSize(unsigned long window, int* width, int* height);
     void flush();
     // What the X server shows of the window, as 0xAARRGGBB; empty when it cannot be read.
     std::vector<uint32_t> screenshot(unsigned long window, int width, int height);
