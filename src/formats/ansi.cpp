@@ -493,15 +493,7 @@ Art readCharacters(const Bytes& file, const Placement& placement, bool pcboard) 
     Art art;
     art.sauce = split.sauce;
     art.ignored = split.notes;
-    int width = 80;
-    art.widthFrom = pcboard ? "the PCBoard default" : "the ANSI default";
-    if (placement.width > 0) {
-        width = placement.width;
-        art.widthFrom = "--width";
-    } else if (art.sauce && art.sauce->dataType == SauceCharacter && art.sauce->tinfo[0] > 0) {
-        width = art.sauce->tinfo[0];
-        art.widthFrom = "SAUCE";
-    }
+    int width = characterWidth(placement, art, pcboard ? "PCBoard" : "ANSI");
     if (art.sauce && art.sauce->dataType == SauceCharacter) {
         art.ice = art.sauce->flags & SauceNonBlink;
         if (!namesVgaFont(art.sauce->font)) art.ignored.push_back("the font " + shownText(art.sauce->font));

@@ -211,6 +211,19 @@ PaletteMapping mapPalette(const std::array<pc::Rgb, 16>& palette, bool ice) {
     return mapping;
 }
 
+int characterWidth(const Placement& placement, Art& art, const char* format) {
+    if (placement.width > 0) {
+        art.widthFrom = "--width";
+        return placement.width;
+    }
+    if (art.sauce && art.sauce->dataType == SauceCharacter && art.sauce->tinfo[0] > 0) {
+        art.widthFrom = "SAUCE";
+        return art.sauce->tinfo[0];
+    }
+    art.widthFrom = std::string("the ") + format + " default";
+    return 80;
+}
+
 pc::Rgb sixBitColour(const uint8_t* rgb) {
     auto widen = [](uint8_t v) { return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4); };
     return {widen(rgb[0]), widen(rgb[1]), widen(rgb[2])};

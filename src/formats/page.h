@@ -112,6 +112,9 @@ struct PaletteMapping {
     double farthest = 0;         // the largest distance an entry moved, in RGB
 };
 PaletteMapping mapPalette(const std::array<pc::Rgb, 16>& palette, bool ice);
+// The width of a character file (ANSI, PCBoard, TND): --width, else SAUCE's TInfo1, else 80;
+// `art.widthFrom` says which, `format` naming the last.
+int characterWidth(const Placement& placement, Art& art, const char* format);
 // A palette entry as files store it: red, green and blue of 6 bits each.
 pc::Rgb sixBitColour(const uint8_t* rgb);
 // Notes the palette when it is not the VGA's: how far its farthest entry moved.

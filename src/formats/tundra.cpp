@@ -33,15 +33,7 @@ Art readTundra(const Bytes& file, const Placement& placement) {
     SauceSplit split = splitSauce(file.data(), file.size());
     art.sauce = split.sauce;
     art.ignored = split.notes;
-    int width = 80;
-    art.widthFrom = "the TND default";
-    if (placement.width > 0) {
-        width = placement.width;
-        art.widthFrom = "--width";
-    } else if (art.sauce && art.sauce->dataType == SauceCharacter && art.sauce->tinfo[0] > 0) {
-        width = art.sauce->tinfo[0];
-        art.widthFrom = "SAUCE";
-    }
+    int width = characterWidth(placement, art, "TND");
     // Backgrounds are colours of their own: bright ones are kept as iCE colours.
     art.ice = true;
     Canvas canvas(art, placement, width);
