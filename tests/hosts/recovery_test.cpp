@@ -1,5 +1,5 @@
 // The recovery file on the scripted host: the page as it is, with a marked block's true cells
-// and not its highlight, beside the title file and never over another file.
+// and not its highlight nor the help over it, beside the title file and never over another file.
 #include "hosts/recovery.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(RecoveryTest, SavesThePageWithAMarkedBlocksTrueCells) {
+TEST_F(RecoveryTest, SavesThePageWithItsTrueCellsWhateverCoversThem) {
     struct Case {
         const char* what;
         std::vector<uint16_t> before;  // keys after typing "ab" at the top-left cell
@@ -41,6 +41,10 @@ TEST_F(RecoveryTest, SavesThePageWithAMarkedBlocksTrueCells) {
         {"a block marked over the typed cells and more",
          {KeyHome, KeyCtrlB, KeyRight, KeyRight, KeyDown},
          {KeyEsc}},
+        {"the help shown over the page", {KeyF1}, {KeyEnter}},
+        {"the help shown over a marked block",
+         {KeyHome, KeyCtrlB, KeyRight, KeyDown, KeyF1},
+         {KeyEnter, KeyEsc}},
     };
     Bytes original = testing_support::makePage('o', 0x1E, 100);
     for (const Case& c : cases) {
@@ -77,6 +81,23 @@ TEST_F(RecoveryTest, AtTheNamePromptAfterF7ThePageGoesBesideItsOwnFile) {
     EXPECT_NE(recovery.message.find(path("title.nfo.save").string()), std::string::npos) << recovery.message;
     EXPECT_EQ(static_cast<char>(readFile("title.nfo.save")[0]), 'a');
     EXPECT_FALSE(std::filesystem::exists(path("OT.NFO.save")));
+}
+
+// F7 declined to save and loaded another file, whose kept pages are told over it: the page on
+// screen is that file's as it holds it, so nothing is unsaved, beside either file.
+TEST_F(RecoveryTest, AfterF7LoadedAnotherFileNothingIsUnsaved) {
+    startOn(testing_support::makePage('o', 0x1E, 100));
+    writeFile("other.nfo", testing_support::makePage('w', 0x2F));
+    writeFile("other.nfo.save", testing_support::makePage('k', 0x2F));
+    type("ab");
+    keys({KeyF7});
+    type("n");
+    type("other\r");
+    ASSERT_EQ(row(8, 1, 56), "A page from an earlier session is kept beside this file.");
+    hosts::Recovery recovery = hosts::saveUnsavedPage();
+    EXPECT_EQ(recovery.message, "");
+    EXPECT_FALSE(std::filesystem::exists(path("title.nfo.save")));
+    EXPECT_FALSE(std::filesystem::exists(path("other.nfo.save.1")));
 }
 
 TEST_F(RecoveryTest, WithoutChangesWritesNothingAndSaysNothing) {
