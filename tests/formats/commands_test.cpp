@@ -444,6 +444,52 @@ TEST_F(Commands, AnExportKeepsWhatTheFileItReplacesIs) {
     EXPECT_EQ(refused.err, "tpedit: out.bin: not a regular file; not replaced\n");
 }
 
+// In a folder that everyone may write and only owners may delete from (/tmp), another user's
+// symlink could send an export over any file of the user's: it is followed only when it is the
+// user's own or the folder owner's, as the kernel follows links there.
+TEST_F(Commands, AnExportFollowsNoOtherUsersSymlinkInASharedFolder) {
+    namespace fs = std::filesystem;
+    if (geteuid() != 0) GTEST_SKIP() << "giving a symlink to another owner needs root";
+    const uid_t me = geteuid(), other = 1234, third = 5678;
+    struct Case {
+        const char* what;
+        uid_t folderOwner, linkOwner;
+        fs::perms folderMode;
+        bool followed;
+    };
+    const fs::perms shared = fs::perms::all | fs::perms::sticky_bit;
+    const Case cases[] = {
+        {"the user's own link", me, me, shared, true},
+        {"the folder owner's link", other, other, shared, true},
+        {"another user's link", me, other, shared, false},
+        {"another user's link in a folder of a third", third, other, shared, false},
+        {"another user's link where only its owner may write", other, other, fs::perms::owner_all, true},
+        {"another user's link where all may write and delete", me, other, fs::perms::all, true},
+    };
+    Bytes old = bytesOf("the user's own file");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_.path("tmp"));
+        fs::create_directory(folder_.path("tmp"));
+        folder_.write("mine.bin", old);
+        fs::create_symlink("../mine.bin", folder_.path("tmp/out.bin"));
+        ASSERT_EQ(lchown(folder_.path("tmp/out.bin").c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(chown(folder_.path("tmp").c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+        fs::permissions(folder_.path("tmp"), c.folderMode);
+        Result exported = run({"export", "DEMO", "tmp/out.bin", "--no-sauce"});
+        EXPECT_TRUE(fs::is_symlink(folder_.path("tmp/out.bin")));
+        if (c.followed) {
+            EXPECT_EQ(exported.status, 0) << exported.err;
+            EXPECT_EQ(folder_.read("mine.bin"), Bytes(page_.begin(), page_.end()));
+            continue;
+        }
+        EXPECT_EQ(exported.status, 1);
+        EXPECT_EQ(exported.err,
+                  "tpedit: tmp/out.bin: another user's symlink in a folder all may write; not followed\n");
+        EXPECT_EQ(folder_.read("mine.bin"), old);
+    }
+}
+
 // A title file is its first 1224 bytes and its size, however large it is; an ANSI file is read
 // as a stream. Memory stays what a page needs.
 TEST_F(Commands, LargeFilesAreReadAsFarAsThePageNeeds) {
