@@ -149,8 +149,9 @@ std::vector<std::string> keptBeside(const std::string& path) {
     return paths;
 }
 
-std::string importCommand(const std::string& kept, const std::string& titleFile) {
-    return "tpedit import " + text::shellWord(kept) + " " + text::shellWord(titleFile);
+std::string importCommand(const std::string& kept, const std::string& titleFile, bool onPcScreen) {
+    auto word = onPcScreen ? text::shellWordInAscii : text::shellWord;
+    return "tpedit import " + word(kept) + " " + word(titleFile);
 }
 
 DosFiles::~DosFiles() {
@@ -302,13 +303,15 @@ void DosFiles::keptPagesNotice(const char* name, char* notice, uint16_t size) {
         text = kept.size() == 1 ? "A page from an earlier session is kept beside this file.\n"
                                 : std::to_string(kept.size()) +
                                       " pages from earlier sessions are kept beside this file.\n";
-        text += "To put the newest back into the file, leave tpedit and run:\n";
-        std::string command = importCommand(kept.front(), absolute(path)),
-                    last = "Press a key to edit the page as the file holds it now.";
-        // A command cut short would do something else: the files' own names then, for their folder.
-        if (text.size() + command.size() + last.size() + 2 >= size)
-            command = importCommand(ownName(kept.front()), ownName(path)) + "  (in the file's folder)";
-        text += command + "\n" + last;
+        const std::string anywhere = "To put the newest back into the file, leave tpedit and run:\n",
+                          inFolder = "To put the newest back, leave tpedit and run in the file's folder:\n",
+                          last = "Press a key to edit the page as the file holds it now.";
+        std::string command = importCommand(kept.front(), absolute(path), true);
+        // A command cut short would do something else: the files' own names then, for their
+        // folder, the command still alone on its line.
+        bool fits = text.size() + anywhere.size() + command.size() + last.size() + 2 < size;
+        if (!fits) command = importCommand(ownName(kept.front()), ownName(path), true);
+        text += (fits ? anywhere : inFolder) + command + "\n" + last;
     }
     copyOut(text.size() < size ? text : "", notice, size);
 }

@@ -265,12 +265,25 @@ TEST_F(DosFilesTest, KeptPagesGoBesideTheFileUnderNewNames) {
                   "Press a key to edit the page as the file holds it now.");
     // A command cut short would do something else: it names the files in their folder then.
     files.keptPagesNotice("TITLE.NFO", notice, static_cast<uint16_t>(strlen(notice)));
-    EXPECT_NE(
-        std::string(notice).find("\ntpedit import title.nfo.save.3 title.nfo  (in the file's folder)\n"),
-        std::string::npos)
+    EXPECT_NE(std::string(notice).find("leave tpedit and run in the file's folder:\n"
+                                       "tpedit import title.nfo.save.3 title.nfo\n"),
+              std::string::npos)
         << notice;
     files.keptPagesNotice("missing.nfo", notice, sizeof notice);
     EXPECT_STREQ(notice, "");
+}
+
+// The notice shows on the PC's screen, a glyph a byte: its command is in ASCII, as a shell must
+// be given it, whatever the name holds.
+TEST_F(DosFilesTest, TheNoticesCommandIsInAsciiWhateverTheName) {
+    const std::string name = "caf\xc3\xa9\x1b.nfo";
+    write(name, "page");
+    write(name + ".save", "kept");
+    char notice[512];
+    files.keptPagesNotice(name.c_str(), notice, sizeof notice);
+    std::string own = "$'" + folder.string() + "/caf\\303\\251\\033.nfo";
+    EXPECT_NE(std::string(notice).find("\ntpedit import " + own + ".save' " + own + "'\n"), std::string::npos)
+        << notice;
 }
 
 // Each editor holds a shared lock on the file it edits until it marks another or ends, and one
