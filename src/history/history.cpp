@@ -69,7 +69,6 @@ void recordStep() {
 
 void beginChange() {
     countChange();
-    if (state.eventBeganPaste) state.pasteStepTaken = false;
     if (state.eventInPaste && state.pasteStepTaken) return;
     recordStep();
     state.pasteStepTaken = state.eventInPaste;

@@ -69,6 +69,8 @@ bool pollOnce(uint16_t mask, uint16_t entryButtons, KeyCode* event) {
             *event = biosReadKey();
             state.eventBeganPaste = pcKeyBeganPaste();
             state.eventInPaste = pcKeyInPaste();
+            // A new paste has no step yet, whether or not its first key changes the page.
+            if (state.eventBeganPaste) state.pasteStepTaken = false;
             return true;
         }
     }

@@ -178,6 +178,23 @@ TEST_F(HistoryTest, ANewActionAfterAnUndoDropsTheStepsAhead) {
     EXPECT_TRUE(areaIs(original));
 }
 
+// A paste whose first key changes nothing (Enter only moves the cursor) is still a step of its
+// own, not a part of the paste before it.
+TEST_F(HistoryTest, APasteThatStartsWithALineBreakIsAStepOfItsOwn) {
+    startPattern();
+    moveEditCursorTo(50, 8);
+    host().paste("ab");
+    host().run();
+    const Grid afterFirst = area();
+    moveEditCursorTo(50, 12);
+    host().paste("\ncd");
+    host().run();
+    ASSERT_FALSE(areaIs(afterFirst));
+    keys({KeyF9});
+    EXPECT_TRUE(areaIs(afterFirst)) << "the first paste is still there";
+    expectCursorAt(43, 13);
+}
+
 // F3 keeps its own one-level snapshot: an undo of the history after it leaves F3's page alone.
 TEST_F(HistoryTest, F3AndTheHistoryKeepTheirOwnSteps) {
     startPattern();
