@@ -224,6 +224,18 @@ TEST_F(HistoryTest, AnUndoAfterASaveIsAChange) {
     EXPECT_EQ(row(24, 0, 20), "save changes? <Y/N>:");
 }
 
+// The count of changes is 16 bits: past its top it stays there, or the 65536th change since a
+// save would read as none and leaving would throw the page away unasked.
+TEST_F(HistoryTest, TheCountOfChangesNeverWrapsToNone) {
+    startPattern();
+    type("q");
+    state.modifiedCount = 0xFFFF;
+    type("r");
+    expectModified();
+    keys({KeyEsc});
+    EXPECT_EQ(row(24, 0, 20), "save changes? <Y/N>:");
+}
+
 // A glyph typed over the same glyph in the same attribute changes nothing: no step to undo.
 TEST_F(HistoryTest, AnActionThatChangesNothingIsNoStep) {
     startPattern();
