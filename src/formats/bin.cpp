@@ -28,20 +28,21 @@ Art readBin(const Bytes& file, const Placement& placement) {
     } else if (art.sauce && art.sauce->dataType == SauceBinaryText && art.sauce->fileType > 0) {
         width = art.sauce->fileType * 2;
         art.widthFrom = "SAUCE";
-    } else if (length == static_cast<size_t>(PageBytes)) {
-        width = PageColumns;  // a bare title page
-        art.widthFrom = "the size of a title page";
     } else {
-        // 160 columns by custom; an 80 x 25 screen saved without SAUCE is common too.
-        width = length % 320 != 0 && length % 160 == 0 ? 80 : 160;
-        art.widthFrom = "the BIN default";
+        // A bare title page; else 160 columns by custom, but an 80 x 25 screen saved without
+        // SAUCE is common too.
+        width = length == static_cast<size_t>(PageBytes) ? PageColumns
+                : length % 320 != 0 && length % 160 == 0 ? 80
+                                                         : 160;
+        art.widthFrom = "its size";
+        art.widthGuessed = true;
     }
     if (length % 2 != 0) art.ignored.push_back("an odd byte at the end of the data");
     if (art.sauce) {
         art.ice = art.sauce->flags & SauceNonBlink;
         if (!namesVgaFont(art.sauce->font)) art.ignored.push_back("the font " + shownText(art.sauce->font));
     }
-    Canvas canvas(art, placement);
+    Canvas canvas(art, placement, width);
     // The data may hold 1Ah as a glyph or an attribute: it ends only where SAUCE says.
     size_t cells = length / 2;
     for (size_t i = 0; i < cells; ++i) {
@@ -58,7 +59,7 @@ Art readTitlePage(const Bytes& file, const Placement& placement) {
                        std::to_string(PageBytes));
     Art art;
     art.widthFrom = "the title page";
-    Canvas canvas(art, placement);
+    Canvas canvas(art, placement, PageColumns);
     for (int i = 0; i < PageBytes / 2; ++i)
         canvas.put(i % PageColumns, i / PageColumns, file[2 * i], file[2 * i + 1]);
     return art;

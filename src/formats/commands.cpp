@@ -58,7 +58,7 @@ std::string joined(const std::vector<std::string>& items, const char* separator,
 
 std::string commandUsage() {
     std::string usage =
-        "usage: tpedit cat PAGE [--color never|always|auto] [--ice] [--from COL,ROW] [--width N]\n";
+        "usage: tpedit cat PAGE [--color never|always|auto] [--ice|--no-ice] [--from COL,ROW] [--width N]\n";
     usage +=
         "       tpedit export PAGE OUT" + joined(extensions(Kind::Written, false), "|", "|") + " [options]\n";
     usage += "       tpedit export PAGE... --to " + joined(words(Kind::Written), "|", "|") +
@@ -69,7 +69,7 @@ std::string commandUsage() {
         "\n"
         "PAGE is a title file (.NFO is added when the name has none) or any art file import reads.\n"
         "export options: --dots 8|9  --scale 1..8  --aspect  --transparent  (PNG)\n"
-        "                --ice  --layout canvas|screen  --strict  --dos  --no-sauce\n"
+        "                --ice|--no-ice  --layout canvas|screen  --strict  --dos  --no-sauce\n"
         "                --title T  --author A  --group G  --color never|always|auto\n";
     return usage;
 }
@@ -197,6 +197,7 @@ struct Input {
     bool standardInput = false;
     Format format;
     Art art;
+    bool empty = false;  // the file holds no byte
 };
 
 // A file, or standard input for "-".
@@ -225,6 +226,7 @@ Input readInput(const std::string& name, const InputOptions& options) {
         }
         bytes = readFile(input.path);
     }
+    input.empty = bytes.empty();
     try {
         input.art = readArt(input.format, bytes, options.placement);
     } catch (const BadInput& bad) {
@@ -237,13 +239,36 @@ bool sameFile(const Input& input, const std::string& path) {
     return !input.standardInput && path != "-" && formats::sameFile(input.path, path);
 }
 
+// An art file that leaves the page blank is not what the user meant.
+Input readPage(const std::string& name, const InputOptions& options) {
+    Input input = readInput(name, options);
+    const Art& art = input.art;
+    if (art.cellsOnPage) return input;
+    if (input.empty) throw std::runtime_error(input.path + ": is empty: there is no page in it");
+    if (!art.cellsLeftOut) throw std::runtime_error(input.path + ": holds no cell: there is no page in it");
+    const Placement& at = options.placement;
+    throw std::runtime_error(input.path + ": the page at --from " + std::to_string(at.column) + "," +
+                             std::to_string(at.row) + " holds no cell of the art (" +
+                             std::to_string(art.width) + " x " + std::to_string(art.height) + " cells)");
+}
+
+// iCE colours as the command line sets them; nullopt leaves them to the file.
+std::optional<bool> iceOption(const CommandLine& line) {
+    if (line.has("--ice") && line.has("--no-ice")) throw UsageError("--ice and --no-ice together");
+    if (line.has("--ice")) return true;
+    if (line.has("--no-ice")) return false;
+    return std::nullopt;
+}
+
 int cat(int argc, char** argv) {
-    CommandLine line = parse(argc, argv, {"--color", "--from", "--width", "--from-format"}, {"--ice"});
+    CommandLine line =
+        parse(argc, argv, {"--color", "--from", "--width", "--from-format"}, {"--ice", "--no-ice"});
     if (line.positional.size() != 1) throw UsageError("cat takes one PAGE");
-    Input input = readInput(line.positional[0], inputOptionsOf(line));
+    std::optional<bool> ice = iceOption(line);
+    Input input = readPage(line.positional[0], inputOptionsOf(line));
     WriteOptions options;
     options.colours = colourFor(line, isatty(STDOUT_FILENO));
-    options.ice = line.has("--ice");
+    options.ice = ice.value_or(input.art.ice);
     Bytes text = writeText(input.art.page, options);
     if (fwrite(text.data(), 1, text.size(), stdout) != text.size() || fflush(stdout) != 0)
         throw std::runtime_error("cannot write the page out");
@@ -303,7 +328,8 @@ void refuseOptionsOtherFormatsTake(const CommandLine& line, Format format, const
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // PAGE... --sheet OUT.png: the pages in a grid, each with its file's name under it.
-int exportSheet(const CommandLine& line, const WriteOptions& options, const InputOptions& inputs) {
+int exportSheet(const CommandLine& line, const WriteOptions& options, std::optional<bool> ice,
+                const InputOptions& inputs) {
     std::string out = line.value("--sheet");
     if (line.values.count("--to") || line.values.count("--out-dir"))
         throw UsageError("--sheet makes one file: it does not go with --to or --out-dir");
@@ -319,9 +345,10 @@ int exportSheet(const CommandLine& line, const WriteOptions& options, const Inpu
     columns = std::min(columns, count);
     std::vector<SheetPage> pages;
     for (const std::string& name : line.positional) {
-        Input input = readInput(name, inputs);
+        Input input = readPage(name, inputs);
         if (sameFile(input, out)) throw std::runtime_error(out + ": is an input; not overwritten");
-        pages.push_back({input.art.page, *text::cp437FromUtf8(baseName(input.path), '?')});
+        pages.push_back(
+            {input.art.page, *text::cp437FromUtf8(baseName(input.path), '?'), ice.value_or(input.art.ice)});
     }
     Bytes png = writeSheet(pages, columns, options);
     writeAtomically(out, std::string(png.begin(), png.end()));
@@ -333,9 +360,9 @@ int exportPages(int argc, char** argv) {
         parse(argc, argv,
               {"--to", "--out-dir", "--layout", "--title", "--author", "--group", "--color", "--from",
                "--width", "--dots", "--scale", "--sheet", "--columns", "--from-format"},
-              {"--ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
+              {"--ice", "--no-ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
+    std::optional<bool> ice = iceOption(line);
     WriteOptions options;
-    options.ice = line.has("--ice");
     options.sauce = !line.has("--no-sauce");
     options.dos = line.has("--dos");
     std::string layout = line.value("--layout", "canvas");
@@ -348,7 +375,7 @@ int exportPages(int argc, char** argv) {
     options.png.aspect = line.has("--aspect");
     options.png.transparent = line.has("--transparent");
     InputOptions reading = inputOptionsOf(line);
-    if (line.values.count("--sheet")) return exportSheet(line, options, reading);
+    if (line.values.count("--sheet")) return exportSheet(line, options, ice, reading);
     if (line.values.count("--columns")) throw UsageError("--columns goes with --sheet");
 
     // What goes where: PAGE OUT, PAGE - --to FORMAT (standard output), or PAGE... --to FORMAT
@@ -400,10 +427,11 @@ int exportPages(int argc, char** argv) {
             throw std::runtime_error(std::string("standard output is a terminal, not a place for ") +
                                      formatInfo(*format).name + " bytes (tpedit cat shows a page)");
         }
-        Input input = readInput(pageName, reading);
+        Input input = readPage(pageName, reading);
         inputs.push_back(input);
-        // A page taken from an art file keeps its SAUCE names unless told otherwise.
+        // A page taken from an art file keeps its SAUCE names and iCE colours unless told otherwise.
         WriteOptions these = options;
+        these.ice = ice.value_or(input.art.ice);
         const Sauce* kept = input.art.sauce ? &*input.art.sauce : nullptr;
         these.title = line.values.count("--title") ? sauceField(line, "--title", SauceTitleSize)
                       : kept                       ? kept->title
@@ -445,10 +473,22 @@ int exportPages(int argc, char** argv) {
     return 0;
 }
 
+std::string widthText(const Art& art) {
+    return art.widthGuessed ? "width guessed from " + art.widthFrom + "; --width N sets it"
+                            : "width from " + art.widthFrom;
+}
+
+// The art's notes, its font's compared with the VGA font when the PNG module can load that.
+std::vector<std::string> artNotes(const Art& art) {
+    pc::VgaFont vga;
+    std::string error;
+    return notes(art, art.font && vgaFontFromModule(&vga, &error) ? &vga : nullptr);
+}
+
 int importArt(int argc, char** argv) {
     CommandLine line = parse(argc, argv, {"--from", "--width", "--from-format"}, {"--create"});
     if (line.positional.size() != 2) throw UsageError("import takes ART PAGE");
-    Input input = readInput(line.positional[0], inputOptionsOf(line));
+    Input input = readPage(line.positional[0], inputOptionsOf(line));
     bool create = line.has("--create");
     std::string target;
     if (create) {
@@ -467,15 +507,12 @@ int importArt(int argc, char** argv) {
     const Art& art = input.art;
     std::string summary = input.path + " -> " + target + ": " + formatInfo(input.format).name;
     if (input.format != Format::TitlePage) {
-        summary += " " + std::to_string(art.width) + " x " + std::to_string(art.height) + " (width from " +
-                   art.widthFrom + ")";
+        summary += " " + std::to_string(art.width) + " x " + std::to_string(art.height) + " (" +
+                   widthText(art) + ")";
     }
     Placement placement = placementOf(line);
     summary += ", page from " + std::to_string(placement.column) + "," + std::to_string(placement.row);
-    if (art.width > placement.column + PageColumns || art.height > placement.row + PageRows ||
-        placement.column > 0 || placement.row > 0) {
-        summary += "; cells outside it left out";
-    }
+    if (art.cellsLeftOut) summary += "; cells outside it left out";
     if (art.mappedColours > 0)
         summary +=
             "; " + std::to_string(art.mappedColours) + " cells in colours mapped to the nearest VGA colour";
@@ -485,9 +522,10 @@ int importArt(int argc, char** argv) {
         summary += "; " + std::to_string(blinking) +
                    " cells with a bright background (iCE colours) blink in the editor";
     }
-    if (!art.ignored.empty()) {
+    std::vector<std::string> ignored = artNotes(art);
+    if (!ignored.empty()) {
         summary += "; ignored:";
-        for (size_t i = 0; i < art.ignored.size(); ++i) summary += (i ? ", " : " ") + art.ignored[i];
+        for (size_t i = 0; i < ignored.size(); ++i) summary += (i ? ", " : " ") + ignored[i];
     }
     printf("%s\n", summary.c_str());
     return 0;
@@ -571,10 +609,10 @@ int info(int argc, char** argv) {
         printf("; the page is its first %d bytes\n", PageBytes);
         return 0;
     }
-    printf(" (%zu of data), %d x %d cells, width from %s\n", split.dataLength, art.width, art.height,
-           art.widthFrom.c_str());
+    printf(" (%zu of data), %d x %d cells, %s\n", split.dataLength, art.width, art.height,
+           widthText(art).c_str());
     printSauce(split);
-    for (const std::string& note : art.ignored) printf("note: %s\n", note.c_str());
+    for (const std::string& note : artNotes(art)) printf("note: %s\n", note.c_str());
     return 0;
 }
 

@@ -55,7 +55,8 @@ std::optional<Format> formatOfExtension(const std::string& name) {
 
 std::optional<Format> formatOfWord(const std::string& word, bool written) {
     for (const FormatInfo& info : table) {
-        if ((written ? info.write != nullptr : info.read != nullptr) && info.extensions[0] && word == info.extensions[0] + 1)
+        if ((written ? info.write != nullptr : info.read != nullptr) && info.extensions[0] &&
+            word == info.extensions[0] + 1)
             return info.format;
     }
     return std::nullopt;

@@ -87,5 +87,7 @@ Bytes writeXBin(const Page& page, const WriteOptions& options);
 Bytes writeText(const Page& page, const WriteOptions& options);
 // Through the PNG module (pngloader.cpp).
 Bytes writePngPage(const Page& page, const WriteOptions& options);
+// The VGA font in 8-dot cells, loaded by the PNG module; false with the reason in `error`.
+bool vgaFontFromModule(pc::VgaFont* font, std::string* error);
 
 }  // namespace formats

@@ -67,12 +67,12 @@ Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions&
 }
 
 Picture sheetPicture(const std::vector<SheetPage>& pages, int columns, const pc::VgaFont& font,
-                     const PngOptions& options, bool ice) {
+                     const PngOptions& options) {
     int gap = SheetGap * options.scale;
     int rows = (static_cast<int>(pages.size()) + columns - 1) / columns;
     Picture sheet;
     for (size_t i = 0; i < pages.size(); ++i) {
-        Picture page = pagePicture(pages[i].page, font, options, ice);
+        Picture page = pagePicture(pages[i].page, font, options, pages[i].ice);
         // The label centred under the page, cut to the page's width.
         uint8_t label[PageColumns * 2];
         std::string text = pages[i].label.substr(0, PageColumns);
@@ -84,7 +84,7 @@ Picture sheetPicture(const std::vector<SheetPage>& pages, int columns, const pc:
                                : BlankGlyph;
             label[2 * c + 1] = BlankAttribute;
         }
-        Picture name = cellsPicture(label, PageColumns, 1, font, options, ice);
+        Picture name = cellsPicture(label, PageColumns, 1, font, options, false);
         if (i == 0) {
             sheet.width = columns * page.width + (columns + 1) * gap;
             sheet.height = rows * (page.height + name.height) + (rows + 1) * gap;

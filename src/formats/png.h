@@ -24,11 +24,12 @@ Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions&
 struct SheetPage {
     Page page;
     std::string label;
+    bool ice = false;  // bit 7 as a bright background
 };
 constexpr int SheetGap = 8;  // pixels around each page at scale 1
 // The pages in a grid of `columns`, left to right and then down, on black (or transparent).
 Picture sheetPicture(const std::vector<SheetPage>& pages, int columns, const pc::VgaFont& font,
-                     const PngOptions& options, bool ice);
+                     const PngOptions& options);
 // PNG bytes with a 16-colour palette; empty when libpng fails.
 Bytes writePng(const Picture& picture);
 

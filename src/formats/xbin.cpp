@@ -9,7 +9,9 @@
 //   SAUCE     DataType 6, TInfo1/2 width and height
 #include <string.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "formats/formats.h"
 
@@ -122,74 +124,73 @@ Art readXBin(const Bytes& file, const Placement& placement) {
         art.ignored.push_back("--width (XBin says its own width)");
     art.ice = flags & NonBlink;
     size_t at = HeaderSize;
-    // Each colour index of the file's palette stands for the nearest VGA colour.
-    std::array<uint8_t, 16> foreground, background;
-    std::array<bool, 16> exactForeground, exactBackground;
+    // Each colour index of the file's palette stands for a VGA colour of its own.
+    PaletteMapping palette;
     for (int i = 0; i < 16; ++i) {
-        foreground[i] = static_cast<uint8_t>(i);
-        background[i] = static_cast<uint8_t>(i);
-        exactForeground[i] = exactBackground[i] = true;
+        palette.vga[i] = static_cast<uint8_t>(i);
+        palette.exact[i] = true;
     }
     if (flags & HasPalette) {
         if (file.size() < at + 48) throw BadInput(tooShort("palette", at + 48, file.size()));
-        for (int i = 0; i < 16; ++i) {
-            auto widen = [](uint8_t v) { return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4); };
-            uint8_t r = widen(file[at + 3 * i]), g = widen(file[at + 3 * i + 1]),
-                    b = widen(file[at + 3 * i + 2]);
-            bool exact = false;
-            foreground[i] = static_cast<uint8_t>(nearestVga(r, g, b, 16, &exact));
-            exactForeground[i] = exact && foreground[i] == i;
-            background[i] = static_cast<uint8_t>(nearestVga(r, g, b, art.ice ? 16 : 8, &exact));
-            exactBackground[i] = exact && background[i] == i;
-        }
+        std::array<pc::Rgb, 16> colours;
+        auto widen = [](uint8_t v) { return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4); };
+        for (size_t i = 0; i < 16; ++i)
+            colours[i] = {widen(file[at + 3 * i]), widen(file[at + 3 * i + 1]), widen(file[at + 3 * i + 2])};
+        palette = mapPalette(colours, art.ice);
         at += 48;
-        art.ignored.push_back("a palette");
-    }
-    if (flags & HasFont) {
-        size_t fontBytes = static_cast<size_t>(fontSize) * 256 * (flags & Chars512 ? 2 : 1);
-        if (file.size() < at + fontBytes) throw BadInput(tooShort("font", at + fontBytes, file.size()));
-        at += fontBytes;
-        art.ignored.push_back(flags & Chars512 ? "a font of 512 glyphs (the second half shown as the first)"
-                                               : "a font");
+        if (palette.farthest > 0) {
+            art.ignored.push_back("a palette (one VGA colour for each entry; the farthest " +
+                                  std::to_string(std::lround(palette.farthest)) + " away in RGB)");
+        }
     }
     bool chars512 = (flags & Chars512) && (flags & HasFont);
+    if (flags & HasFont) {
+        size_t glyphs = chars512 ? 512 : 256, fontBytes = static_cast<size_t>(fontSize) * glyphs;
+        if (file.size() < at + fontBytes) throw BadInput(tooShort("font", at + fontBytes, file.size()));
+        art.font = ArtFont{
+            fontSize,
+            Bytes(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + fontBytes)),
+            std::vector<int>(glyphs, 0)};
+        at += fontBytes;
+    }
     size_t end = split.dataLength > at ? split.dataLength : file.size();
-    Canvas canvas(art, placement);
+    Canvas canvas(art, placement, width);
     size_t total = static_cast<size_t>(width) * static_cast<size_t>(height), done = 0;
     auto put = [&](uint8_t glyph, uint8_t attribute) {
+        bool secondHalf = chars512 && (attribute & 8);
         if (chars512) attribute &= 0xF7;  // bit 3 picked the font, not a colour
         int fg = attribute & 15, bg = attribute >> 4;
         if (!art.ice) bg &= 7;
-        int newFg = foreground[fg], newBg = background[bg];
-        bool mapped = !exactForeground[fg] || !exactBackground[bg];
+        int newFg = palette.vga[fg], newBg = palette.vga[bg];
+        bool mapped = !palette.exact[fg] || !palette.exact[bg];
         // With iCE colours bit 7 is part of the background, which may have become a dark one.
         bool bit7 = art.ice ? newBg >= 8 : (attribute & 0x80) != 0;
         uint8_t shown = static_cast<uint8_t>(newFg | (newBg & 7) << 4 | (bit7 ? 0x80 : 0));
-        canvas.put(static_cast<int>(done % static_cast<size_t>(width)),
-                   static_cast<int>(done / static_cast<size_t>(width)), glyph, shown, mapped);
+        bool onPage = canvas.put(static_cast<int>(done % static_cast<size_t>(width)),
+                                 static_cast<int>(done / static_cast<size_t>(width)), glyph, shown, mapped);
+        if (onPage && art.font) ++art.font->pageUses[glyph + (secondHalf ? 256u : 0u)];
         ++done;
     };
+    std::string cutShort;  // why the cells end before the picture does
     if (!(flags & Compressed)) {
-        if (end - at < total * 2) {
-            throw BadInput("not a complete XBin file: " + std::to_string((end - at) / 2) + " of its " +
-                           std::to_string(total) + " cells");
-        }
-        for (size_t i = 0; i < total; ++i) put(file[at + 2 * i], file[at + 2 * i + 1]);
+        size_t there = std::min(total, (end - at) / 2);
+        for (size_t i = 0; i < there; ++i) put(file[at + 2 * i], file[at + 2 * i + 1]);
+        if (there < total) cutShort = std::to_string(there) + " of its " + std::to_string(total) + " cells";
     } else {
         // Runs may go on into the next row: writers should not, but some do.
         while (done < total) {
+            std::string row = std::to_string(done / static_cast<size_t>(width) + 1);
             if (at >= end) {
-                throw BadInput("not a complete XBin file: the compressed cells end in row " +
-                               std::to_string(done / static_cast<size_t>(width) + 1) + " of " +
-                               std::to_string(height));
+                cutShort = "the compressed cells end in row " + row + " of " + std::to_string(height);
+                break;
             }
             uint8_t counter = file[at++];
             auto type = static_cast<RunType>(counter >> 6);
             size_t length = (counter & 63) + 1u;
             size_t need = type == RawRun ? 2 * length : type == PairRun ? 2 : 1 + length;
             if (end - at < need) {
-                throw BadInput("not a complete XBin file: a run in row " +
-                               std::to_string(done / static_cast<size_t>(width) + 1) + " is cut short");
+                cutShort = "a run in row " + row + " is cut short";
+                break;
             }
             if (length > total - done) length = total - done;
             for (size_t i = 0; i < length; ++i) {
@@ -202,6 +203,15 @@ Art readXBin(const Bytes& file, const Placement& placement) {
             }
             at += need;
         }
+    }
+    if (!cutShort.empty()) {
+        // Renderers draw what is there: enough when the page's rows are.
+        size_t pageEnd =
+            std::min<size_t>(static_cast<size_t>(height), static_cast<size_t>(placement.row) + PageRows);
+        if (done < pageEnd * static_cast<size_t>(width))
+            throw BadInput("not a complete XBin file: " + cutShort);
+        art.ignored.push_back("the cells end after row " + std::to_string(done / static_cast<size_t>(width)) +
+                              " of " + std::to_string(height) + " (" + cutShort + ")");
     }
     art.width = width;
     art.height = height;

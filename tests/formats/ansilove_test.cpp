@@ -33,16 +33,17 @@ protected:
         std::string error;
         ASSERT_TRUE(text::loadVgaFont(text::vgaFontPath(8), &font_, &error)) << error;
     }
-    // ansilove's picture of a file we wrote, against ours, cell by cell.
+    // ansilove's picture of a file `columns` cells wide, against ours of the page, cell by cell.
     void expectSameCells(const Page& page, const std::string& name, const Bytes& file,
-                         const std::string& options, const std::vector<Substitution>& reported = {}) {
+                         const std::string& options, const std::vector<Substitution>& reported = {},
+                         int columns = PageColumns) {
         folder_.write(name, file);
         std::string command = "ansilove -q " + options + " -o " + folder_.path(name + ".png") + " " +
                               folder_.path(name) + " >/dev/null";
         ASSERT_EQ(system(command.c_str()), 0) << command;
         Picture theirs = decode(folder_.read(name + ".png"));
         ASSERT_FALSE(theirs.pixels.empty());
-        int cellWidth = theirs.width / PageColumns;
+        int cellWidth = theirs.width / columns;
         ASSERT_TRUE(cellWidth == 8 || cellWidth == 9) << theirs.width;
         ASSERT_GE(theirs.height, PageRows * 16);
         Picture ours = pagePicture(page, font_, {8, 1, false, false}, false);
@@ -51,7 +52,7 @@ protected:
         std::set<std::pair<int, int>> skipped;
         for (const Substitution& s : reported) skipped.insert({s.column, s.row});
         for (int row = 0; row < PageRows; ++row) {
-            for (int column = 0; column < PageColumns; ++column) {
+            for (int column = 0; column < columns; ++column) {
                 if (skipped.count({column, row})) continue;
                 std::set<uint32_t> expected = cellColours(ours, column, row, 8);
                 std::set<uint32_t> got = cellColours(theirs, column, row, cellWidth);
@@ -84,6 +85,16 @@ TEST_F(AnsiloveComparison, RendersOurBinAndAnsiAsOurPng) {
         expectSameCells(pages[i], "page.ans", writeAnsi(pages[i], dos), "-c 34",
                         ansiSubstitutions(pages[i], dos));
     }
+}
+
+// A cut XBin whose page rows are all there: ansilove draws the cells that are there, as the
+// import takes them.
+TEST_F(AnsiloveComparison, DrawsACutXBinAsItIsImported) {
+    Bytes file = {'X', 'B', 'I', 'N', 0x1A, 2, 0, 30, 0, 16, 4};  // 2 x 30, compressed
+    for (int row = 0; row < 20; ++row) file.insert(file.end(), {0xC1, static_cast<uint8_t>('A' + row), 0x1E});
+    Art art = readXBin(file, {});
+    ASSERT_EQ(formats_test::glyphAt(art.page, 1, 17), 'A' + 17);
+    expectSameCells(art.page, "cut.xb", file, "", {}, 2);
 }
 
 }  // namespace

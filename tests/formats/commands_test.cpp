@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "formats_support.h"
+#include "text/vgafont.h"
 
 namespace {
 
@@ -85,6 +86,9 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
     folder_.write("art.xb", bytesOf("XBIN\x1a\x22"));
     folder_.write("art.bin", Bytes(page_.begin(), page_.end()));
     folder_.write("SHORT.NFO", Bytes(1000, 0));
+    folder_.write("empty.ans", {});
+    folder_.write("codes.ans", bytesOf("\x1b[0m\x1b[2J\r\n"));
+    folder_.write("small.ans", bytesOf("hello"));
     struct Refusal {
         std::vector<std::string> arguments;
         std::string message;
@@ -128,10 +132,26 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
         {{"export", "DEMO", "nofolder/out.bin"},
          "tpedit: nofolder/out.bin: cannot create a file beside it: No such file or directory\n",
          1},
+        // Art that leaves the page blank is not what the user meant.
+        {{"import", "empty.ans", "DEMO"}, "tpedit: empty.ans: is empty: there is no page in it\n", 1},
+        {{"cat", "empty.ans"}, "tpedit: empty.ans: is empty: there is no page in it\n", 1},
+        {{"import", "codes.ans", "DEMO"}, "tpedit: codes.ans: holds no cell: there is no page in it\n", 1},
+        {{"export", "codes.ans", "out.bin"}, "tpedit: codes.ans: holds no cell: there is no page in it\n", 1},
+        {{"import", "small.ans", "DEMO", "--from", "40,0"},
+         "tpedit: small.ans: the page at --from 40,0 holds no cell of the art (80 x 1 cells)\n",
+         1},
+        {{"import", "art.bin", "DEMO", "--from", "0,18"},
+         "tpedit: art.bin: the page at --from 0,18 holds no cell of the art (34 x 18 cells)\n",
+         1},
+        {{"cat", "DEMO", "--ice", "--no-ice"},
+         "tpedit cat: --ice and --no-ice together (try tpedit cat --help)\n",
+         2},
     };
     Bytes demoBefore = folder_.read("DEMO.NFO");
     for (const Refusal& refusal : refusals) {
-        SCOPED_TRACE(refusal.arguments[0] + " " + refusal.arguments[1] + " " + refusal.arguments[2]);
+        std::string command;
+        for (const std::string& argument : refusal.arguments) command += argument + " ";
+        SCOPED_TRACE(command);
         Result refused = run(refusal.arguments);
         EXPECT_EQ(refused.status, refusal.status);
         EXPECT_EQ(refused.err.substr(0, refused.err.find('\n') + 1), refusal.message);
@@ -140,7 +160,13 @@ TEST_F(Commands, BadInputIsRefusedWithItsNameAndNothingIsWritten) {
     EXPECT_EQ(folder_.read("SHORT.NFO"), Bytes(1000, 0));
     std::vector<std::string> names = folder_.names();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"DEMO.NFO", "SHORT.NFO", "art.bin", "art.xb"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"DEMO.NFO", "SHORT.NFO", "art.bin", "art.xb", "codes.ans",
+                                               "empty.ans", "small.ans"}));
+
+    // Only cells the page leaves out are said to be left out.
+    Result small = run({"import", "small.ans", "DEMO"});
+    ASSERT_EQ(small.status, 0) << small.err;
+    EXPECT_EQ(small.out, "small.ans -> DEMO.NFO: ANSI 80 x 1 (width from the ANSI default), page from 0,0\n");
 }
 
 TEST_F(Commands, EachCommandHasItsHelp) {
@@ -205,7 +231,82 @@ TEST_F(Commands, ImportOfAnICEXBinSaysWhatItDroppedAndThatBrightBackgroundsWillB
         imported.out,
         "ice.xb -> DEMO.NFO: XBin 2 x 1 (width from the XBin header), page from 0,0; 1 cells in colours "
         "mapped to the nearest VGA colour; 1 cells with a bright background (iCE colours) blink in the "
-        "editor; ignored: a palette, a font\n");
+        "editor; ignored: a palette (one VGA colour for each entry; the farthest 33 away in RGB), a font (2 "
+        "of the "
+        "page's cells use glyphs it redraws)\n");
+}
+
+// iCE colours come from the file (its SAUCE flag, ESC[?33h, XBin's flag) unless --ice or
+// --no-ice says otherwise, in what cat shows and in the PNG.
+TEST_F(Commands, ICEColoursComeFromTheFile) {
+    using formats_test::sauceRecord;
+    Bytes cell = {' ', 0x9F};  // a space: only its background shows, bright blue or blue
+    Bytes eof = {0x1A};
+    folder_.write("ice.bin",
+                  cell + eof + sauceRecord(formats::SauceBinaryText, 1, 0, formats::SauceNonBlink, 2));
+    folder_.write("plain.bin", cell + eof + sauceRecord(formats::SauceBinaryText, 1, 0, 0, 2));
+    folder_.write("ice.ans", bytesOf("\x1b[?33h\x1b[5;44;37m "));
+    folder_.write("ice.xb", bytesOf("XBIN\x1a") + Bytes{1, 0, 1, 0, 16, 0x08} + cell);
+    struct Case {
+        std::string file;
+        std::vector<std::string> options;
+        bool ice;
+    };
+    const Case cases[] = {
+        {"ice.bin", {}, true},    {"ice.bin", {"--no-ice"}, false},
+        {"plain.bin", {}, false}, {"plain.bin", {"--ice"}, true},
+        {"ice.ans", {}, true},    {"ice.xb", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + (c.options.empty() ? "" : " " + c.options[0]));
+        std::vector<std::string> catLine = {"cat", c.file, "--color", "always"};
+        catLine.insert(catLine.end(), c.options.begin(), c.options.end());
+        Result shown = run(catLine);
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        EXPECT_EQ(shown.out.find("\x1b[5;") == std::string::npos, c.ice) << shown.out;
+
+        // The page's first pixel, alone and on a contact sheet.
+        for (bool sheet : {false, true}) {
+            std::vector<std::string> exportLine = {"export", c.file};
+            if (sheet) exportLine.push_back("--sheet");
+            exportLine.push_back("cell.png");
+            exportLine.insert(exportLine.end(), c.options.begin(), c.options.end());
+            Result exported = run(exportLine);
+            ASSERT_EQ(exported.status, 0) << exported.err;
+            formats::Picture picture = decode(folder_.read("cell.png"));
+            ASSERT_FALSE(picture.pixels.empty());
+            int at = sheet ? formats::SheetGap * picture.width + formats::SheetGap : 0;
+            EXPECT_EQ(picture.pixels[static_cast<size_t>(at)], c.ice ? 0xFF5555FFu : 0xFF0000AAu)
+                << "sheet " << sheet;
+        }
+    }
+}
+
+// What the reader had to guess, and what the file's own font redraws, are in the summary.
+TEST_F(Commands, ImportSaysWhatItGuessedAndWhatTheFontRedraws) {
+    folder_.write("screen.bin", Bytes(4000, 0x20));
+    Result guessed = run({"import", "screen.bin", "DEMO"});
+    ASSERT_EQ(guessed.status, 0) << guessed.err;
+    EXPECT_EQ(
+        guessed.out,
+        "screen.bin -> DEMO.NFO: BIN 80 x 25 (width guessed from its size; --width N sets it), page from "
+        "0,0; cells outside it left out\n");
+
+    pc::VgaFont vga;
+    std::string error;
+    ASSERT_TRUE(text::loadVgaFont(text::vgaFontPath(8), &vga, &error)) << error;
+    Bytes font;
+    for (const auto& glyph : vga.rows) font.insert(font.end(), glyph, glyph + 16);
+    font['A' * 16 + 5] ^= 0x81;  // a redrawn A
+    folder_.write("font.xb", bytesOf("XBIN\x1a") + Bytes{3, 0, 1, 0, 16, 0x02} + font +
+                                 bytesOf("A\x07"
+                                         "A\x07"
+                                         "B\x07"));
+    Result redrawn = run({"import", "font.xb", "DEMO"});
+    ASSERT_EQ(redrawn.status, 0) << redrawn.err;
+    EXPECT_NE(redrawn.out.find("ignored: a font (2 of the page's cells use glyphs it redraws)"),
+              std::string::npos)
+        << redrawn.out;
 }
 
 TEST_F(Commands, APageFromAnArtFileKeepsItsSauceNames) {

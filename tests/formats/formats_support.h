@@ -119,7 +119,7 @@ inline void expectRead(const ReaderCase& c) {
     EXPECT_EQ(art.ice, c.ice);
     EXPECT_EQ(art.mappedColours, c.mapped);
     std::string ignored;
-    for (const std::string& note : art.ignored) ignored += note + "; ";
+    for (const std::string& note : formats::notes(art, nullptr)) ignored += note + "; ";
     if (c.ignored.empty()) {
         EXPECT_EQ(ignored, "");
     } else {
