@@ -105,6 +105,7 @@ struct EditorState {
     // scrolls the whole screen, the page with it, and these bring it back.
     Cell rowsAbovePrompt[StatusRow][TextColumns] = {};
     Cell screenUnderHelp[TextRows][TextColumns] = {};  // what F1's help screen covers
+    bool helpShown = false;                            // the help screen is up, the page under it
 };
 
 extern EditorState state;
