@@ -12,14 +12,18 @@ seconds="${FUZZ_SECONDS:-60}"
 format_seconds="${FUZZ_FORMAT_SECONDS:-25}"
 mapfile -t targets < <(grep '^[a-z]' fuzz/targets.txt)
 for line in "${targets[@]}"; do
-  read -r target kind _ <<<"$line"
+  read -r target kind rest <<<"$line"
   case "$kind" in host) seconds_here="$seconds" ;; *) seconds_here="$format_seconds" ;; esac
+  max_len=4096
+  for field in $rest; do
+    case "$field" in max_len=*) max_len="${field#max_len=}" ;; esac
+  done
   binary="$out/${target}_fuzzer"
   work="$out/corpus-$target"
   mkdir -p "$work"
   extra=()
   [ -e "fuzz/$target.dict" ] && extra+=("-dict=fuzz/$target.dict")
   echo "== fuzzing $target for ${seconds_here}s"
-  "$binary" -max_total_time="$seconds_here" -timeout=20 -rss_limit_mb=4096 -max_len=4096 -print_final_stats=1 \
+  "$binary" -max_total_time="$seconds_here" -timeout=20 -rss_limit_mb=4096 -max_len="$max_len" -print_final_stats=1 \
     -artifact_prefix="$out/finding-$target-" "${extra[@]}" "$work" "fuzz/corpus/$target"
 done

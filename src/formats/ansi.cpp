@@ -4,6 +4,10 @@
 //                            iCE and wrap modes (?33h, ?7h), 24-bit colour (t)
 //   1Ah                      the end of the data
 //   SAUCE                    DataType 1, FileType 1, TInfo1 the width (80 when 0)
+// PCBoard is the same text with @X and two hex digits (the attribute byte: background, then
+// foreground) and @CLS@ to clear the screen; SAUCE DataType 1, FileType 4.
+#include <string.h>
+
 #include <algorithm>
 
 #include "formats/formats.h"
@@ -131,13 +135,21 @@ struct ControlString {
 // The reader's state: cursor, colours, and the canvas it draws on.
 class AnsiReader {
 public:
-    AnsiReader(Art& art, const Placement& placement, int width)
-        : art_(art), canvas_(art, placement, width), width_(width) {}
+    // `pcboard`: PCBoard's @ codes too.
+    AnsiReader(Art& art, const Placement& placement, int width, bool pcboard)
+        : art_(art), canvas_(art, placement, width), width_(width), pcboard_(pcboard) {}
 
     void read(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < size; ++i) {
             uint8_t byte = data[i];
             if (byte == EndOfFile) break;
+            if (pcboard_ && byte == '@') {
+                size_t used = pcboardCode(data + i, size - i);
+                if (used > 0) {
+                    i += used - 1;
+                    continue;
+                }
+            }
             if (byte == Escape) {
                 if (i + 1 < size && data[i + 1] == '[') {
                     i = sequence(data, size, i + 2);
@@ -189,6 +201,29 @@ private:
     }
 
     void forward(int count) { column_ = std::min(column_ + count, width_ - 1); }
+
+    // @X and two hex digits (the attribute byte: background, then foreground) or @CLS@; the
+    // bytes it takes, or 0 for an @ that is a glyph.
+    size_t pcboardCode(const uint8_t* at, size_t size) {
+        auto hex = [](uint8_t c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        };
+        if (size >= 4 && at[1] == 'X' && hex(at[2]) >= 0 && hex(at[3]) >= 0) {
+            int background = hex(at[2]);
+            fg_ = hex(at[3]);
+            bg_ = background & 7;
+            blink_ = background >= 8;
+            bold_ = inverse_ = brightBackground_ = fgMapped_ = bgMapped_ = false;
+            fgByValue_ = true;
+            return 4;
+        }
+        if (size >= 5 && memcmp(at, "@CLS@", 5) == 0) {
+            canvas_.clear();
+            column_ = row_ = 0;
+            return 5;
+        }
+        return 0;
+    }
 
     ControlString* controlString(uint8_t introducer) {
         for (ControlString& string : strings_) {
@@ -444,34 +479,37 @@ private:
     bool fgByValue_ = false;                    // the foreground was given by its value, not 30-37
     bool wrap_ = true;
     int lastGlyph_ = -1;
+    bool pcboard_;
     ControlString strings_[5] = {
         {']', "an", "OSC"}, {'P', "a", "DCS"}, {'_', "an", "APC"}, {'^', "a", "PM"}, {'X', "an", "SOS"}};
 };
 
 }  // namespace
 
-Art readAnsi(const Bytes& file, const Placement& placement) {
+namespace {
+
+Art readCharacters(const Bytes& file, const Placement& placement, bool pcboard) {
     SauceSplit split = splitSauce(file.data(), file.size());
     Art art;
     art.sauce = split.sauce;
     art.ignored = split.notes;
-    int width = 80;
-    art.widthFrom = "the ANSI default";
-    if (placement.width > 0) {
-        width = placement.width;
-        art.widthFrom = "--width";
-    } else if (art.sauce && art.sauce->dataType == SauceCharacter && art.sauce->tinfo[0] > 0) {
-        width = art.sauce->tinfo[0];
-        art.widthFrom = "SAUCE";
-    }
+    int width = characterWidth(placement, art, pcboard ? "PCBoard" : "ANSI");
     if (art.sauce && art.sauce->dataType == SauceCharacter) {
         art.ice = art.sauce->flags & SauceNonBlink;
         if (!namesVgaFont(art.sauce->font)) art.ignored.push_back("the font " + shownText(art.sauce->font));
     }
-    AnsiReader reader(art, placement, width);
+    AnsiReader reader(art, placement, width, pcboard);
     reader.read(file.data(), split.dataLength);
     art.width = std::max(art.width, width);
     return art;
+}
+
+}  // namespace
+
+Art readAnsi(const Bytes& file, const Placement& placement) { return readCharacters(file, placement, false); }
+
+Art readPcBoard(const Bytes& file, const Placement& placement) {
+    return readCharacters(file, placement, true);
 }
 
 }  // namespace formats

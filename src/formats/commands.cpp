@@ -57,20 +57,29 @@ std::string joined(const std::vector<std::string>& items, const char* separator,
 }
 
 std::string commandUsage() {
+    std::string written = joined(extensions(Kind::Written, false), "|", "|"),
+                to = joined(words(Kind::Written), "|", "|");
     std::string usage =
-        "usage: tpedit cat PAGE [--color never|always|auto] [--ice|--no-ice] [--from COL,ROW] [--width N]\n";
+        "usage: tpedit cat PAGE [--color never|always|auto] [--ice|--no-ice] [input options]\n";
+    usage += "       tpedit export PAGE OUT" + written + " [options]\n";
+    usage += "       tpedit export PAGE - --to " + to + " [options]\n";
+    usage += "       tpedit export PAGE... --to " + to + " [--out-dir DIR] [options]\n";
+    usage += "       tpedit export PAGE... --sheet OUT.png [--columns N] [options]\n";
     usage +=
-        "       tpedit export PAGE OUT" + joined(extensions(Kind::Written, false), "|", "|") + " [options]\n";
-    usage += "       tpedit export PAGE... --to " + joined(words(Kind::Written), "|", "|") +
-             " [--out-dir DIR] [options]\n";
-    usage +=
-        "       tpedit import ART PAGE [--from COL,ROW] [--width N] [--create]\n"
+        "       tpedit import ART PAGE [--create] [input options]\n"
         "       tpedit info FILE\n"
         "\n"
-        "PAGE is a title file (.NFO is added when the name has none) or any art file import reads.\n"
+        "PAGE is a title file (.NFO is added when the name has none) or any art file import reads\n"
+        "(" +
+        joined(extensions(Kind::ArtRead, true), " ", " ") +
+        "); - is standard input.\n"
+        "input options: --from COL,ROW  --width N  --from-format " +
+        joined(words(Kind::Read), "|", "|") +
+        "\n"
         "export options: --dots 8|9  --scale 1..8  --aspect  --transparent  (PNG)\n"
         "                --ice|--no-ice  --layout canvas|screen  --strict  --dos  --no-sauce\n"
-        "                --title T  --author A  --group G  --color never|always|auto\n";
+        "                --title T  --author A  --group G  --color never|always|auto\n"
+        "man tpedit explains each command and option.\n";
     return usage;
 }
 

@@ -12,8 +12,8 @@
 namespace formats {
 
 // A row each in the table (formats.cpp), in this order.
-enum class Format { TitlePage, Png, Ansi, Bin, XBin, Text };
-constexpr int FormatCount = static_cast<int>(Format::Text) + 1;
+enum class Format { TitlePage, Png, Ansi, Bin, XBin, Text, Adf, Idf, PcBoard, Tundra };
+constexpr int FormatCount = static_cast<int>(Format::Tundra) + 1;
 
 enum class AnsiLayout { Canvas, Screen };
 
@@ -77,6 +77,10 @@ Art readTitlePage(const Bytes& file, const Placement& placement);
 Art readAnsi(const Bytes& file, const Placement& placement);
 Art readBin(const Bytes& file, const Placement& placement);
 Art readXBin(const Bytes& file, const Placement& placement);
+Art readAdf(const Bytes& file, const Placement& placement);
+Art readIdf(const Bytes& file, const Placement& placement);
+Art readPcBoard(const Bytes& file, const Placement& placement);
+Art readTundra(const Bytes& file, const Placement& placement);
 Art readArt(Format format, const Bytes& file, const Placement& placement);
 
 Bytes writeAnsi(const Page& page, const WriteOptions& options);

@@ -211,6 +211,40 @@ PaletteMapping mapPalette(const std::array<pc::Rgb, 16>& palette, bool ice) {
     return mapping;
 }
 
+int characterWidth(const Placement& placement, Art& art, const char* format) {
+    if (placement.width > 0) {
+        art.widthFrom = "--width";
+        return placement.width;
+    }
+    if (art.sauce && art.sauce->dataType == SauceCharacter && art.sauce->tinfo[0] > 0) {
+        art.widthFrom = "SAUCE";
+        return art.sauce->tinfo[0];
+    }
+    art.widthFrom = std::string("the ") + format + " default";
+    return 80;
+}
+
+pc::Rgb sixBitColour(const uint8_t* rgb) {
+    auto widen = [](uint8_t v) { return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4); };
+    return {widen(rgb[0]), widen(rgb[1]), widen(rgb[2])};
+}
+
+void notePalette(const PaletteMapping& palette, Art& art) {
+    if (palette.farthest > 0) {
+        art.ignored.push_back("a palette (one VGA colour for each entry; the farthest " +
+                              std::to_string(std::lround(palette.farthest)) + " away in RGB)");
+    }
+}
+
+uint8_t paletteAttribute(uint8_t attribute, const PaletteMapping& palette, bool ice, bool* mapped) {
+    int fg = attribute & 15, bg = attribute >> 4;
+    if (!ice) bg &= 7;
+    int newFg = palette.vga[fg], newBg = palette.vga[bg];
+    *mapped = !palette.exact[fg] || !palette.exact[bg];
+    bool bit7 = ice ? newBg >= 8 : (attribute & 0x80) != 0;
+    return static_cast<uint8_t>(newFg | (newBg & 7) << 4 | (bit7 ? 0x80 : 0));
+}
+
 std::vector<std::string> notes(const Art& art, const pc::VgaFont* vga) {
     std::vector<std::string> all = art.ignored;
     if (!art.font) return all;

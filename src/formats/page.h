@@ -112,5 +112,15 @@ struct PaletteMapping {
     double farthest = 0;         // the largest distance an entry moved, in RGB
 };
 PaletteMapping mapPalette(const std::array<pc::Rgb, 16>& palette, bool ice);
+// The width of a character file (ANSI, PCBoard, TND): --width, else SAUCE's TInfo1, else 80;
+// `art.widthFrom` says which, `format` naming the last.
+int characterWidth(const Placement& placement, Art& art, const char* format);
+// A palette entry as files store it: red, green and blue of 6 bits each.
+pc::Rgb sixBitColour(const uint8_t* rgb);
+// Notes the palette when it is not the VGA's: how far its farthest entry moved.
+void notePalette(const PaletteMapping& palette, Art& art);
+// An attribute of a file with its own palette as the page's: each colour through the mapping.
+// With iCE colours bit 7 is part of the background, which may have become a dark one.
+uint8_t paletteAttribute(uint8_t attribute, const PaletteMapping& palette, bool ice, bool* mapped);
 
 }  // namespace formats

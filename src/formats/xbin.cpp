@@ -133,15 +133,10 @@ Art readXBin(const Bytes& file, const Placement& placement) {
     if (flags & HasPalette) {
         if (file.size() < at + 48) throw BadInput(tooShort("palette", at + 48, file.size()));
         std::array<pc::Rgb, 16> colours;
-        auto widen = [](uint8_t v) { return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4); };
-        for (size_t i = 0; i < 16; ++i)
-            colours[i] = {widen(file[at + 3 * i]), widen(file[at + 3 * i + 1]), widen(file[at + 3 * i + 2])};
+        for (size_t i = 0; i < 16; ++i) colours[i] = sixBitColour(&file[at + 3 * i]);
         palette = mapPalette(colours, art.ice);
         at += 48;
-        if (palette.farthest > 0) {
-            art.ignored.push_back("a palette (one VGA colour for each entry; the farthest " +
-                                  std::to_string(std::lround(palette.farthest)) + " away in RGB)");
-        }
+        notePalette(palette, art);
     }
     bool chars512 = (flags & Chars512) && (flags & HasFont);
     if (flags & HasFont) {
@@ -159,13 +154,8 @@ Art readXBin(const Bytes& file, const Placement& placement) {
     auto put = [&](uint8_t glyph, uint8_t attribute) {
         bool secondHalf = chars512 && (attribute & 8);
         if (chars512) attribute &= 0xF7;  // bit 3 picked the font, not a colour
-        int fg = attribute & 15, bg = attribute >> 4;
-        if (!art.ice) bg &= 7;
-        int newFg = palette.vga[fg], newBg = palette.vga[bg];
-        bool mapped = !palette.exact[fg] || !palette.exact[bg];
-        // With iCE colours bit 7 is part of the background, which may have become a dark one.
-        bool bit7 = art.ice ? newBg >= 8 : (attribute & 0x80) != 0;
-        uint8_t shown = static_cast<uint8_t>(newFg | (newBg & 7) << 4 | (bit7 ? 0x80 : 0));
+        bool mapped = false;
+        uint8_t shown = paletteAttribute(attribute, palette, art.ice, &mapped);
         bool onPage = canvas.put(static_cast<int>(done % static_cast<size_t>(width)),
                                  static_cast<int>(done / static_cast<size_t>(width)), glyph, shown, mapped);
         if (onPage && art.font) ++art.font->pageUses[glyph + (secondHalf ? 256u : 0u)];

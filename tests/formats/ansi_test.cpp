@@ -341,4 +341,47 @@ TEST(Ansi, SequencesStayShort) {
     }
 }
 
+// PCBoard: the ANSI reader's text with @X codes (the attribute byte in hex) and @CLS@.
+TEST(PcBoard, ReaderEdgeCases) {
+    Bytes sub = {0x1A};
+    const ReaderCase cases[] = {
+        {"PCBoard colour codes set the attribute byte, blink and all",
+         Format::PcBoard,
+         bytesOf("@X1FHi@X8Eb\r\n@X07x"),
+         {},
+         {{0, 0, 'H', 0x1F}, {1, 0, 'i', 0x1F}, {2, 0, 'b', 0x8E}, {0, 1, 'x', 0x07}},
+         "",
+         false,
+         0,
+         "",
+         80},
+        {"PCBoard @ that starts no code is a glyph",
+         Format::PcBoard,
+         bytesOf("a@b @X1 @Xgg"),
+         {},
+         {{1, 0, '@', 0x07}, {2, 0, 'b', 0x07}, {4, 0, '@', 0x07}, {5, 0, 'X', 0x07}, {8, 0, '@', 0x07}}},
+        {"PCBoard @CLS@ clears the screen",
+         Format::PcBoard,
+         bytesOf("gone@CLS@@X2Ek"),
+         {},
+         {{0, 0, 'k', 0x2E}, {1, 0, 0x20, 0x07}}},
+        {"PCBoard keeps ANSI sequences",
+         Format::PcBoard,
+         bytesOf("@X07\x1b[1;31mr"),
+         {},
+         {{0, 0, 'r', 0x0C}}},
+        {"PCBoard width from SAUCE",
+         Format::PcBoard,
+         bytesOf("abc") + sub + sauceRecord(SauceCharacter, SaucePcBoard, 2, 0, 3),
+         {},
+         {{0, 1, 'c', 0x07}},
+         "",
+         false,
+         0,
+         "",
+         2},
+    };
+    for (const ReaderCase& c : cases) expectRead(c);
+}
+
 }  // namespace

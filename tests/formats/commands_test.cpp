@@ -599,7 +599,7 @@ TEST_F(Pipes, RefusesWhatItCannotPlace) {
     const Case cases[] = {
         {{"export", "DEMO", "-"}, "export to standard output (-) needs --to FORMAT"},
         {{"export", "-", "--to", "png"}, "a page from standard input goes to OUT"},
-        {{"cat", "-", "--from-format", "png"}, "--from-format takes nfo, ans, bin or xb"},
+        {{"cat", "-", "--from-format", "png"}, "--from-format takes nfo, ans, bin, xb, adf, idf, pcb or tnd"},
     };
     for (const Case& c : cases) {
         Result refused = run(c.arguments, "d.bin");

@@ -49,6 +49,36 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
+// The VGA colours as files with a palette store them: 6-bit red, green and blue.
+inline Bytes vgaPaletteBytes() {
+    Bytes palette;
+    for (const pc::Rgb& c : pc::vgaPalette)
+        palette.insert(palette.end(), {uint8_t(c.r >> 2), uint8_t(c.g >> 2), uint8_t(c.b >> 2)});
+    return palette;
+}
+
+// An ADF file: the VGA colours in the palette's slots for the 16, a font, then the cells.
+inline Bytes adfFile(const Bytes& cells, const Bytes& font = Bytes(4096, 0)) {
+    static const int slots[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+    Bytes file(1 + 192 + font.size() + cells.size(), 0), vga = vgaPaletteBytes();
+    file[0] = 1;  // the version
+    for (int i = 0; i < 16; ++i)
+        std::copy_n(&vga[static_cast<size_t>(3 * i)], 3, &file[static_cast<size_t>(1 + 3 * slots[i])]);
+    std::copy(font.begin(), font.end(), file.begin() + 193);
+    std::copy(cells.begin(), cells.end(), file.begin() + 193 + static_cast<std::ptrdiff_t>(font.size()));
+    return file;
+}
+
+// An IDF file `width` cells wide: the header, the cells (runs and all), a font, the VGA colours.
+inline Bytes idfFile(int width, const Bytes& cells, const Bytes& font = Bytes(4096, 0)) {
+    Bytes file = {0x04, '1', '.', '4', 0, 0, 0, 0, uint8_t(width - 1), uint8_t((width - 1) >> 8), 0, 0};
+    file.insert(file.end(), cells.begin(), cells.end());
+    file.insert(file.end(), font.begin(), font.end());
+    Bytes vga = vgaPaletteBytes();
+    file.insert(file.end(), vga.begin(), vga.end());
+    return file;
+}
+
 inline Bytes sauceRecord(uint8_t dataType, uint8_t fileType, uint16_t width, uint8_t flags, uint32_t fileSize,
                          uint8_t comments = 0, const std::string& title = "", const std::string& font = "") {
     Bytes record = bytesOf("SAUCE00");

@@ -10,7 +10,8 @@ WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp
   src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp
 # The page's exports: the command line's table of formats and its writers (the PNG's the page's
 # own, pagepng.cpp). They report failures by exceptions, which only these files are built with.
-FORMAT_SOURCES := $(addprefix src/formats/,formats.cpp ansi.cpp bin.cpp xbin.cpp text.cpp sauce.cpp page.cpp picture.cpp) \
+FORMAT_SOURCES := $(addprefix src/formats/,formats.cpp ansi.cpp bin.cpp xbin.cpp text.cpp sauce.cpp page.cpp picture.cpp \
+  adf.cpp idf.cpp tundra.cpp) \
   src/text/colour.cpp src/hosts/web/pagepng.cpp src/hosts/web/exports.cpp
 EXCEPTIONS := -fno-exceptions
 CXXFLAGS_WEB = -O2 -std=c++20 $(EXCEPTIONS) -fno-rtti -Wall -Wextra -Werror -Isrc
