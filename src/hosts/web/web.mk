@@ -8,11 +8,11 @@ CORE_SOURCES := $(wildcard $(addsuffix /*.cpp,$(file <src/core/folders.txt)))
 WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/picture.cpp src/hosts/timeofday.cpp \
   src/text/cp437.cpp src/hosts/typedtext.cpp \
   src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp
-# The page's exports: the command line's table of formats and its writers (the PNG's the page's
-# own, pagepng.cpp). They report failures by exceptions, which only these files are built with.
-FORMAT_SOURCES := $(addprefix src/formats/,formats.cpp ansi.cpp bin.cpp xbin.cpp text.cpp sauce.cpp page.cpp picture.cpp \
-  adf.cpp idf.cpp tundra.cpp) \
-  src/text/colour.cpp src/hosts/web/pagepng.cpp src/hosts/web/exports.cpp
+# The page's exports: the command line's table of formats, its readers and writers (the PNG's the
+# page's own, pagepng.cpp), without the commands, their files and the PNG module. They report
+# failures by exceptions, which only these files are built with.
+FORMAT_SOURCES := $(filter-out $(addprefix src/formats/,commands.cpp files.cpp png.cpp pngloader.cpp pngmodule.cpp), \
+  $(wildcard src/formats/*.cpp)) src/text/colour.cpp src/hosts/web/pagepng.cpp src/hosts/web/exports.cpp
 EXCEPTIONS := -fno-exceptions
 CXXFLAGS_WEB = -O2 -std=c++20 $(EXCEPTIONS) -fno-rtti -Wall -Wextra -Werror -Isrc
 OBJECTS := $(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(WEB_SOURCES) $(FORMAT_SOURCES)) $(WEBBUILD)/obj/vgafont_table.o
