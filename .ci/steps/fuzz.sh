@@ -10,10 +10,17 @@ fuzz/build.sh "$out"
 seconds="${FUZZ_SECONDS:-60}"
 # The format targets read small files with no state between runs: a short run covers them.
 format_seconds="${FUZZ_FORMAT_SECONDS:-25}"
+# The names target runs a dialog for each input: a path on through a file or a name with a
+# backslash took it up to about a minute to find (nine runs), so it gets five.
+names_seconds="${FUZZ_NAMES_SECONDS:-300}"
 mapfile -t targets < <(grep '^[a-z]' fuzz/targets.txt)
 for line in "${targets[@]}"; do
   read -r target kind rest <<<"$line"
-  case "$kind" in host) seconds_here="$seconds" ;; *) seconds_here="$format_seconds" ;; esac
+  case "$target:$kind" in
+    names:*) seconds_here="$names_seconds" ;;
+    *:host) seconds_here="$seconds" ;;
+    *) seconds_here="$format_seconds" ;;
+  esac
   max_len=4096
   for field in $rest; do
     case "$field" in max_len=*) max_len="${field#max_len=}" ;; esac

@@ -4,6 +4,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "pc/pc.h"
+
 typedef uint16_t Cell;     // glyph in the low byte, attribute in the high byte
 typedef uint16_t KeyCode;  // the codes are in core/keys.h
 
@@ -101,6 +103,10 @@ struct EditorState {
     char fileName[FileNameSize] = {};       // the title file's name as typed; empty: none
     char keptFileName[FileNameSize] = {};   // the page's file while F7 asks for another
     uint8_t pageImage[PageImageSize] = {};  // the page as its file holds it, for a load or save
+    // The file loaded, and a digest of its page as the load found it or the last save left it:
+    // a save goes into that file only, and only over that page.
+    DosFileId fileId = {};
+    uint64_t pageOnDiskDigest = 0;
     // The rows above the status line while a name is typed there: the echo of a line feed
     // scrolls the whole screen, the page with it, and these bring it back.
     Cell rowsAbovePrompt[StatusRow][TextColumns] = {};

@@ -167,6 +167,17 @@ std::string sauceField(const CommandLine& line, const std::string& option, size_
     return *out;
 }
 
+// A SAUCE field taken over from an input is held to the rule of one given on the command line:
+// no control characters, which other tools would send to a terminal as they are.
+std::string keptSauceField(const std::string& field, const std::string& option, const std::string& path) {
+    for (unsigned char c : field) {
+        if (c < 0x20)
+            throw std::runtime_error(shownName(path) + ": its SAUCE " + option.substr(2) +
+                                     " holds control characters; " + option + " gives it another");
+    }
+    return field;
+}
+
 std::string today() {
     time_t now = time(nullptr);
     struct tm local;
@@ -214,7 +225,7 @@ Input readInput(const std::string& name, const InputOptions& options) {
     Input input;
     Bytes bytes;
     if (name == "-") {
-        input.path = "standard input";
+        input.path = StandardInputName;
         input.standardInput = true;
         bytes = readStandardInput();
         input.format = options.format ? *options.format : formatOfContent(bytes);
@@ -227,11 +238,11 @@ Input readInput(const std::string& name, const InputOptions& options) {
         }
         if (input.path.empty()) {
             if (!pc::resolveDosName(name.c_str()).empty()) {
-                throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
+                throw std::runtime_error(shownName(name) + ": not a file that tpedit reads (a title file, " +
                                          joined(extensions(Kind::ArtRead, true), ", ", " or ") +
                                          "; --from-format names the format of any other)");
             }
-            throw std::runtime_error(name + ": no such file");
+            throw std::runtime_error(shownName(name) + ": no such file");
         }
         bytes = readFile(input.path);
     }
@@ -239,7 +250,7 @@ Input readInput(const std::string& name, const InputOptions& options) {
     try {
         input.art = readArt(input.format, bytes, options.placement);
     } catch (const BadInput& bad) {
-        throw std::runtime_error(input.path + ": " + bad.what());
+        throw std::runtime_error(shownName(input.path) + ": " + bad.what());
     }
     return input;
 }
@@ -253,11 +264,12 @@ Input readPage(const std::string& name, const InputOptions& options) {
     Input input = readInput(name, options);
     const Art& art = input.art;
     if (art.cellsOnPage) return input;
-    if (input.empty) throw std::runtime_error(input.path + ": is empty: there is no page in it");
-    if (!art.cellsLeftOut) throw std::runtime_error(input.path + ": holds no cell: there is no page in it");
+    if (input.empty) throw std::runtime_error(shownName(input.path) + ": is empty: there is no page in it");
+    if (!art.cellsLeftOut)
+        throw std::runtime_error(shownName(input.path) + ": holds no cell: there is no page in it");
     const Placement& at = options.placement;
-    throw std::runtime_error(input.path + ": the page at --from " + std::to_string(at.column) + "," +
-                             std::to_string(at.row) + " holds no cell of the art (" +
+    throw std::runtime_error(shownName(input.path) + ": the page at --from " + std::to_string(at.column) +
+                             "," + std::to_string(at.row) + " holds no cell of the art (" +
                              std::to_string(art.width) + " x " + std::to_string(art.height) + " cells)");
 }
 
@@ -329,8 +341,8 @@ const FormatOption formatOptions[] = {
 void refuseOptionsOtherFormatsTake(const CommandLine& line, Format format, const std::string& outName) {
     for (const FormatOption& option : formatOptions) {
         if ((line.has(option.name) || line.values.count(option.name)) && !option.formats.count(format))
-            throw UsageError(std::string(option.name) + " does not apply to " + outName + ": it sets " +
-                             option.shapes);
+            throw UsageError(std::string(option.name) + " does not apply to " + shownName(outName) +
+                             ": it sets " + option.shapes);
     }
 }
 
@@ -343,7 +355,7 @@ int exportSheet(const CommandLine& line, const WriteOptions& options, std::optio
     if (line.values.count("--to") || line.values.count("--out-dir"))
         throw UsageError("--sheet makes one file: it does not go with --to or --out-dir");
     if (formatOfExtension(out) != Format::Png)
-        throw UsageError("--sheet makes a PNG; " + out + " is not a .png");
+        throw UsageError("--sheet makes a PNG; " + shownName(out) + " is not a .png");
     if (line.positional.empty()) throw UsageError("export --sheet needs at least one PAGE");
     refuseOptionsOtherFormatsTake(line, Format::Png, out);
     int count = static_cast<int>(line.positional.size());
@@ -355,7 +367,7 @@ int exportSheet(const CommandLine& line, const WriteOptions& options, std::optio
     std::vector<SheetPage> pages;
     for (const std::string& name : line.positional) {
         Input input = readPage(name, inputs);
-        if (sameFile(input, out)) throw std::runtime_error(out + ": is an input; not overwritten");
+        if (sameFile(input, out)) throw std::runtime_error(shownName(out) + ": is an input; not overwritten");
         pages.push_back(
             {input.art.page, *text::cp437FromUtf8(baseName(input.path), '?'), ice.value_or(input.art.ice)});
     }
@@ -426,12 +438,12 @@ int exportPages(int argc, char** argv) {
     for (const auto& [pageName, outName] : jobs) {
         std::optional<Format> format = toFormat ? toFormat : formatOfExtension(outName);
         if (!format || !formatInfo(*format).write) {
-            throw UsageError(outName + ": the name says no format tpedit writes (" +
+            throw UsageError(shownName(outName) + ": the name says no format tpedit writes (" +
                              joined(extensions(Kind::Written, false), ", ", ", ") + ")");
         }
         refuseOptionsOtherFormatsTake(line, *format, outName);
         if (!outputs.insert(outName).second)
-            throw std::runtime_error(outName + ": named as the output twice");
+            throw std::runtime_error(shownName(outName) + ": named as the output twice");
         if (outName == "-" && *format != Format::Text && isatty(STDOUT_FILENO)) {
             throw std::runtime_error(std::string("standard output is a terminal, not a place for ") +
                                      formatInfo(*format).name + " bytes (tpedit cat shows a page)");
@@ -442,24 +454,23 @@ int exportPages(int argc, char** argv) {
         WriteOptions these = options;
         these.ice = ice.value_or(input.art.ice);
         const Sauce* kept = input.art.sauce ? &*input.art.sauce : nullptr;
-        these.title = line.values.count("--title") ? sauceField(line, "--title", SauceTitleSize)
-                      : kept                       ? kept->title
-                                                   : "";
-        these.author = line.values.count("--author") ? sauceField(line, "--author", SauceAuthorSize)
-                       : kept                        ? kept->author
-                                                     : "";
-        these.group = line.values.count("--group") ? sauceField(line, "--group", SauceGroupSize)
-                      : kept                       ? kept->group
-                                                   : "";
+        auto field = [&](const std::string& option, size_t size, const std::string Sauce::*member) {
+            if (line.values.count(option)) return sauceField(line, option, size);
+            return kept ? keptSauceField(kept->*member, option, input.path) : std::string();
+        };
+        these.title = field("--title", SauceTitleSize, &Sauce::title);
+        these.author = field("--author", SauceAuthorSize, &Sauce::author);
+        these.group = field("--group", SauceGroupSize, &Sauce::group);
         exports.push_back(render(input.art.page, *format, these));
         for (const Substitution& s : exports.back().substituted) {
             fprintf(stderr,
                     "tpedit: %s: cell %d,%d (column,row): glyph %02Xh cannot be written in %s; written as "
                     "%02Xh\n",
-                    input.path.c_str(), s.column, s.row, s.glyph, formatInfo(*format).name, s.writtenAs);
+                    shownName(input.path).c_str(), s.column, s.row, s.glyph, formatInfo(*format).name,
+                    s.writtenAs);
         }
         if (!exports.back().substituted.empty()) {
-            fprintf(stderr, "tpedit: %s: use %s for an exact copy%s\n", outName.c_str(),
+            fprintf(stderr, "tpedit: %s: use %s for an exact copy%s\n", shownName(outName).c_str(),
                     joined(extensions(Kind::Exact, false), ", ", " or ").c_str(),
                     line.has("--strict") ? "; nothing written (--strict)" : "");
             if (line.has("--strict")) return 1;
@@ -468,7 +479,7 @@ int exportPages(int argc, char** argv) {
     for (size_t i = 0; i < jobs.size(); ++i) {
         for (const Input& input : inputs) {
             if (sameFile(input, jobs[i].second))
-                throw std::runtime_error(jobs[i].second + ": is an input; not overwritten");
+                throw std::runtime_error(shownName(jobs[i].second) + ": is an input; not overwritten");
         }
     }
     if (!line.value("--out-dir").empty()) makeFolders(line.value("--out-dir"));
@@ -506,15 +517,17 @@ int importArt(int argc, char** argv) {
         Format format;
         target = findInput(line.positional[1], format);
         if (target.empty() || format != Format::TitlePage) {
-            throw std::runtime_error(titleFileName(line.positional[1]) +
+            throw std::runtime_error(shownName(titleFileName(line.positional[1])) +
                                      ": no such title file (--create makes a new one)");
         }
-        if (sameFile(input, target)) throw std::runtime_error(target + ": is the input; not overwritten");
+        if (sameFile(input, target))
+            throw std::runtime_error(shownName(target) + ": is the input; not overwritten");
         writeTitlePage(target, input.art.page, false);
     }
 
     const Art& art = input.art;
-    std::string summary = input.path + " -> " + target + ": " + formatInfo(input.format).name;
+    std::string summary =
+        shownName(input.path) + " -> " + shownName(target) + ": " + formatInfo(input.format).name;
     if (input.format != Format::TitlePage) {
         summary += " " + std::to_string(art.width) + " x " + std::to_string(art.height) + " (" +
                    widthText(art) + ")";
@@ -583,7 +596,7 @@ std::string pngSize(const Bytes& bytes) {
 // and its SAUCE record.
 int infoOfOther(const std::string& name) {
     std::string path = pc::resolveDosName(name.c_str());
-    if (path.empty()) throw std::runtime_error(name + ": no such file");
+    if (path.empty()) throw std::runtime_error(shownName(name) + ": no such file");
     Bytes bytes = readFile(path);
     SauceSplit split = splitSauce(bytes.data(), bytes.size());
     std::optional<Format> format = formatOfExtension(path);
@@ -592,11 +605,12 @@ int infoOfOther(const std::string& name) {
     if (format == Format::Text)
         kind += ", " + std::to_string(std::count(bytes.begin(), bytes.end(), '\n')) + " lines";
     if (!format && !split.sauce) {
-        throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
+        throw std::runtime_error(shownName(name) + ": not a file that tpedit reads (a title file, " +
                                  joined(extensions(Kind::ArtRead, true), ", ", " or ") +
                                  "), and no SAUCE record");
     }
-    printf("%s: %s%zu bytes", path.c_str(), kind.empty() ? "" : (kind + ", ").c_str(), bytes.size());
+    printf("%s: %s%zu bytes", shownName(path).c_str(), kind.empty() ? "" : (kind + ", ").c_str(),
+           bytes.size());
     if (split.sauce) printf(" (%zu before SAUCE)", split.dataLength);
     printf("\n");
     printSauce(split);
@@ -613,7 +627,7 @@ int info(int argc, char** argv) {
     Bytes bytes = readFile(input.path);
     SauceSplit split = splitSauce(bytes.data(), bytes.size());
     const Art& art = input.art;
-    printf("%s: %s, %zu bytes", input.path.c_str(), formatInfo(input.format).name, bytes.size());
+    printf("%s: %s, %zu bytes", shownName(input.path).c_str(), formatInfo(input.format).name, bytes.size());
     if (input.format == Format::TitlePage) {
         printf("; the page is its first %d bytes\n", PageBytes);
         return 0;

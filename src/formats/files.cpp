@@ -4,6 +4,7 @@
 #include "formats/files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdint.h>
 #include <string.h>
 #include <strings.h>
@@ -15,13 +16,14 @@
 
 #include "files/durable.h"
 #include "pc/dosfiles.h"
+#include "text/names.h"
 
 namespace formats {
 
 namespace {
 
 [[noreturn]] void fail(const std::string& path, const std::string& what) {
-    throw std::runtime_error(path + ": " + what);
+    throw std::runtime_error(shownName(path) + ": " + what);
 }
 
 [[noreturn]] void failErrno(const std::string& path, const char* doing) {
@@ -41,6 +43,10 @@ void writeAll(int fd, const char* data, size_t size, const std::string& path) {
 }
 
 }  // namespace
+
+std::string shownName(const std::string& name) {
+    return name == StandardInputName || name == StandardOutputName ? name : text::shellWord(name);
+}
 
 std::string titleFileName(const std::string& name) {
     size_t slash = name.rfind('/');
@@ -95,31 +101,71 @@ Bytes readFile(const std::string& path) {
     }
 }
 
-Bytes readStandardInput() { return readAll(STDIN_FILENO, "standard input", MaxStandardInput); }
+Bytes readStandardInput() { return readAll(STDIN_FILENO, StandardInputName, MaxStandardInput); }
 
 void writeStandardOutput(const std::string& data) {
     if (!files::writeAll(STDOUT_FILENO, data.data(), data.size()))
-        failErrno("standard output", "cannot write");
+        failErrno(StandardOutputName, "cannot write");
 }
 
-void writeAtomically(const std::string& path, const std::string& data) {
+namespace {
+
+std::string folderPrefix(const std::string& path) {
     size_t slash = path.rfind('/');
-    std::string temporary = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." +
-                            path.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Where a write to `path` lands: the file a symlink, or a chain of them, names; the links stay.
+std::string followLinks(const std::string& path) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX];
+        ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
+        if (n < 0) return at;
+        target[n] = '\0';
+        at = target[0] == '/' ? std::string(target) : folderPrefix(at) + target;
+    }
+    fail(path, "too many symbolic links");
+}
+
+// The owner and group of the file replaced where this user may give them: the group alone where
+// only that is permitted (a group of the user's), neither where neither is.
+void keepOwner(int fd, const struct stat& replaced) {
+    if (fchown(fd, replaced.st_uid, replaced.st_gid) == 0) return;
+    [[maybe_unused]] int groupOnly = fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+}
+
+}  // namespace
+
+void writeAtomically(const std::string& name, const std::string& data) {
+    std::string path = followLinks(name);
+    struct stat replaced;
+    bool replacing = stat(path.c_str(), &replaced) == 0;
+    if (replacing && !S_ISREG(replaced.st_mode)) fail(name, "not a regular file; not replaced");
+    size_t slash = path.rfind('/');
+    std::string temporary =
+        folderPrefix(path) + "." + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
     int fd = mkstemp(temporary.data());
-    if (fd < 0) failErrno(path, "cannot create a file beside it");
+    if (fd < 0) failErrno(name, "cannot create a file beside it");
     try {
-        writeAll(fd, data.data(), data.size(), path);
-        mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0) failErrno(path, "cannot set the permissions");
-        if (fsync(fd) != 0) failErrno(path, "cannot commit");
+        writeAll(fd, data.data(), data.size(), name);
+        mode_t mode;
+        if (replacing) {
+            keepOwner(fd, replaced);
+            mode = replaced.st_mode & 07777;  // after the owner: a change of owner clears set-id bits
+        } else {
+            mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (fchmod(fd, mode) != 0) failErrno(name, "cannot set the permissions");
+        if (fsync(fd) != 0) failErrno(name, "cannot commit");
         if (close(fd) != 0) {
             fd = -1;
-            failErrno(path, "cannot write");
+            failErrno(name, "cannot write");
         }
         fd = -1;
-        if (rename(temporary.c_str(), path.c_str()) != 0) failErrno(path, "cannot replace");
+        if (rename(temporary.c_str(), path.c_str()) != 0) failErrno(name, "cannot replace");
     } catch (...) {
         if (fd >= 0) close(fd);
         unlink(temporary.c_str());

@@ -1,9 +1,12 @@
 // The command line as a user meets it: real files in a fresh folder, the program's exit status,
 // its messages and the bytes it leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "formats_support.h"
 #include "text/vgafont.h"
@@ -317,6 +320,126 @@ TEST_F(Commands, APageFromAnArtFileKeepsItsSauceNames) {
     Result info = run({"info", "named.xb"});
     EXPECT_NE(info.out.find("SAUCE title \"Old Maps\", author \"Ana\", group \"Pelko\""), std::string::npos)
         << info.out;
+}
+
+// A SAUCE field taken over from an input holds to the rule of one typed with --title: no
+// control characters.
+TEST_F(Commands, AnInputsSauceNamesWithControlCharactersAreRefusedAsTheOptionsAre) {
+    using formats_test::operator+;
+    Bytes art = bytesOf("hi") + Bytes{0x1A} + formats_test::sauceRecord(1, 1, 34, 0, 2, 0, "esc\x1b]2;x\a");
+    folder_.write("titled.ans", art);
+    Result kept = run({"export", "titled.ans", "out.ans"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err,
+              "tpedit: titled.ans: its SAUCE title holds control characters; --title gives it another\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_.path("out.ans")));
+    Result typed = run({"export", "DEMO", "out.ans", "--title", "esc\x1b]2;x\a"});
+    EXPECT_EQ(typed.status, 2) << typed.err;
+    Result replaced = run({"export", "titled.ans", "out.ans", "--title", "Old Maps"});
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_NE(run({"info", "out.ans"}).out.find("SAUCE title \"Old Maps\""), std::string::npos);
+}
+
+// A file's name reaches the terminal with its control characters shown, as ls shows them, in
+// every message that names it.
+TEST_F(Commands, MessagesShowControlCharactersInFileNames) {
+    const std::string name = "esc\x1b]2;HIJACKED\a.NFO", shown = "$'esc\\033]2;HIJACKED\\007.NFO'";
+    Bytes demo = folder_.read("DEMO.NFO");
+    demo[0] = 0x1B;  // a glyph ANSI cannot carry: export warns, naming the file
+    folder_.write(name, demo);
+    folder_.write("art\x1b[2J.ans", bytesOf("\x1b[31mred"));
+    folder_.write("bad\x1b[2J.xb", bytesOf("XBIN"));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string says;  // on standard output or error
+    };
+    const Case cases[] = {
+        {{"info", name}, shown + ": title file"},
+        {{"export", name, "out.ans"}, "tpedit: " + shown + ": cell "},
+        {{"import", "art\x1b[2J.ans", name}, "$'art\\033[2J.ans' -> " + shown + ": ANSI"},
+        {{"cat", "missing\x1b[2J"}, "tpedit: $'missing\\033[2J': no such file"},
+        {{"info", "bad\x1b[2J.xb"}, "tpedit: $'bad\\033[2J.xb': "},
+        {{"export", "DEMO", "out\x1b[2J.png", "--scale", "1", "--layout", "screen"}, "$'out\\033[2J.png'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        Result result = run(c.arguments);
+        std::string said = result.out + result.err;
+        EXPECT_EQ(said.find_first_of("\x1b\a"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+}
+
+// An export over an existing file replaces its bytes and nothing else it is: its mode, its
+// owner and group where permitted, a symlink to it. A second hard link keeps the old file, as
+// the README says.
+TEST_F(Commands, AnExportKeepsWhatTheFileItReplacesIs) {
+    namespace fs = std::filesystem;
+    Bytes old = bytesOf("old bytes");
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        const char* written;  // the file that gets the export
+        std::function<void()> check;
+    };
+    fs::create_directory(folder_.path("real"));
+    const fs::perms privateMode = fs::perms::owner_read | fs::perms::owner_write;
+    // Root can give a file to another owner: a run as root checks that the export keeps it.
+    const bool root = geteuid() == 0;
+    const Case cases[] = {
+        {"a private file",
+         [&] {
+             folder_.write("out.bin", old);
+             fs::permissions(folder_.path("out.bin"), privateMode);
+         },
+         "out.bin", [&] { EXPECT_EQ(fs::status(folder_.path("out.bin")).permissions(), privateMode); }},
+        {"a symlink",
+         [&] {
+             folder_.write("real/target.bin", old);
+             fs::create_symlink("real/target.bin", folder_.path("out.bin"));
+         },
+         "real/target.bin", [&] { EXPECT_EQ(fs::read_symlink(folder_.path("out.bin")), "real/target.bin"); }},
+        {"a symlink to no file yet", [&] { fs::create_symlink("real/new.bin", folder_.path("out.bin")); },
+         "real/new.bin", [&] { EXPECT_TRUE(fs::is_symlink(folder_.path("out.bin"))); }},
+        {"one of two hard links",
+         [&] {
+             folder_.write("out.bin", old);
+             fs::create_hard_link(folder_.path("out.bin"), folder_.path("other.bin"));
+         },
+         "out.bin",
+         [&] { EXPECT_EQ(folder_.read("other.bin"), old) << "the other name keeps the old file"; }},
+        {"a file of another owner and group",
+         [&] {
+             folder_.write("out.bin", old);
+             if (root) {
+                 EXPECT_EQ(chown(folder_.path("out.bin").c_str(), 1234, 5678), 0);
+             }
+         },
+         "out.bin",
+         [&] {
+             struct stat info;
+             ASSERT_EQ(stat(folder_.path("out.bin").c_str(), &info), 0);
+             if (root) {
+                 EXPECT_EQ(info.st_uid, 1234u);
+                 EXPECT_EQ(info.st_gid, 5678u);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"out.bin", "other.bin", "real/target.bin", "real/new.bin"})
+            fs::remove(folder_.path(name));
+        c.before();
+        Result exported = run({"export", "DEMO", "out.bin", "--no-sauce"});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        EXPECT_EQ(folder_.read(c.written), Bytes(page_.begin(), page_.end()));
+        c.check();
+    }
+    fs::remove(folder_.path("out.bin"));
+    fs::create_directory(folder_.path("out.bin"));
+    Result refused = run({"export", "DEMO", "out.bin"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "tpedit: out.bin: not a regular file; not replaced\n");
 }
 
 TEST_F(Commands, CatGivesPlainTextOffATerminalAndColoursOnRequest) {

@@ -6,7 +6,7 @@ export NODE_PATH := /usr/share/nodejs
 EMXX := em++
 CORE_SOURCES := $(wildcard $(addsuffix /*.cpp,$(file <src/core/folders.txt)))
 WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/picture.cpp src/hosts/timeofday.cpp \
-  src/text/cp437.cpp src/hosts/typedtext.cpp \
+  src/text/cp437.cpp src/text/names.cpp src/files/durable.cpp src/hosts/typedtext.cpp \
   src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp
 # The page's exports: the command line's table of formats, its readers and writers (the PNG's the
 # page's own, pagepng.cpp), without the commands, their files and the PNG module. They report

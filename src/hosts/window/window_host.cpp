@@ -2,10 +2,12 @@
 // blocks in SDL's event wait at every idle point, waking for input or the next blink.
 #include "hosts/window/window_host.h"
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -28,10 +30,32 @@ constexpr uint16_t EscKey = 0x011B;
 constexpr uint32_t BellHertz = 896;
 constexpr uint64_t BellMicros = 100000;
 
-// SDL turns SIGINT and SIGTERM into SDL_QUIT; a hang-up of the terminal tpedit was started from
-// is noticed here, and taken at the next idle point.
-volatile sig_atomic_t hungUp = 0;
-void onHangUp(int) { hungUp = 1; }
+// The signals that end the editor from outside, taken at the next idle point: the signal
+// interrupts SDL's wait. SDL's own handlers would take SIGINT and SIGTERM alone, as SDL_QUIT.
+constexpr int endSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+volatile sig_atomic_t endSignal = 0;
+void onEndSignal(int sig) { endSignal = sig; }
+
+// Xlib's own handler for a lost connection to the X server ends the program at once (status 1):
+// the page goes beside its file first, as when a terminal goes away. Xlib is SDL's, loaded by
+// SDL; the handler takes its Display* as an opaque pointer.
+using DisplayLostHandler = int (*)(void*);
+[[noreturn]] int onDisplayLost(void*) {
+    fputs("tpedit: the connection to the display is lost\n", stderr);
+    hosts::Recovery recovery;
+    if (pc::Machine::isInstalled()) recovery = hosts::saveUnsavedPage();
+    fputs(recovery.message.c_str(), stderr);
+    fflush(stderr);
+    _exit(recovery.failed ? 1 : 129);
+}
+
+void watchDisplayConnection() {
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    using SetHandler = DisplayLostHandler (*)(DisplayLostHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(onDisplayLost);
+    dlclose(xlib);  // SDL keeps it loaded
+}
 
 // A display to open a window on: SDL would otherwise fall back to an invisible one.
 bool haveDisplay(std::string* error) {
@@ -61,6 +85,9 @@ WindowHost::WindowHost(WindowOptions options)
       screen_(font_, options_.dots) {}
 
 WindowHost::~WindowHost() {
+    if (videoStarted_) {
+        for (int sig : endSignals) signal(sig, SIG_DFL);
+    }
     speaker_.reset();
     if (dots_) SDL_FreeSurface(dots_);
     if (window_) SDL_DestroyWindow(window_);
@@ -74,6 +101,7 @@ bool WindowHost::open(std::string* error) {
     // Closing the window asks the editor to end; only signals end it at once.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -88,8 +116,9 @@ bool WindowHost::open(std::string* error) {
                  (display ? display : "") + ")";
         return false;
     }
-    hungUp = 0;
-    signal(SIGHUP, onHangUp);
+    endSignal = 0;
+    for (int sig : endSignals) signal(sig, onEndSignal);
+    if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) watchDisplayConnection();
     int width = pc::pixelWidth(options_.dots);
     int height = options_.aspect ? width * 3 / 4 : pc::PixelHeight;
     int scale = 1;
@@ -365,7 +394,7 @@ void WindowHost::handle(const SDL_Event& event, pc::InputQueue& input) {
                 default: break;
             }
             break;
-        case SDL_QUIT: endFromOutside(128 + SIGTERM);  // SIGINT or SIGTERM
+        case SDL_QUIT: endFromOutside(128 + SIGTERM);  // the session asks every program to end
         default: break;
     }
 }
@@ -378,7 +407,7 @@ void WindowHost::endFromOutside(int status) {
 
 void WindowHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
     for (;;) {
-        if (hungUp) endFromOutside(128 + SIGHUP);
+        if (endSignal) endFromOutside(128 + endSignal);
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event, input);
         uint64_t now = nowMicros();

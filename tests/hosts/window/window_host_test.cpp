@@ -356,7 +356,7 @@ TEST_F(WindowHostTest, EndedFromOutsideItLeavesUnsavedChangesBesideTheFile) {
     };
     const Case cases[] = {
         {"closed while the save question shows", true, pushWindowClose, 0},
-        {"SIGTERM or SIGINT (SDL_QUIT)", true,
+        {"the session asks every program to end (SDL_QUIT)", true,
          [] {
              SDL_Event event{};
              event.type = SDL_QUIT;
@@ -364,6 +364,9 @@ TEST_F(WindowHostTest, EndedFromOutsideItLeavesUnsavedChangesBesideTheFile) {
          },
          128 + SIGTERM},
         {"SIGHUP", true, [] { raise(SIGHUP); }, 128 + SIGHUP},
+        {"SIGTERM", true, [] { raise(SIGTERM); }, 128 + SIGTERM},
+        {"SIGINT", true, [] { raise(SIGINT); }, 128 + SIGINT},
+        {"SIGQUIT", true, [] { raise(SIGQUIT); }, 128 + SIGQUIT},
         {"closed twice without changes", false, pushWindowClose, 0},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,22 @@
 // The window host in a real X server: keys typed as X keycodes through XTEST reach the editor
 // with left and right Shift told apart, and the screen the X server holds shows the editor.
+// Then tpedit --window as a user runs it, on an X server of its own that can be taken away.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/window/window_host.h"
@@ -214,6 +225,159 @@ TEST_F(WindowHostOnX, AFastMoveTakesTheCornerAndTheBrushToThePointersCell) {
         EXPECT_EQ(seen[i].cursorRow, gestures[i].toRow);
     }
     EXPECT_EQ(seen[0].cellThere, seen[0].brush) << "the brush painted the pointer's cell";
+}
+
+namespace fs = std::filesystem;
+
+// Waits up to ten seconds for `done`.
+bool eventually(const std::function<bool()>& done) {
+    for (auto giveUp = Clock::now() + std::chrono::seconds(10); Clock::now() < giveUp;) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+// An X server of our own on a display it picks, and tpedit --window DEMO in a fresh folder on it.
+class WindowOnItsOwnServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tpedit-xend-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        fs::copy_file(fs::path(TPEDIT_SOURCE_DIR) / "samples" / "DEMO.NFO", folder_ / "DEMO.NFO");
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1024x768x24",
+                         "-nolisten", "tcp"},
+                        pipeFds[1]);
+        close(pipeFds[1]);
+        // The display's number and a line end, once the server takes connections.
+        std::string number;
+        for (char c; number.find('\n') == std::string::npos && read(pipeFds[0], &c, 1) == 1;) number += c;
+        close(pipeFds[0]);
+        ASSERT_FALSE(number.empty() || number.back() != '\n') << "Xvfb did not start";
+        number.pop_back();
+        display_ = ":" + number;
+    }
+    void TearDown() override {
+        for (pid_t* pid : {&tpedit_, &server_}) {
+            if (*pid <= 0) continue;
+            kill(*pid, SIGKILL);
+            waitpid(*pid, nullptr, 0);
+        }
+        fs::remove_all(folder_);
+    }
+
+    // The program with its own process group, in the folder; the child keeps `keep` open.
+    pid_t spawn(const std::vector<std::string>& argv, int keep = -1) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            setpgid(0, 0);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            int err = open((folder_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(err, STDERR_FILENO);
+            for (int fd = 3; fd < 256; ++fd) {
+                if (fd != keep) close(fd);
+            }
+            if (chdir(folder_.c_str()) != 0) _exit(126);
+            std::vector<char*> args;
+            for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // Starts tpedit on DEMO and types z into the page's first cell, waiting until the window's
+    // title says the page is modified.
+    void startAndType() {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::string display = "DISPLAY=" + display_;
+        tpedit_ = spawn({"env", "-u", "SDL_VIDEODRIVER", display, std::string(TPEDIT_BINARY_DIR) + "/tpedit",
+                         "--window", "DEMO"});
+        std::unique_ptr<windowtest::XSession> session;
+        ASSERT_TRUE(eventually([&] {
+            session = std::make_unique<windowtest::XSession>(display_.c_str());
+            return session->open();
+        })) << "cannot reach the X server at " << display_;
+        windowtest::XSession& x = *session;
+        unsigned long window = 0;
+        ASSERT_TRUE(eventually([&] {
+            return (window = x.namedWindow()) != 0 && x.nameOf(window) == "DEMO - tpedit";
+        })) << "no tpedit window; it said: "
+            << said();
+        bool typed = eventually([&] {
+            x.focus(window);
+            x.typeKeysym('z');  // the X keysym of z is its character
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return x.nameOf(window) == "DEMO (modified) - tpedit";
+        });
+        ASSERT_TRUE(typed) << "the key did not reach the page";
+    }
+
+    // tpedit's end as a shell reports it: the exit status, or 128 + the signal; -1 if it runs on.
+    int ended() {
+        int status = 0;
+        bool gone = eventually([&] { return waitpid(tpedit_, &status, WNOHANG) == tpedit_; });
+        if (!gone) return -1;
+        tpedit_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string said() const {
+        std::ifstream in(folder_ / "stderr");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::vector<uint8_t> bytes(const std::string& name) const {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path folder_;
+    std::string display_;
+    pid_t server_ = 0, tpedit_ = 0;
+};
+
+// The X server goes away, or a signal ends tpedit: the unsaved page goes beside the title file,
+// which stays as it was, and tpedit says where.
+TEST_F(WindowOnItsOwnServer, UnsavedChangesGoBesideTheFileWhateverEndsIt) {
+    struct Case {
+        const char* what;
+        int signal;  // to tpedit; 0: the X server is killed
+        int status;
+    };
+    const Case cases[] = {
+        {"SIGQUIT", SIGQUIT, 128 + SIGQUIT}, {"SIGINT", SIGINT, 128 + SIGINT},
+        {"SIGTERM", SIGTERM, 128 + SIGTERM}, {"SIGHUP", SIGHUP, 128 + SIGHUP},
+        {"the X server killed", 0, 129},  // last: the server is gone
+    };
+    std::vector<uint8_t> original = bytes("DEMO.NFO");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(folder_ / "DEMO.NFO.save");
+        fs::remove(folder_ / "stderr");
+        ASSERT_NO_FATAL_FAILURE(startAndType());
+        if (c.signal != 0) {
+            ASSERT_EQ(kill(tpedit_, c.signal), 0);
+        } else {
+            ASSERT_EQ(kill(server_, SIGTERM), 0);
+            waitpid(server_, nullptr, 0);
+            server_ = 0;
+        }
+        EXPECT_EQ(ended(), c.status) << said();
+        std::vector<uint8_t> saved = bytes("DEMO.NFO.save");
+        ASSERT_EQ(saved.size(), 1224u) << said();
+        EXPECT_EQ(saved[0], 'z');
+        EXPECT_TRUE(std::equal(saved.begin() + 2, saved.end(), original.begin() + 2));
+        EXPECT_EQ(bytes("DEMO.NFO"), original);
+        EXPECT_NE(said().find("tpedit: the unsaved changes are in " + (folder_ / "DEMO.NFO.save").string()),
+                  std::string::npos)
+            << said();
+    }
 }
 
 // F11 with no window manager to place the window: full screen shows the whole picture at the

@@ -19,7 +19,7 @@ Display* x(void* display) { return static_cast<Display*>(display); }
 
 }  // namespace
 
-XSession::XSession() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(ignoreErrors); }
+XSession::XSession(const char* display) : display_(XOpenDisplay(display)) { XSetErrorHandler(ignoreErrors); }
 
 XSession::~XSession() {
     if (display_) XCloseDisplay(x(display_));
@@ -83,6 +83,26 @@ void XSession::windowSize(unsigned long window, int* width, int* height) {
 }
 
 void XSession::flush() { XFlush(x(display_)); }
+
+std::string XSession::nameOf(unsigned long window) {
+    char* name = nullptr;
+    std::string text;
+    if (XFetchName(x(display_), window, &name) && name) text = name;
+    if (name) XFree(name);
+    return text;
+}
+
+unsigned long XSession::namedWindow() {
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    unsigned long found = 0;
+    if (!XQueryTree(x(display_), DefaultRootWindow(x(display_)), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        if (!nameOf(children[i]).empty()) found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
 
 std::vector<uint32_t> XSession::screenshot(unsigned long window, int width, int height) {
     Display* display = x(display_);

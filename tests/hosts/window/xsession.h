@@ -3,6 +3,7 @@
 #pragma once
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -13,13 +14,16 @@ enum class XKey { LeftShift, RightShift, Up, Down, F11 };
 
 class XSession {
 public:
-    XSession();  // the display of $DISPLAY
+    explicit XSession(const char* display = nullptr);  // nullptr: the display of $DISPLAY
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
     bool open() const { return display_ != nullptr; }
     // The X window under an SDL window, 0 when it has none.
     static unsigned long windowOf(SDL_Window* window);
+    // A top-level window's name (its title), and the first window with a name, 0 when none.
+    std::string nameOf(unsigned long window);
+    unsigned long namedWindow();
     void focus(unsigned long window);
     // A key going down or up, as the keyboard's X keycode.
     void key(XKey key, bool down);
