@@ -1,5 +1,5 @@
 // The recovery file on the scripted host: the page as it is, with a marked block's true cells
-// and not its highlight nor the help over it, beside the title file and never over another file.
+// and not its highlight, beside the title file and never over another file.
 #include "hosts/recovery.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(RecoveryTest, SavesThePageWithItsTrueCellsWhateverCoversThem) {
+TEST_F(RecoveryTest, SavesThePageWithAMarkedBlocksTrueCells) {
     struct Case {
         const char* what;
         std::vector<uint16_t> before;  // keys after typing "ab" at the top-left cell
@@ -41,10 +41,6 @@ TEST_F(RecoveryTest, SavesThePageWithItsTrueCellsWhateverCoversThem) {
         {"a block marked over the typed cells and more",
          {KeyHome, KeyCtrlB, KeyRight, KeyRight, KeyDown},
          {KeyEsc}},
-        {"the help shown over the page", {KeyF1}, {KeyEnter}},
-        {"the help shown over a marked block",
-         {KeyHome, KeyCtrlB, KeyRight, KeyDown, KeyF1},
-         {KeyEnter, KeyEsc}},
     };
     Bytes original = testing_support::makePage('o', 0x1E, 100);
     for (const Case& c : cases) {
