@@ -343,7 +343,8 @@ TEST_F(Commands, AnInputsSauceNamesWithControlCharactersAreRefusedAsTheOptionsAr
 }
 
 // A file's name reaches the terminal with its control characters shown, as ls shows them, in
-// every message that names it.
+// every message that names it, and so does any word of the command line a message gives back
+// (a glob's file name that begins with - is taken for an option).
 TEST_F(Commands, MessagesShowControlCharactersInFileNames) {
     const std::string name = "esc\x1b]2;HIJACKED\a.NFO", shown = "$'esc\\033]2;HIJACKED\\007.NFO'";
     Bytes demo = folder_.read("DEMO.NFO");
@@ -362,9 +363,14 @@ TEST_F(Commands, MessagesShowControlCharactersInFileNames) {
         {{"cat", "missing\x1b[2J"}, "tpedit: $'missing\\033[2J': no such file"},
         {{"info", "bad\x1b[2J.xb"}, "tpedit: $'bad\\033[2J.xb': "},
         {{"export", "DEMO", "out\x1b[2J.png", "--scale", "1", "--layout", "screen"}, "$'out\\033[2J.png'"},
+        {{"export", "-\x1b[2J.NFO", "out.png"}, "tpedit export: unknown option $'-\\033[2J.NFO'"},
+        {{"-\x1b[2J.NFO"}, "tpedit: unknown option $'-\\033[2J.NFO'"},
+        {{"cat", "DEMO", "--from", "\x1b[2J"}, "--from takes COL,ROW, not $'\\033[2J'"},
+        {{"cat", "DEMO", "--width", "\x1b[2J"}, "--width takes a number from 1 to 4096, not $'\\033[2J'"},
+        {{"--window", "--dots", "\x1b[2J"}, "tpedit: --dots takes 8 or 9, not $'\\033[2J'"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
         Result result = run(c.arguments);
         std::string said = result.out + result.err;
         EXPECT_EQ(said.find_first_of("\x1b\a"), std::string::npos) << said;
