@@ -99,9 +99,14 @@ KeptFile keepBeside(const std::string& path, const uint8_t* bytes, size_t count)
     KeptFile kept;
     kept.beside = absolute(path);
     kept.path = kept.beside + keptSuffix;
+    // The page is readable by no one the title file keeps it from: its mode, and the group's
+    // bits only for its group; private when the title file is gone.
+    struct stat title;
+    bool titleFound = stat(path.c_str(), &title) == 0;
+    mode_t mode = titleFound ? title.st_mode & 0666 : 0600;
     int fd = -1;
     for (int n = 1; n <= MostKeptFiles; ++n) {
-        fd = ::open(kept.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::open(kept.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) break;
         kept.path = kept.beside + keptSuffix + "." + std::to_string(n);
     }
@@ -109,6 +114,9 @@ KeptFile keepBeside(const std::string& path, const uint8_t* bytes, size_t count)
         kept.error = errno;
         return kept;
     }
+    struct stat made;
+    if (titleFound && fchown(fd, static_cast<uid_t>(-1), title.st_gid) != 0 && fstat(fd, &made) == 0)
+        fchmod(fd, made.st_mode & 0606);
     bool written = files::writeAll(fd, bytes, count) && fsync(fd) == 0;
     if (!written) kept.error = errno ? errno : EIO;
     if (::close(fd) != 0 && written) kept.error = errno;

@@ -273,6 +273,34 @@ TEST_F(DosFilesTest, KeptPagesGoBesideTheFileUnderNewNames) {
     EXPECT_STREQ(notice, "");
 }
 
+// A kept page is readable by no one its title file keeps it from; the page of a file that is gone
+// is private.
+TEST_F(DosFilesTest, AKeptPageIsNoMoreOpenThanItsTitleFile) {
+    mode_t mask = umask(022);
+    struct Case {
+        mode_t title, kept;
+    };
+    const Case cases[] = {{0600, 0600}, {0640, 0640}, {0644, 0644}, {0666, 0644}, {0755, 0644}, {0400, 0400}};
+    auto modeOf = [&](const std::string& name) {
+        struct stat info;
+        EXPECT_EQ(stat((folder / name).c_str(), &info), 0) << name;
+        return info.st_mode & 07777;
+    };
+    char kept[64];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove(folder / "title.nfo.save");
+        write("title.nfo", "page");
+        ASSERT_EQ(chmod((folder / "title.nfo").c_str(), c.title), 0);
+        ASSERT_TRUE(files.keepBeside("title.nfo", "kept", 4, kept, sizeof kept));
+        EXPECT_EQ(modeOf("title.nfo.save"), c.kept);
+    }
+    EXPECT_EQ(
+        pc::keepBeside((folder / "gone.nfo").string(), reinterpret_cast<const uint8_t*>("kept"), 4).error, 0);
+    EXPECT_EQ(modeOf("gone.nfo.save"), 0600u);
+    umask(mask);
+}
+
 // The notice shows on the PC's screen, a glyph a byte: its command is in ASCII, as a shell must
 // be given it, whatever the name holds.
 TEST_F(DosFilesTest, TheNoticesCommandIsInAsciiWhateverTheName) {
