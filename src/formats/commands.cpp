@@ -523,9 +523,9 @@ int importArt(int argc, char** argv) {
     if (create) {
         target = createTitleFile(line.positional[1], input.art.page);
     } else {
-        Format format;
-        target = findInput(line.positional[1], format);
-        if (target.empty() || format != Format::TitlePage) {
+        // A title file as the editor finds one, whatever else its name ends in (A.NFO.ans).
+        target = pc::resolveDosName(titleFileName(line.positional[1]).c_str());
+        if (target.empty()) {
             throw std::runtime_error(shownName(titleFileName(line.positional[1])) +
                                      ": no such title file (--create makes a new one)");
         }

@@ -197,6 +197,15 @@ TEST_F(Commands, CreateMakesANewPageFileAndATitleFileImportsAsArt) {
     ASSERT_EQ(restored.status, 0) << restored.err;
     EXPECT_EQ(pageOf("DEMO.NFO"), Bytes(saved.begin(), saved.end()));
     EXPECT_EQ(folder_.read("DEMO.NFO").size(), 1576u);
+
+    // The page an import writes is a title file found as the editor finds it, whatever else its
+    // name ends in: the editor edits A.NFO.ans as a title file, and its kept page goes back so.
+    folder_.write("A.NFO.ans", folder_.read("DEMO.NFO"));
+    folder_.write("A.NFO.ans.save", Bytes(saved.begin(), saved.end()));
+    Result intoTitleFile = run({"import", "A.NFO.ans.save", "A.NFO.ans"});
+    ASSERT_EQ(intoTitleFile.status, 0) << intoTitleFile.err;
+    EXPECT_EQ(pageOf("A.NFO.ans"), Bytes(saved.begin(), saved.end()));
+    EXPECT_EQ(folder_.read("A.NFO.ans").size(), 1576u);
 }
 
 TEST_F(Commands, ImportSaysWhatItMappedAndIgnored) {
