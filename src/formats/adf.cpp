@@ -33,7 +33,8 @@ Art readAdf(const Bytes& file, const Placement& placement) {
     notePalette(palette, art);
     art.font = ArtFont{pc::GlyphRows, Bytes(file.begin() + FontAt, file.begin() + CellsAt),
                        std::vector<int>(256, 0)};
-    size_t end = split.dataLength > CellsAt ? split.dataLength : file.size();
+    // A record inside the palette or the font is not one; one right after them leaves no cells.
+    size_t end = split.dataLength >= CellsAt ? split.dataLength : file.size();
     if ((end - CellsAt) % 2 != 0) art.ignored.push_back("an odd byte at the end of the data");
     Canvas canvas(art, placement, Columns);
     for (size_t i = 0; i < (end - CellsAt) / 2; ++i) {

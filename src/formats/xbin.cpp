@@ -148,7 +148,8 @@ Art readXBin(const Bytes& file, const Placement& placement) {
             std::vector<int>(glyphs, 0)};
         at += fontBytes;
     }
-    size_t end = split.dataLength > at ? split.dataLength : file.size();
+    // A record inside the header, palette or font is not one; one right after them leaves no cells.
+    size_t end = split.dataLength >= at ? split.dataLength : file.size();
     Canvas canvas(art, placement, width);
     size_t total = static_cast<size_t>(width) * static_cast<size_t>(height), done = 0;
     auto put = [&](uint8_t glyph, uint8_t attribute) {
