@@ -200,6 +200,32 @@ private:
         }
     }
 
+    // `count` glyphs, each drawn as glyph() draws it, but a run through rows the page does not
+    // keep goes on from its last cell there, and a run that cannot leave its row (no wrap, or
+    // the last row) draws each cell once: a count of 99999 costs no more than the page shows.
+    void repeat(uint8_t byte, int count) {
+        if (!wrap_) count = std::min(count, width_ - column_);
+        while (count > 0) {
+            int kept = canvas_.keptRowFrom(row_);
+            long long skip = 0;
+            if (row_ == MaxRow) {
+                skip = count - (kept == row_ ? width_ : 1);
+                if (skip > 0) column_ = static_cast<int>((column_ + skip) % width_);
+            } else if (kept > row_) {
+                long long before = static_cast<long long>(std::min(kept, MaxRow) - row_) * width_ - column_;
+                skip = std::min<long long>(count - 1, before - 1);
+                if (skip > 0) {
+                    long long at = column_ + skip;
+                    row_ += static_cast<int>(at / width_);
+                    column_ = static_cast<int>(at % width_);
+                }
+            }
+            if (skip > 0) count -= static_cast<int>(skip);
+            glyph(byte);
+            --count;
+        }
+    }
+
     void forward(int count) { column_ = std::min(column_ + count, width_ - 1); }
 
     // @X and two hex digits (the attribute byte: background, then foreground) or @CLS@; the
@@ -334,9 +360,7 @@ private:
             case '@': canvas_.insert(row_, column_, count, blank, bgMapped_); break;  // ICH
             case 'P': canvas_.remove(row_, column_, count, blank, bgMapped_); break;  // DCH
             case 'b':  // REP: the glyph before, again
-                if (lastGlyph_ >= 0) {
-                    for (int i = 0; i < count; ++i) glyph(static_cast<uint8_t>(lastGlyph_));
-                }
+                if (lastGlyph_ >= 0) repeat(static_cast<uint8_t>(lastGlyph_), count);
                 break;
             case 't': trueColour(p); break;
             default: break;  // other sequences move nothing on the page
