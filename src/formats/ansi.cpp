@@ -1,11 +1,14 @@
 // ANSI art, as ANSI.SYS and the text-art tools read it:
 //   CP437 glyphs; LF a new row, CR ignored, TAB eight columns on, a wrap at the width
-//   ESC [ parameters final   SGR colours (m), cursor moves (H f A B C D s u), clear (2J),
-//                            iCE and wrap modes (?33h, ?7h), 24-bit colour (t)
+//   ESC [ parameters final   SGR colours (m), cursor moves (H f A B C D E F G d s u), erase
+//                            and edit (J K X @ P b), iCE and wrap modes (?33h, ?7h), 24-bit
+//                            colour (t); sequences framed as ECMA-48 frames them
+//   ESC ] P _ ^ X ... ST     OSC, DCS, APC, PM and SOS strings, skipped
 //   1Ah                      the end of the data
 //   SAUCE                    DataType 1, FileType 1, TInfo1 the width (80 when 0)
 // PCBoard is the same text with @X and two hex digits (the attribute byte: background, then
-// foreground) and @CLS@ to clear the screen; SAUCE DataType 1, FileType 4.
+// foreground), @CLS@ to clear the screen and @POS:n@ to go to column n; SAUCE DataType 1,
+// FileType 4.
 #include <string.h>
 
 #include <algorithm>
@@ -228,8 +231,8 @@ private:
 
     void forward(int count) { column_ = std::min(column_ + count, width_ - 1); }
 
-    // @X and two hex digits (the attribute byte: background, then foreground) or @CLS@; the
-    // bytes it takes, or 0 for an @ that is a glyph.
+    // @X and two hex digits (the attribute byte: background, then foreground), @CLS@ or
+    // @POS:n@ (to column n); the bytes it takes, or 0 for an @ that is a glyph.
     size_t pcboardCode(const uint8_t* at, size_t size) {
         auto hex = [](uint8_t c) {
             return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
@@ -247,6 +250,16 @@ private:
             canvas_.clear();
             column_ = row_ = 0;
             return 5;
+        }
+        if (size >= 7 && memcmp(at, "@POS:", 5) == 0) {
+            size_t end = 5;
+            int column = 0;
+            while (end < std::min<size_t>(size, 8) && at[end] >= '0' && at[end] <= '9')
+                column = column * 10 + (at[end++] - '0');
+            if (end > 5 && end < size && at[end] == '@') {
+                column_ = std::clamp(column - 1, 0, width_ - 1);
+                return end + 1;
+            }
         }
         return 0;
     }
