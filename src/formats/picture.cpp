@@ -53,6 +53,14 @@ Picture cellsPicture(const uint8_t* cells, int columns, int rows, const pc::VgaF
     return picture;
 }
 
+// The name under a page, with a blank cell each side so that neighbours' names stay apart; a
+// longer one keeps its start and its end (where names of one collection differ) around "...".
+std::string sheetLabel(const std::string& name) {
+    constexpr size_t room = PageColumns - 2, start = (room - 3) / 2;
+    if (name.size() <= room) return name;
+    return name.substr(0, start) + "..." + name.substr(name.size() - (room - 3 - start));
+}
+
 void paste(const Picture& part, int left, int top, Picture& into) {
     for (int y = 0; y < part.height; ++y) {
         std::copy_n(&part.pixels[static_cast<size_t>(y * part.width)], part.width,
@@ -73,9 +81,9 @@ Picture sheetPicture(const std::vector<SheetPage>& pages, int columns, const pc:
     Picture sheet;
     for (size_t i = 0; i < pages.size(); ++i) {
         Picture page = pagePicture(pages[i].page, font, options, pages[i].ice);
-        // The label centred under the page, cut to the page's width.
+        // The label centred under the page.
         uint8_t label[PageColumns * 2];
-        std::string text = pages[i].label.substr(0, PageColumns);
+        std::string text = sheetLabel(pages[i].label);
         int start = (PageColumns - static_cast<int>(text.size())) / 2;
         for (int c = 0; c < PageColumns; ++c) {
             int at = c - start;

@@ -20,7 +20,7 @@ struct Picture {
 // Blinking cells in the phase that shows them, or bit 7 as a bright background with `ice`;
 // no cursor.
 Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions& options, bool ice);
-// A page of a contact sheet and the name under it (CP437; cut to the page's width).
+// A page of a contact sheet and the name under it (CP437; a long one shortened in the middle).
 struct SheetPage {
     Page page;
     std::string label;
