@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -364,6 +365,12 @@ int exportSheet(const CommandLine& line, const WriteOptions& options, std::optio
     while (columns * columns < count) ++columns;
     if (line.values.count("--columns")) columns = number(line.value("--columns"), "--columns", 1, 1000);
     columns = std::min(columns, count);
+    SheetSize size = sheetSize(count, columns, options.png);
+    std::string pixels = std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+    if (size.width * size.height > MaxSheetPixels) {
+        throw UsageError("a sheet of " + std::to_string(count) + " pages is " + pixels + ", more than " +
+                         std::to_string(MaxSheetPixels) + "; a smaller --scale or fewer pages make it fit");
+    }
     std::vector<SheetPage> pages;
     for (const std::string& name : line.positional) {
         Input input = readPage(name, inputs);
@@ -371,7 +378,12 @@ int exportSheet(const CommandLine& line, const WriteOptions& options, std::optio
         pages.push_back(
             {input.art.page, *text::cp437FromUtf8(baseName(input.path), '?'), ice.value_or(input.art.ice)});
     }
-    Bytes png = writeSheet(pages, columns, options);
+    Bytes png;
+    try {
+        png = writeSheet(pages, columns, options);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error(shownName(out) + ": not enough memory for a sheet of " + pixels);
+    }
     writeAtomically(out, std::string(png.begin(), png.end()));
     return 0;
 }

@@ -572,6 +572,9 @@ TEST(Sheet, RefusesWhatItCannotMake) {
         std::vector<std::string> arguments;
         std::string message;
     };
+    // More pixels than the picture's arithmetic holds, refused before anything is drawn.
+    std::vector<std::string> tooLarge = {"export", "--sheet", "sheet.png", "--scale", "8"};
+    tooLarge.insert(tooLarge.end(), 400, "DEMO");
     const Case cases[] = {
         {{"export", "DEMO", "--sheet", "sheet.bin"}, "--sheet makes a PNG; sheet.bin is not a .png"},
         {{"export", "--sheet", "sheet.png"}, "export --sheet needs at least one PAGE"},
@@ -581,6 +584,7 @@ TEST(Sheet, RefusesWhatItCannotMake) {
         {{"export", "DEMO", "--sheet", "sheet.png", "--layout", "screen"},
          "--layout does not apply to sheet.png"},
         {{"export", "DEMO", "--sheet", "DEMO.NFO"}, "--sheet makes a PNG"},
+        {tooLarge, "a sheet of 400 pages is 50304 x 49984 pixels, more than 2147483647"},
     };
     for (const Case& c : cases) {
         Result refused = runTpedit(folder, c.arguments);
