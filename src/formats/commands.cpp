@@ -402,7 +402,6 @@ int exportPages(int argc, char** argv) {
     if (layout != "canvas" && layout != "screen") throw UsageError("--layout takes canvas or screen");
     options.layout = layout == "screen" ? AnsiLayout::Screen : AnsiLayout::Canvas;
     options.date = today();
-    options.colours = colourFor(line, false);
     if (line.values.count("--dots")) options.png.dots = number(line.value("--dots"), "--dots", 8, 9);
     if (line.values.count("--scale")) options.png.scale = number(line.value("--scale"), "--scale", 1, 8);
     options.png.aspect = line.has("--aspect");
@@ -420,6 +419,7 @@ int exportPages(int argc, char** argv) {
         if (!toFormat) throw UsageError("--to takes " + joined(words(Kind::Written), ", ", " or "));
     }
     bool toStandardOutput = line.positional.size() == 2 && line.positional[1] == "-";
+    options.colours = colourFor(line, toStandardOutput && isatty(STDOUT_FILENO));
     if (toFormat && !toStandardOutput) {
         if (line.positional.empty()) throw UsageError("export --to needs at least one PAGE");
         for (const std::string& page : line.positional) {

@@ -718,6 +718,23 @@ TEST_F(Pipes, StandardOutputTakesTheExportNamedByTo) {
     EXPECT_EQ(Bytes(through.out.begin(), through.out.end()), Bytes(page_.begin(), page_.end()));
 }
 
+// On a terminal (script's), text goes out in colour as cat shows it, and a picture is refused.
+TEST_F(Pipes, StandardOutputOnATerminal) {
+    auto onTerminal = [&](const std::string& arguments) {
+        return runTpedit(folder_, {"-qec", std::string("'") + TPEDIT_BINARY + "' " + arguments, "/dev/null"},
+                         "/usr/bin/script");
+    };
+    Result cat = onTerminal("cat DEMO"), text = onTerminal("export DEMO - --to txt");
+    ASSERT_EQ(cat.status, 0) << cat.err;
+    EXPECT_NE(cat.out.find("\x1b["), std::string::npos);
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, cat.out);
+    Result png = onTerminal("export DEMO - --to png");
+    EXPECT_EQ(png.status, 1);
+    EXPECT_NE(png.out.find("standard output is a terminal, not a place for PNG bytes"), std::string::npos)
+        << png.out;
+}
+
 TEST_F(Pipes, RefusesWhatItCannotPlace) {
     struct Case {
         std::vector<std::string> arguments;
