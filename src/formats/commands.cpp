@@ -614,8 +614,11 @@ int infoOfOther(const std::string& name) {
     std::optional<Format> format = formatOfExtension(path);
     std::string kind = format ? formatInfo(*format).name : "";
     if (format == Format::Png && !pngSize(bytes).empty()) kind += " " + pngSize(bytes);
-    if (format == Format::Text)
-        kind += ", " + std::to_string(std::count(bytes.begin(), bytes.end(), '\n')) + " lines";
+    if (format == Format::Text) {
+        auto lines =
+            std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split.dataLength), '\n');
+        kind += ", " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
+    }
     if (!format && !split.sauce) {
         throw std::runtime_error(shownName(name) + ": not a file that tpedit reads (a title file, " +
                                  joined(extensions(Kind::ArtRead, true), ", ", " or ") +

@@ -625,6 +625,9 @@ TEST(Info, DescribesTheExportsAndAnyFileWithSauce) {
     folder.write("tool.exe", program + record);
     folder.write("notes.txt", bytesOf("one\ntwo\n") + record);
     folder.write("plain.exe", program);
+    // FileSize 10 is a line feed in the record: only the data's lines count.
+    folder.write("line.txt",
+                 bytesOf("one\n\x1a") + formats_test::sauceRecord(formats::SauceCharacter, 0, 0, 0, 10));
     struct Case {
         const char* file;
         std::vector<std::string> lines;  // each in the output, in this order
@@ -637,6 +640,7 @@ TEST(Info, DescribesTheExportsAndAnyFileWithSauce) {
           "data type 5 (BinaryText), file type 17 (34 columns)",
           "FileSize 1224 (not the data's size; not used)"}},
         {"notes.txt", {"notes.txt: text, 2 lines, 137 bytes (8 before SAUCE)", "SAUCE title \"Maps\""}},
+        {"line.txt", {"line.txt: text, 1 line, 133 bytes (4 before SAUCE)"}},
         {"d.bin", {"d.bin: BIN, 1353 bytes (1224 of data), 34 x 18 cells", "data type 5 (BinaryText)"}},
     };
     for (const Case& c : cases) {
