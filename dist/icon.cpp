@@ -16,11 +16,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        formats::Bytes file = formats::readFile(argv[1]);
-        if (file.size() < formats::PageBytes)
+        formats::InputFile file(argv[1]);
+        formats::Bytes bytes = file.source().bytes(0, formats::PageBytes);
+        if (bytes.size() < formats::PageBytes)
             throw std::runtime_error(std::string(argv[1]) + ": no title page");
         formats::Page page;
-        std::copy_n(file.begin(), formats::PageBytes, page.begin());
+        std::copy_n(bytes.begin(), formats::PageBytes, page.begin());
         pc::VgaFont font;
         std::string error;
         if (!text::loadVgaFont(text::vgaFontPath(9), &font, &error)) throw std::runtime_error(error);

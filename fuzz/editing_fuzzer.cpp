@@ -13,6 +13,7 @@
 #include "hosts/scripted/scripted_host.h"
 #include "input/input.h"
 #include "pc/dosfiles.h"
+#include "titlefile/titlefile.h"
 
 namespace {
 
@@ -409,8 +410,10 @@ void Session::check() {
     frame_ = host_->machine().frame();
     checkFiles();
     scripted::ScriptedHost& h = *host_;
-    // The help screen covers the layout until a key or a click puts it back.
-    if (h.rowText(0, 0, sizeof helpTitle - 1) != helpTitle) checkLayout();
+    // The help screen and a notice cover the layout until a key (or a click) puts it back.
+    bool helpShown = h.rowText(0, 0, sizeof helpTitle - 1) == helpTitle;
+    bool noticeShown = glyph(0, NoticeTop) == 0xC9 && attribute(0, NoticeTop) == NoticeAttribute;
+    if (!helpShown && !noticeShown) checkLayout();
     buffered_ = h.machine().keysBuffered();
     burstYes_ = buffered_ > 0 && (burstYes_ || answeredYes_);
     atQuestion_ =

@@ -142,12 +142,14 @@ public:
     AnsiReader(Art& art, const Placement& placement, int width, bool pcboard)
         : art_(art), canvas_(art, placement, width), width_(width), pcboard_(pcboard) {}
 
-    void read(const uint8_t* data, size_t size) {
-        for (size_t i = 0; i < size; ++i) {
+    // `data` is indexed from 0 to `size`: bytes in memory, or a window on a file.
+    template <typename Data>
+    void read(const Data& data, uint64_t size) {
+        for (uint64_t i = 0; i < size; ++i) {
             uint8_t byte = data[i];
             if (byte == EndOfFile) break;
             if (pcboard_ && byte == '@') {
-                size_t used = pcboardCode(data + i, size - i);
+                uint64_t used = pcboardCode(data, size, i);
                 if (used > 0) {
                     i += used - 1;
                     continue;
@@ -233,32 +235,35 @@ private:
 
     // @X and two hex digits (the attribute byte: background, then foreground), @CLS@ or
     // @POS:n@ (to column n); the bytes it takes, or 0 for an @ that is a glyph.
-    size_t pcboardCode(const uint8_t* at, size_t size) {
+    template <typename Data>
+    uint64_t pcboardCode(const Data& data, uint64_t size, uint64_t at) {
         auto hex = [](uint8_t c) {
             return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
         };
-        if (size >= 4 && at[1] == 'X' && hex(at[2]) >= 0 && hex(at[3]) >= 0) {
-            int background = hex(at[2]);
-            fg_ = hex(at[3]);
+        if (size - at >= 4 && data[at + 1] == 'X' && hex(data[at + 2]) >= 0 && hex(data[at + 3]) >= 0) {
+            int background = hex(data[at + 2]);
+            fg_ = hex(data[at + 3]);
             bg_ = background & 7;
             blink_ = background >= 8;
             bold_ = inverse_ = brightBackground_ = fgMapped_ = bgMapped_ = false;
             fgByValue_ = true;
             return 4;
         }
-        if (size >= 5 && memcmp(at, "@CLS@", 5) == 0) {
+        if (size - at >= 5 && data[at + 1] == 'C' && data[at + 2] == 'L' && data[at + 3] == 'S' &&
+            data[at + 4] == '@') {
             canvas_.clear();
             column_ = row_ = 0;
             return 5;
         }
-        if (size >= 7 && memcmp(at, "@POS:", 5) == 0) {
-            size_t end = 5;
+        if (size - at >= 7 && data[at + 1] == 'P' && data[at + 2] == 'O' && data[at + 3] == 'S' &&
+            data[at + 4] == ':') {
+            uint64_t end = at + 5;
             int column = 0;
-            while (end < std::min<size_t>(size, 8) && at[end] >= '0' && at[end] <= '9')
-                column = column * 10 + (at[end++] - '0');
-            if (end > 5 && end < size && at[end] == '@') {
+            while (end < std::min(size, at + 8) && data[end] >= '0' && data[end] <= '9')
+                column = column * 10 + (data[end++] - '0');
+            if (end > at + 5 && end < size && data[end] == '@') {
                 column_ = std::clamp(column - 1, 0, width_ - 1);
-                return end + 1;
+                return end + 1 - at;
             }
         }
         return 0;
@@ -273,9 +278,10 @@ private:
 
     // Skips the string whose ESC is at `at` to its terminator, ST (ESC \) or BEL; another escape
     // ends it too and is read again, as SUB is. Returns the index of its last byte.
-    size_t skipString(ControlString& string, const uint8_t* data, size_t size, size_t at) {
+    template <typename Data>
+    uint64_t skipString(ControlString& string, const Data& data, uint64_t size, uint64_t at) {
         ++string.count;
-        size_t end = at + 2;
+        uint64_t end = at + 2;
         while (end < size && data[end] != 0x07 && data[end] != Escape && data[end] != EndOfFile) ++end;
         if (end == size || data[end] == EndOfFile) {
             string.unterminated = true;
@@ -289,7 +295,8 @@ private:
     // Reads the sequence after ESC [ as ECMA-48 frames it: parameter bytes 30h-3Fh (a private
     // marker <=>? first), intermediate bytes 20h-2Fh, one final byte 40h-7Eh. Returns the index
     // of its final byte; another byte ends it there, to be read again as text.
-    size_t sequence(const uint8_t* data, size_t size, size_t at) {
+    template <typename Data>
+    uint64_t sequence(const Data& data, uint64_t size, uint64_t at) {
         uint8_t marker = 0;
         if (at < size && data[at] >= 0x3C && data[at] <= 0x3F) marker = data[at++];
         Parameters p(1, std::vector<int>(1, -1));
@@ -525,8 +532,8 @@ private:
 
 namespace {
 
-Art readCharacters(const Bytes& file, const Placement& placement, bool pcboard) {
-    SauceSplit split = splitSauce(file.data(), file.size());
+Art readCharacters(const Source& file, const Placement& placement, bool pcboard) {
+    SauceSplit split = splitSauce(file);
     Art art;
     art.sauce = split.sauce;
     art.ignored = split.notes;
@@ -536,16 +543,23 @@ Art readCharacters(const Bytes& file, const Placement& placement, bool pcboard) 
         if (!namesVgaFont(art.sauce->font)) art.ignored.push_back("the font " + shownText(art.sauce->font));
     }
     AnsiReader reader(art, placement, width, pcboard);
-    reader.read(file.data(), split.dataLength);
+    // A file is read as a stream, however large: the whole data can move the page's cells.
+    if (file.memory()) {
+        reader.read(file.memory(), split.dataLength);
+    } else {
+        reader.read(SourceWindow(file), split.dataLength);
+    }
     art.width = std::max(art.width, width);
     return art;
 }
 
 }  // namespace
 
-Art readAnsi(const Bytes& file, const Placement& placement) { return readCharacters(file, placement, false); }
+Art readAnsi(const Source& file, const Placement& placement) {
+    return readCharacters(file, placement, false);
+}
 
-Art readPcBoard(const Bytes& file, const Placement& placement) {
+Art readPcBoard(const Source& file, const Placement& placement) {
     return readCharacters(file, placement, true);
 }
 

@@ -218,13 +218,16 @@ struct Input {
     bool standardInput = false;
     Format format;
     Art art;
+    uint64_t size = 0;   // in bytes
     bool empty = false;  // the file holds no byte
+    SauceSplit split;    // where the data ends and its SAUCE record, of an art file
 };
 
 // A file, or standard input for "-".
 Input readInput(const std::string& name, const InputOptions& options) {
     Input input;
     Bytes bytes;
+    std::optional<InputFile> file;
     if (name == "-") {
         input.path = StandardInputName;
         input.standardInput = true;
@@ -245,11 +248,14 @@ Input readInput(const std::string& name, const InputOptions& options) {
             }
             throw std::runtime_error(shownName(name) + ": no such file");
         }
-        bytes = readFile(input.path);
+        file.emplace(input.path);
     }
-    input.empty = bytes.empty();
+    Source source = file ? file->source() : Source(bytes);
+    input.size = source.size();
+    input.empty = input.size == 0;
     try {
-        input.art = readArt(input.format, bytes, options.placement);
+        if (input.format != Format::TitlePage) input.split = splitSauce(source);
+        input.art = readArt(input.format, source, options.placement);
     } catch (const BadInput& bad) {
         throw std::runtime_error(shownName(input.path) + ": " + bad.what());
     }
@@ -604,19 +610,32 @@ std::string pngSize(const Bytes& bytes) {
     return std::to_string(word(16)) + " x " + std::to_string(word(20)) + " pixels";
 }
 
+// The lines of a text's first `end` bytes, counted a stretch at a time.
+uint64_t countLines(const Source& source, uint64_t end) {
+    uint64_t lines = 0;
+    for (uint64_t at = 0; at < end;) {
+        Bytes stretch = source.bytes(at, static_cast<size_t>(std::min<uint64_t>(end - at, 1 << 20)));
+        if (stretch.empty()) break;
+        lines += static_cast<uint64_t>(std::count(stretch.begin(), stretch.end(), '\n'));
+        at += stretch.size();
+    }
+    return lines;
+}
+
 // A file of a format tpedit writes but does not read (a PNG, text), or of none, told by its size
 // and its SAUCE record.
 int infoOfOther(const std::string& name) {
     std::string path = pc::resolveDosName(name.c_str());
     if (path.empty()) throw std::runtime_error(shownName(name) + ": no such file");
-    Bytes bytes = readFile(path);
-    SauceSplit split = splitSauce(bytes.data(), bytes.size());
+    InputFile file(path);
+    const Source& source = file.source();
+    SauceSplit split = splitSauce(source);
     std::optional<Format> format = formatOfExtension(path);
     std::string kind = format ? formatInfo(*format).name : "";
-    if (format == Format::Png && !pngSize(bytes).empty()) kind += " " + pngSize(bytes);
+    if (format == Format::Png && !pngSize(source.bytes(0, 24)).empty())
+        kind += " " + pngSize(source.bytes(0, 24));
     if (format == Format::Text) {
-        auto lines =
-            std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split.dataLength), '\n');
+        uint64_t lines = countLines(source, split.dataLength);
         kind += ", " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
     }
     if (!format && !split.sauce) {
@@ -624,8 +643,8 @@ int infoOfOther(const std::string& name) {
                                  joined(extensions(Kind::ArtRead, true), ", ", " or ") +
                                  "), and no SAUCE record");
     }
-    printf("%s: %s%zu bytes", shownName(path).c_str(), kind.empty() ? "" : (kind + ", ").c_str(),
-           bytes.size());
+    printf("%s: %s%llu bytes", shownName(path).c_str(), kind.empty() ? "" : (kind + ", ").c_str(),
+           static_cast<unsigned long long>(source.size()));
     if (split.sauce) printf(" (%zu before SAUCE)", split.dataLength);
     printf("\n");
     printSauce(split);
@@ -639,10 +658,10 @@ int info(int argc, char** argv) {
     Format readable;
     if (findInput(line.positional[0], readable).empty()) return infoOfOther(line.positional[0]);
     Input input = readInput(line.positional[0], {});
-    Bytes bytes = readFile(input.path);
-    SauceSplit split = splitSauce(bytes.data(), bytes.size());
+    const SauceSplit& split = input.split;
     const Art& art = input.art;
-    printf("%s: %s, %zu bytes", shownName(input.path).c_str(), formatInfo(input.format).name, bytes.size());
+    printf("%s: %s, %llu bytes", shownName(input.path).c_str(), formatInfo(input.format).name,
+           static_cast<unsigned long long>(input.size));
     if (input.format == Format::TitlePage) {
         printf("; the page is its first %d bytes\n", PageBytes);
         return 0;
@@ -678,6 +697,13 @@ int runCommand(int argc, char** argv) {
         fprintf(stderr, "tpedit %s: %s (try tpedit %s --help)\n", command.c_str(), error.what(),
                 command.c_str());
         return 2;
+    } catch (const std::bad_alloc&) {
+        // What the library calls it is no message for a user.
+        fprintf(stderr, "tpedit %s: not enough memory\n", command.c_str());
+        return 1;
+    } catch (const std::length_error&) {
+        fprintf(stderr, "tpedit %s: not enough memory\n", command.c_str());
+        return 1;
     } catch (const std::exception& error) {
         fprintf(stderr, "tpedit: %s\n", error.what());
         return 1;

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <stdint.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -83,22 +82,19 @@ Bytes readAll(int fd, const std::string& name, size_t limit) {
 
 }  // namespace
 
-Bytes readFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) failErrno(path, "cannot open");
+InputFile::InputFile(const std::string& path) : source_(open(path)) {}
+
+InputFile::~InputFile() { close(fd_); }
+
+Source InputFile::open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) failErrno(path, "cannot open");
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
+    if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd_);
         fail(path, "not a regular file");
     }
-    try {
-        Bytes bytes = readAll(fd, path, SIZE_MAX);
-        close(fd);
-        return bytes;
-    } catch (...) {
-        close(fd);
-        throw;
-    }
+    return Source(fd_, static_cast<uint64_t>(info.st_size), path);
 }
 
 Bytes readStandardInput() { return readAll(STDIN_FILENO, StandardInputName, MaxStandardInput); }

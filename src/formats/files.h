@@ -15,8 +15,21 @@ std::string findInput(const std::string& name, Format& format);
 // A title file's name as the editor completes it, for a file about to be created.
 std::string titleFileName(const std::string& name);
 
-// std::runtime_error with "PATH: what went wrong" on failure.
-Bytes readFile(const std::string& path);
+// A regular file open for reading, as a source the readers read on demand; closed with it.
+// std::runtime_error with "PATH: what went wrong" when it cannot be opened.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    const Source& source() const { return source_; }
+
+private:
+    Source open(const std::string& path);
+    int fd_ = -1;
+    Source source_;
+};
 // The names messages give the standard streams. Any other name is a file's, shown as `ls` shows
 // it: its control characters never reach the terminal.
 constexpr const char* StandardInputName = "standard input";

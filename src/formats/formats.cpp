@@ -111,7 +111,7 @@ Sauce sauceFor(Format format, const WriteOptions& options, uint16_t width) {
     return sauce;
 }
 
-Art readArt(Format format, const Bytes& file, const Placement& placement) {
+Art readArt(Format format, const Source& file, const Placement& placement) {
     const FormatInfo& info = formatInfo(format);
     if (!info.read) throw BadInput(std::string("tpedit does not read ") + info.name + " files");
     return info.read(file, placement);

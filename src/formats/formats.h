@@ -41,8 +41,9 @@ struct Substitution {
     uint8_t glyph, writtenAs;
 };
 
-// Each reader takes the whole file; BadInput when it is not what it claims to be.
-using Reader = Art (*)(const Bytes& file, const Placement& placement);
+// Each reader reads of its source what the page needs (ANSI all its data, as a stream) and its
+// SAUCE record; BadInput when it is not what it claims to be.
+using Reader = Art (*)(const Source& file, const Placement& placement);
 // std::runtime_error when the file cannot be made.
 using Writer = Bytes (*)(const Page& page, const WriteOptions& options);
 using Substitutions = std::vector<Substitution> (*)(const Page& page, const WriteOptions& options);
@@ -73,15 +74,15 @@ Format formatOfContent(const Bytes& file);
 // The SAUCE record a writer appends: the user's fields, the format's type, the page's size.
 Sauce sauceFor(Format format, const WriteOptions& options, uint16_t width = PageColumns);
 
-Art readTitlePage(const Bytes& file, const Placement& placement);
-Art readAnsi(const Bytes& file, const Placement& placement);
-Art readBin(const Bytes& file, const Placement& placement);
-Art readXBin(const Bytes& file, const Placement& placement);
-Art readAdf(const Bytes& file, const Placement& placement);
-Art readIdf(const Bytes& file, const Placement& placement);
-Art readPcBoard(const Bytes& file, const Placement& placement);
-Art readTundra(const Bytes& file, const Placement& placement);
-Art readArt(Format format, const Bytes& file, const Placement& placement);
+Art readTitlePage(const Source& file, const Placement& placement);
+Art readAnsi(const Source& file, const Placement& placement);
+Art readBin(const Source& file, const Placement& placement);
+Art readXBin(const Source& file, const Placement& placement);
+Art readAdf(const Source& file, const Placement& placement);
+Art readIdf(const Source& file, const Placement& placement);
+Art readPcBoard(const Source& file, const Placement& placement);
+Art readTundra(const Source& file, const Placement& placement);
+Art readArt(Format format, const Source& file, const Placement& placement);
 
 Bytes writeAnsi(const Page& page, const WriteOptions& options);
 std::vector<Substitution> ansiSubstitutions(const Page& page, const WriteOptions& options);

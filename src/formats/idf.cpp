@@ -16,14 +16,15 @@ constexpr size_t HeaderSize = 12, FontSize = 4096, PaletteSize = 48;
 
 }  // namespace
 
-Art readIdf(const Bytes& file, const Placement& placement) {
-    if (file.size() < HeaderSize || file[0] != 0x04 || file[1] != '1' || file[2] != '.' || file[3] != '4')
+Art readIdf(const Source& source, const Placement& placement) {
+    SourceWindow file(source);  // the cells are decoded front to back through it
+    if (source.size() < HeaderSize || file[0] != 0x04 || file[1] != '1' || file[2] != '.' || file[3] != '4')
         throw BadInput("not an IDF file: it does not start with 04h and 1.4");
     Art art;
-    SauceSplit split = splitSauce(file.data(), file.size());
+    SauceSplit split = splitSauce(source);
     art.sauce = split.sauce;
     art.ignored = split.notes;
-    size_t end = split.dataLength;
+    uint64_t end = split.dataLength;
     if (end < HeaderSize + FontSize + PaletteSize) {
         throw BadInput("not a complete IDF file: " + std::to_string(end) +
                        " bytes, less than its header, font and palette take (4156)");
@@ -33,15 +34,14 @@ Art readIdf(const Bytes& file, const Placement& placement) {
     art.widthFrom = "the IDF header";
     if (placement.width > 0 && placement.width != width)
         art.ignored.push_back("--width (IDF says its own width)");
-    size_t fontAt = end - FontSize - PaletteSize, paletteAt = end - PaletteSize;
+    uint64_t fontAt = end - FontSize - PaletteSize, paletteAt = end - PaletteSize;
+    Bytes paletteBytes = source.bytes(paletteAt, PaletteSize);
+    if (paletteBytes.size() < PaletteSize) throw BadInput("cut short while it was read");
     std::array<pc::Rgb, 16> colours;
-    for (size_t i = 0; i < 16; ++i) colours[i] = sixBitColour(&file[paletteAt + 3 * i]);
+    for (size_t i = 0; i < 16; ++i) colours[i] = sixBitColour(&paletteBytes[3 * i]);
     PaletteMapping palette = mapPalette(colours, true);
     notePalette(palette, art);
-    art.font = ArtFont{pc::GlyphRows,
-                       Bytes(file.begin() + static_cast<std::ptrdiff_t>(fontAt),
-                             file.begin() + static_cast<std::ptrdiff_t>(paletteAt)),
-                       std::vector<int>(256, 0)};
+    art.font = ArtFont{pc::GlyphRows, source.bytes(fontAt, FontSize), std::vector<int>(256, 0)};
     Canvas canvas(art, placement, width);
     size_t cell = 0;
     auto put = [&](uint8_t glyph, uint8_t attribute) {
@@ -54,7 +54,7 @@ Art readIdf(const Bytes& file, const Placement& placement) {
     };
     // Nothing below this row reaches the page: a long run stops there.
     size_t lastCell = static_cast<size_t>(placement.row + PageRows) * static_cast<size_t>(width);
-    for (size_t at = HeaderSize; at + 1 < fontAt;) {
+    for (uint64_t at = HeaderSize; at + 1 < fontAt;) {
         if (file[at] == 0x01 && file[at + 1] == 0x00) {
             if (at + 6 > fontAt) {
                 art.ignored.push_back("a run cut short at the end of the cells");

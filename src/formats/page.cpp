@@ -1,12 +1,17 @@
 // The page and the canvas every reader draws on.
 #include "formats/page.h"
 
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "pc/display.h"
 #include "text/cp437.h"
+#include "text/names.h"
 
 namespace formats {
 
@@ -17,6 +22,30 @@ Page blankPage() {
         page[i + 1] = BlankAttribute;
     }
     return page;
+}
+
+Bytes Source::bytes(uint64_t at, size_t count) const {
+    if (at >= size_) return {};
+    count = static_cast<size_t>(std::min<uint64_t>(count, size_ - at));
+    if (memory_) return Bytes(memory_ + at, memory_ + at + count);
+    Bytes out(count);
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = pread(fd_, out.data() + done, count - done, static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::runtime_error(text::shellWord(path_) + ": cannot read: " + strerror(errno));
+        if (n == 0) break;  // it was cut short meanwhile
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    return out;
+}
+
+void SourceWindow::move(uint64_t at) const {
+    constexpr uint64_t Behind = 16, Size = 65536;
+    start_ = at > Behind ? at - Behind : 0;
+    window_ = source_.bytes(start_, Size);
+    if (at - start_ >= window_.size()) throw BadInput("cut short while it was read");
 }
 
 std::string shownText(const std::string& cp437) {

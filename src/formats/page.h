@@ -28,6 +28,47 @@ struct BadInput : std::runtime_error {
 
 Page blankPage();
 
+// An input as the readers take it: bytes in memory, or an open file read where a reader asks,
+// so that a reader holds of a file no more than the page needs, however large the file is.
+class Source {
+public:
+    Source(const Bytes& bytes) : memory_(bytes.data()), size_(bytes.size()) {}  // NOLINT: implicit
+    // An open regular file of `size` bytes, named `path` in messages.
+    Source(int fd, uint64_t size, std::string path) : fd_(fd), size_(size), path_(std::move(path)) {}
+    uint64_t size() const { return size_; }
+    // The bytes in memory, null for a file.
+    const uint8_t* memory() const { return memory_; }
+    // Up to `count` bytes from `at`: fewer only where the file ends. std::runtime_error when a
+    // file cannot be read.
+    Bytes bytes(uint64_t at, size_t count) const;
+
+private:
+    const uint8_t* memory_ = nullptr;
+    int fd_ = -1;
+    uint64_t size_;
+    std::string path_;
+};
+
+// The SAUCE record at the end of a source, read from its last bytes alone.
+SauceSplit splitSauce(const Source& file);
+
+// A source's bytes by their index, through a window that follows a reader going front to back
+// (and a few bytes back): what a reader holds of a file is the window, not the file.
+class SourceWindow {
+public:
+    explicit SourceWindow(const Source& source) : source_(source) {}
+    uint8_t operator[](uint64_t at) const {
+        if (at < start_ || at - start_ >= window_.size()) move(at);
+        return window_[static_cast<size_t>(at - start_)];
+    }
+
+private:
+    void move(uint64_t at) const;
+    const Source& source_;
+    mutable Bytes window_;
+    mutable uint64_t start_ = 0;
+};
+
 // CP437 text (a SAUCE field) as UTF-8 graphics: no byte of it can act on a terminal.
 std::string shownText(const std::string& cp437);
 

@@ -26,11 +26,13 @@ uint32_t bigEndian(const uint8_t* at) {
 
 }  // namespace
 
-Art readTundra(const Bytes& file, const Placement& placement) {
-    if (file.size() < HeaderSize || file[0] != 24 || memcmp(file.data() + 1, "TUNDRA24", 8) != 0)
+Art readTundra(const Source& source, const Placement& placement) {
+    Bytes header = source.bytes(0, HeaderSize);
+    if (header.size() < HeaderSize || header[0] != 24 || memcmp(header.data() + 1, "TUNDRA24", 8) != 0)
         throw BadInput("not a TND file: it does not start with 18h and TUNDRA24");
+    SourceWindow file(source);  // the records are read front to back through it
     Art art;
-    SauceSplit split = splitSauce(file.data(), file.size());
+    SauceSplit split = splitSauce(source);
     art.sauce = split.sauce;
     art.ignored = split.notes;
     int width = characterWidth(placement, art, "TND");
@@ -46,8 +48,9 @@ Art readTundra(const Bytes& file, const Placement& placement) {
         *mapped = !exact;
         return index;
     };
-    size_t end = split.dataLength;
-    for (size_t at = HeaderSize; at < end;) {
+    uint64_t end = split.dataLength;
+    uint8_t record[10];
+    for (uint64_t at = HeaderSize; at < end;) {
         if (column == width) {
             column = 0;
             row = std::min(row + 1, MaxRow);
@@ -61,18 +64,19 @@ Art readTundra(const Bytes& file, const Placement& placement) {
             art.ignored.push_back("a record cut short at the end");
             break;
         }
+        for (size_t i = 0; i < need; ++i) record[i] = file[at + i];
         if (command == Position) {
-            row = static_cast<int>(std::min<uint32_t>(bigEndian(&file[at + 1]), MaxRow));
+            row = static_cast<int>(std::min<uint32_t>(bigEndian(&record[1]), MaxRow));
             column =
-                static_cast<int>(std::min<uint32_t>(bigEndian(&file[at + 5]), static_cast<uint32_t>(width)));
+                static_cast<int>(std::min<uint32_t>(bigEndian(&record[5]), static_cast<uint32_t>(width)));
             at += need;
             continue;
         }
         uint8_t glyph = command;
-        if (command == Foreground || command == Both) fg = colour(&file[at + 2], &fgMapped);
-        if (command == Background) bg = colour(&file[at + 2], &bgMapped);
-        if (command == Both) bg = colour(&file[at + 6], &bgMapped);
-        if (need > 1) glyph = file[at + 1];
+        if (command == Foreground || command == Both) fg = colour(&record[2], &fgMapped);
+        if (command == Background) bg = colour(&record[2], &bgMapped);
+        if (command == Both) bg = colour(&record[6], &bgMapped);
+        if (need > 1) glyph = record[1];
         canvas.put(column, row, glyph, static_cast<uint8_t>(fg | (bg & 7) << 4 | (bg & 8) << 4),
                    fgMapped || bgMapped);
         ++column;

@@ -104,13 +104,14 @@ Bytes writeXBin(const Page& page, const WriteOptions& options) {
     return out;
 }
 
-Art readXBin(const Bytes& file, const Placement& placement) {
-    if (file.size() < HeaderSize)
-        throw BadInput("not an XBin file: header is " + std::to_string(file.size()) + " bytes, needs 11");
-    if (memcmp(file.data(), "XBIN\x1a", 5) != 0)
+Art readXBin(const Source& source, const Placement& placement) {
+    SourceWindow file(source);
+    if (source.size() < HeaderSize)
+        throw BadInput("not an XBin file: header is " + std::to_string(source.size()) + " bytes, needs 11");
+    if (source.bytes(0, 5) != Bytes{'X', 'B', 'I', 'N', 0x1A})
         throw BadInput("not an XBin file: it does not start with XBIN");
     Art art;
-    SauceSplit split = splitSauce(file.data(), file.size());
+    SauceSplit split = splitSauce(source);
     art.sauce = split.sauce;
     art.ignored = split.notes;
     int width = file[5] | file[6] << 8, height = file[7] | file[8] << 8;
@@ -131,9 +132,10 @@ Art readXBin(const Bytes& file, const Placement& placement) {
         palette.exact[i] = true;
     }
     if (flags & HasPalette) {
-        if (file.size() < at + 48) throw BadInput(tooShort("palette", at + 48, file.size()));
+        if (source.size() < at + 48) throw BadInput(tooShort("palette", at + 48, source.size()));
+        Bytes entries = source.bytes(at, 48);
         std::array<pc::Rgb, 16> colours;
-        for (size_t i = 0; i < 16; ++i) colours[i] = sixBitColour(&file[at + 3 * i]);
+        for (size_t i = 0; i < 16; ++i) colours[i] = sixBitColour(&entries[3 * i]);
         palette = mapPalette(colours, art.ice);
         at += 48;
         notePalette(palette, art);
@@ -141,18 +143,21 @@ Art readXBin(const Bytes& file, const Placement& placement) {
     bool chars512 = (flags & Chars512) && (flags & HasFont);
     if (flags & HasFont) {
         size_t glyphs = chars512 ? 512 : 256, fontBytes = static_cast<size_t>(fontSize) * glyphs;
-        if (file.size() < at + fontBytes) throw BadInput(tooShort("font", at + fontBytes, file.size()));
-        art.font = ArtFont{
-            fontSize,
-            Bytes(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at + fontBytes)),
-            std::vector<int>(glyphs, 0)};
+        if (source.size() < at + fontBytes) throw BadInput(tooShort("font", at + fontBytes, source.size()));
+        art.font = ArtFont{fontSize, source.bytes(at, fontBytes), std::vector<int>(glyphs, 0)};
         at += fontBytes;
     }
     // A record inside the header, palette or font is not one; one right after them leaves no cells.
-    size_t end = split.dataLength >= at ? split.dataLength : file.size();
+    uint64_t end = split.dataLength >= at ? split.dataLength : source.size();
     Canvas canvas(art, placement, width);
     size_t total = static_cast<size_t>(width) * static_cast<size_t>(height), done = 0;
+    size_t needed = 0;  // the cells up to the page's last row
     auto put = [&](uint8_t glyph, uint8_t attribute) {
+        if (done >= needed) {
+            ++done;
+            art.cellsLeftOut = true;
+            return;
+        }
         bool secondHalf = chars512 && (attribute & 8);
         if (chars512) attribute &= 0xF7;  // bit 3 picked the font, not a colour
         bool mapped = false;
@@ -162,10 +167,18 @@ Art readXBin(const Bytes& file, const Placement& placement) {
         if (onPage && art.font) ++art.font->pageUses[glyph + (secondHalf ? 256u : 0u)];
         ++done;
     };
+    // Raw cells are read only up to the page's last row; compressed ones are decoded to their end
+    // through the window, to tell a file cut short, and drawn up to that row.
+    size_t pageEnd =
+        std::min<size_t>(static_cast<size_t>(height), static_cast<size_t>(placement.row) + PageRows);
+    needed = std::min(total, pageEnd * static_cast<size_t>(width));
+    size_t there = total;
     std::string cutShort;  // why the cells end before the picture does
     if (!(flags & Compressed)) {
-        size_t there = std::min(total, (end - at) / 2);
-        for (size_t i = 0; i < there; ++i) put(file[at + 2 * i], file[at + 2 * i + 1]);
+        there = static_cast<size_t>(std::min<uint64_t>(total, (end - at) / 2));
+        done = std::min(there, static_cast<size_t>(placement.row) * static_cast<size_t>(width));
+        art.cellsLeftOut = done > 0;  // the rows above the page, not read
+        for (size_t i = done; i < std::min(there, needed); ++i) put(file[at + 2 * i], file[at + 2 * i + 1]);
         if (there < total) cutShort = std::to_string(there) + " of its " + std::to_string(total) + " cells";
     } else {
         // Runs may go on into the next row: writers should not, but some do.
@@ -173,6 +186,7 @@ Art readXBin(const Bytes& file, const Placement& placement) {
             std::string row = std::to_string(done / static_cast<size_t>(width) + 1);
             if (at >= end) {
                 cutShort = "the compressed cells end in row " + row + " of " + std::to_string(height);
+                there = done;
                 break;
             }
             uint8_t counter = file[at++];
@@ -181,6 +195,7 @@ Art readXBin(const Bytes& file, const Placement& placement) {
             size_t need = type == RawRun ? 2 * length : type == PairRun ? 2 : 1 + length;
             if (end - at < need) {
                 cutShort = "a run in row " + row + " is cut short";
+                there = done;
                 break;
             }
             if (length > total - done) length = total - done;
@@ -197,13 +212,12 @@ Art readXBin(const Bytes& file, const Placement& placement) {
     }
     if (!cutShort.empty()) {
         // Renderers draw what is there: enough when the page's rows are.
-        size_t pageEnd =
-            std::min<size_t>(static_cast<size_t>(height), static_cast<size_t>(placement.row) + PageRows);
-        if (done < pageEnd * static_cast<size_t>(width))
-            throw BadInput("not a complete XBin file: " + cutShort);
-        art.ignored.push_back("the cells end after row " + std::to_string(done / static_cast<size_t>(width)) +
-                              " of " + std::to_string(height) + " (" + cutShort + ")");
+        if (there < needed) throw BadInput("not a complete XBin file: " + cutShort);
+        art.ignored.push_back("the cells end after row " +
+                              std::to_string(there / static_cast<size_t>(width)) + " of " +
+                              std::to_string(height) + " (" + cutShort + ")");
     }
+    art.cellsLeftOut = art.cellsLeftOut || needed < there;  // raw rows after the page, not read
     art.width = width;
     art.height = height;
     return art;

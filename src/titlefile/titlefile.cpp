@@ -170,7 +170,7 @@ size_t noticeRow(const char* line) {
 // Text in a frame over the middle of the screen, its lines wrapped at the frame, until a key is
 // pressed; the screen and the cursor are then as they were.
 void showNotice(const char* text) {
-    constexpr int16_t MostRows = 12, Top = 7, Attribute = 0x1F;
+    constexpr int16_t MostRows = 12, Top = NoticeTop, Attribute = NoticeAttribute;
     int16_t rows = 0;
     for (const char* line = text; *line != '\0' && rows < MostRows; ++rows) {
         line += noticeRow(line);

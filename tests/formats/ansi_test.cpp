@@ -109,6 +109,28 @@ std::vector<Cell> operator+(std::vector<Cell> a, const std::vector<Cell>& b) {
 }
 
 // Bold adds 8 to the eight SGR colours only; a colour given by its value is that colour.
+// A file larger than the window the readers keep of it: sequences and strings that straddle a
+// window's end are read whole, from the disk as from memory (expectRead compares the two).
+TEST(Ansi, WhatStraddlesTheReadersWindowIsReadWhole) {
+    std::vector<ReaderCase> cases;
+    for (size_t at : {65536u - 4, 65536u - 2, 65536u - 1, 65536u, 2 * 65536u - 3}) {
+        Bytes file = bytesOf("\x1b[20B");  // below the page: what follows draws nothing on it
+        while (file.size() < at) file.push_back(file.size() % 81 == 80 ? '\n' : 'x');
+        file = file + bytesOf("\x1b]0;a title\x07\x1b[1;1H\x1b[1;31;44mZ@X2Fq");
+        cases.push_back({"a sequence from the window's end",
+                         Format::Ansi,
+                         file,
+                         {},
+                         {{0, 0, 'Z', 0x1C}, {1, 0, '@', 0x1C}},
+                         "",
+                         false,
+                         0,
+                         "an OSC string"});
+        cases.back().name = at == 65536u ? "at the window's end" : "across a window's end";
+    }
+    for (const ReaderCase& c : cases) expectRead(c);
+}
+
 TEST(Ansi, BoldBrightensOnlyTheEightColours) {
     const ReaderCase cases[] = {
         {"bold then a 24-bit t foreground",

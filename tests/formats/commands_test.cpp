@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "formats_support.h"
+#include "support/command_output.h"
 #include "text/vgafont.h"
 
 namespace {
@@ -440,6 +442,55 @@ TEST_F(Commands, AnExportKeepsWhatTheFileItReplacesIs) {
     Result refused = run({"export", "DEMO", "out.bin"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, "tpedit: out.bin: not a regular file; not replaced\n");
+}
+
+// A title file is its first 1224 bytes and its size, however large it is; an ANSI file is read
+// as a stream. Memory stays what a page needs.
+TEST_F(Commands, LargeFilesAreReadAsFarAsThePageNeeds) {
+    namespace fs = std::filesystem;
+    constexpr long MostKilobytes = 32 << 10;
+    fs::copy_file(folder_.path("DEMO.NFO"), folder_.path("BIG.NFO"));
+    fs::resize_file(folder_.path("BIG.NFO"), uintmax_t{4} << 30);  // sparse: nothing is stored
+    {
+        std::ofstream art(folder_.path("big.ans"), std::ios::binary);
+        std::string row;
+        for (int c = 0; c < 80; ++c)
+            row += "\x1b[3" + std::to_string(1 + c % 7) + "m" + static_cast<char>('A' + c % 26);
+        for (size_t written = 0; written < (size_t{64} << 20); written += row.size() + 2)
+            art << row << "\r\n";
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"info", "BIG"}, "BIG.NFO: title file, 4294967296 bytes"},
+        {{"cat", "BIG", "--color", "never"}, std::string(reinterpret_cast<const char*>(u8"╔"))},
+        {{"export", "BIG", "big.bin"}, ""},
+        {{"import", "big.ans", "DEMO"}, "big.ans -> DEMO.NFO: ANSI 80 x "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        Result result = run(c.arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
+        EXPECT_LT(result.peakKilobytes, MostKilobytes);
+    }
+    EXPECT_EQ(folder_.read("big.bin").size(), 1224u + 129);
+    EXPECT_EQ(pageOf("DEMO.NFO")[0], 'A');
+}
+
+// Memory running out is said in words, never by the C++ library's name for it.
+TEST_F(Commands, RunningOutOfMemoryIsSaidInWords) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#endif
+    folder_.write("big.ans", Bytes(size_t{48} << 20, 'x'));
+    testing_support::CommandOutput said =
+        testing_support::runShell("cd '" + folder_.path("") + "' && prlimit --as=$((40 << 20)) " +
+                                  TPEDIT_BINARY + " cat - <big.ans 2>&1");
+    EXPECT_EQ(said.status, 1);
+    EXPECT_EQ(said.output, "tpedit cat: not enough memory\n");
 }
 
 TEST_F(Commands, CatGivesPlainTextOffATerminalAndColoursOnRequest) {
