@@ -87,8 +87,8 @@ struct EditorState {
     int16_t historyFirst = 0;
     int16_t historyCount = 0;     // steps kept
     int16_t historyAt = 0;        // steps that undo can take back; redo gives the rest again
-    bool pasteStepTaken = false;  // the host's paste in hand has its step
-    uint16_t modifiedCount = 0;   // changes since the last good save; only nonzero counts
+    bool pasteStepTaken = false;  // the host's paste in hand has its step; readEvent clears it as one begins
+    uint16_t modifiedCount = 0;   // changes since the last good save, up to FFFFh; only nonzero counts
     // Raised by a left press in a palette or on no target, cleared by the left release; while
     // set, cursor and block moves are held back.
     uint16_t mouseHold = 0;
@@ -111,6 +111,7 @@ struct EditorState {
     // scrolls the whole screen, the page with it, and these bring it back.
     Cell rowsAbovePrompt[StatusRow][TextColumns] = {};
     Cell screenUnderHelp[TextRows][TextColumns] = {};  // what F1's help screen covers
+    bool helpShown = false;                            // the help screen is up, the page under it
 };
 
 extern EditorState state;

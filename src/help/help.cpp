@@ -144,12 +144,14 @@ void showHelp() {
     int16_t pointerX = 0, pointerY = 0;
     if (state.mousePresent) mouseGetState(&pointerX, &pointerY);
 
+    state.helpShown = true;
     drawHelp();
     waitForKeyOrClick();
 
     for (int16_t r = 0; r < TextRows; ++r) {
         for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, r, state.screenUnderHelp[r][c]);
     }
+    state.helpShown = false;
     setCursor(cursorCol, cursorRow);
     if (state.mousePresent) mouseSetPosition(pointerX, pointerY);
     state.mouseCol = mouseCol;
