@@ -87,7 +87,7 @@ struct EditorState {
     int16_t historyFirst = 0;
     int16_t historyCount = 0;     // steps kept
     int16_t historyAt = 0;        // steps that undo can take back; redo gives the rest again
-    bool pasteStepTaken = false;  // the host's paste in hand has its step; readEvent clears it as one begins
+    bool pasteStepTaken = false;  // the paste in hand has its step; a key outside it or a new paste clears it
     uint16_t modifiedCount = 0;   // changes since the last good save, up to FFFFh; only nonzero counts
     // Raised by a left press in a palette or on no target, cleared by the left release; while
     // set, cursor and block moves are held back.

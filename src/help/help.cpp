@@ -117,7 +117,8 @@ void drawHelp() {
 
 // A click is a press and the release after it, both taken here, so that the screen underneath
 // gets neither; a release of a button held from before, and the drag arrows of a held button,
-// are passed over.
+// are passed over. Such a left release still ends a hold, as it does everywhere, or the cursor
+// would stay held after the help.
 void waitForKeyOrClick() {
     bool pressed = false;
     for (;;) {
@@ -128,6 +129,8 @@ void waitForKeyOrClick() {
             pressed = true;
         } else if (pressed) {
             return;
+        } else if (event == KeyLeftRelease) {
+            state.mouseHold = 0;
         }
     }
 }

@@ -118,6 +118,20 @@ TEST_F(HelpTest, AnyKeyOrClickGivesBackExactlyWhatWasThereAndDoesNothingElse) {
     }
 }
 
+// A press on no target holds the cursor still until its left release; a release that comes
+// while the help is up still ends that hold, though the help takes it.
+TEST_F(HelpTest, ALeftReleaseWhileItIsUpStillEndsAHold) {
+    auto& h = startOn(makePage('x', 0x17));
+    h.moveTo(40, 22);
+    h.press(pc::ButtonLeft);
+    h.run();
+    keys({KeyF1});
+    h.release(pc::ButtonLeft);
+    h.run();
+    keys({KeyEsc, KeyRight});
+    EXPECT_EQ(h.cursorColumn(), 44) << "the arrow moved the cursor";
+}
+
 TEST_F(HelpTest, TheLoopThatShowedItGoesOnWhereItWas) {
     startOn(makePage('x', 0x17));
     keys({KeyCtrlB, KeyRight, KeyDown, KeyF1, KeyEsc});
