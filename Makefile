@@ -40,6 +40,17 @@ clean:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Takes away what the last make install put, by the list cmake --install left in the build folder,
+# and the folders of tpedit's own once empty; folders that hold anything else stay.
+.PHONY: uninstall
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || \
+	  { echo "make uninstall: $(BUILD)/install_manifest.txt is missing: nothing was installed from $(BUILD)" >&2; exit 1; }
+	xargs -d '\n' rm -f -- <$(BUILD)/install_manifest.txt
+	xargs -d '\n' -n 1 dirname <$(BUILD)/install_manifest.txt | grep '/tpedit$$' | sort -u | \
+	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
+	rm -f $(BUILD)/install_manifest.txt
+
 # The Debian package, $(BUILD)/tpedit_VERSION_ARCH.deb.
 deb: build
 	cd $(BUILD) && cpack -G DEB

@@ -13,11 +13,13 @@ foreach(page tpedit.1 changelog)
     COMMAND gzip -9nc ${TPEDIT_DIST}/${page} > ${PROJECT_BINARY_DIR}/dist/${page}.gz
     DEPENDS ${TPEDIT_DIST}/${page} VERBATIM)
 endforeach()
-# The desktop icon is the sample title page, drawn by tpedit's own PNG export.
+# The desktop icon is the sample title page, drawn by tpedit's own PNG export on a square.
+add_executable(tpedit_icon ${TPEDIT_DIST}/icon.cpp)
+target_link_libraries(tpedit_icon PRIVATE tppng)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/dist/tpedit.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/dist
-  COMMAND $<TARGET_FILE:tpedit> export ${PROJECT_SOURCE_DIR}/samples/DEMO.NFO ${PROJECT_BINARY_DIR}/dist/tpedit.png
-  DEPENDS tpedit ${PROJECT_SOURCE_DIR}/samples/DEMO.NFO VERBATIM)
+  COMMAND tpedit_icon ${PROJECT_SOURCE_DIR}/samples/DEMO.NFO ${PROJECT_BINARY_DIR}/dist/tpedit.png
+  DEPENDS tpedit_icon ${PROJECT_SOURCE_DIR}/samples/DEMO.NFO VERBATIM)
 add_custom_target(tpedit_dist ALL DEPENDS ${PROJECT_BINARY_DIR}/dist/tpedit.1.gz
   ${PROJECT_BINARY_DIR}/dist/changelog.gz ${PROJECT_BINARY_DIR}/dist/tpedit.png)
 

@@ -13,6 +13,7 @@
 #include "hosts/scripted/scripted_host.h"
 #include "input/input.h"
 #include "pc/dosfiles.h"
+#include "titlefile/titlefile.h"
 
 namespace {
 
@@ -76,17 +77,30 @@ void changeTitleFile(uint8_t how) {
     }
 }
 
-// The path the editor writes when it saves under `name`: upper case, ".NFO" unless present.
+// The path the editor writes when it saves under `name`: ".NFO" added unless present in any case.
 std::string savedPath(const char* name) {
-    std::string dosName(name);
-    for (char& ch : dosName) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-    if (dosName.find(".NFO") == std::string::npos) dosName += ".NFO";
+    std::string dosName(name), upper(name);
+    for (char& ch : upper) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    if (upper.find(".NFO") == std::string::npos) dosName += ".NFO";
     std::string path = pc::resolveDosName(dosName.c_str(), folder);
     std::error_code ignored;
     return path.empty()
                ? path
                : std::filesystem::relative(std::filesystem::canonical(path, ignored), folder, ignored)
                      .string();
+}
+
+// Whether a name is NAME.save or NAME.save.N beside one of the title files set up.
+bool keptBesideTitleFile(const std::string& name) {
+    for (const char* title : {"TITLE.NFO", "other.nfo", "SHORT.NFO"}) {
+        std::string prefix = std::string(title) + ".save";
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string number = name.substr(prefix.size());
+        if (number.empty() || (number.size() > 1 && number[0] == '.' &&
+                               number.find_first_not_of("0123456789", 1) == std::string::npos))
+            return true;
+    }
+    return false;
 }
 
 class Session {
@@ -380,8 +394,15 @@ void Session::checkFiles() {
     if ((mustSave || reportedGood) && !saved)
         fail("a save reported good or due did not write the page " + where());
     if (mustSave && state.modifiedCount != 0) fail("a good save left the page modified " + where());
-    if (now.size() != files_.size())
-        fail("a file was created " + where() + fuzzing::compareTrees(files_, now));
+    // The one file a save may make: when the page on disk is not the one the editor loaded (a
+    // change behind its back, or a read cut short), its page goes beside the title file.
+    for (const auto& [name, bytes] : now) {
+        if (files_.count(name)) continue;
+        bool keptPage = (disturbed_ || faulted_) && (mayHaveSaved || burstYes_) &&
+                        bytes.size() == PageImageSize && (!mayHaveSaved || bytes == imageAtQuestion_) &&
+                        keptBesideTitleFile(name);
+        if (!keptPage) fail("a file was created " + where() + fuzzing::compareTrees(files_, now));
+    }
     files_ = std::move(now);
 }
 
@@ -389,8 +410,10 @@ void Session::check() {
     frame_ = host_->machine().frame();
     checkFiles();
     scripted::ScriptedHost& h = *host_;
-    // The help screen covers the layout until a key or a click puts it back.
-    if (h.rowText(0, 0, sizeof helpTitle - 1) != helpTitle) checkLayout();
+    // The help screen and a notice cover the layout until a key (or a click) puts it back.
+    bool helpShown = h.rowText(0, 0, sizeof helpTitle - 1) == helpTitle;
+    bool noticeShown = glyph(0, NoticeTop) == 0xC9 && attribute(0, NoticeTop) == NoticeAttribute;
+    if (!helpShown && !noticeShown) checkLayout();
     buffered_ = h.machine().keysBuffered();
     burstYes_ = buffered_ > 0 && (burstYes_ || answeredYes_);
     atQuestion_ =

@@ -6,6 +6,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 target="$1" jobs="$2" seconds="$3"
 out="${4:-$root/build-fuzz}"
 "$root/fuzz/build.sh" "$out" >/dev/null
+# The target's max_len in fuzz/targets.txt, else 4096.
+max_len=$(grep "^$target " "$root/fuzz/targets.txt" | grep -o 'max_len=[0-9]*' | cut -d= -f2)
 run="$out/long-$target"
 mkdir -p "$run/corpus"
 extra=()
@@ -13,7 +15,7 @@ extra=()
 start=$(date +%s)
 status=0
 (cd "$run" && "$out/${target}_fuzzer" -jobs="$jobs" -workers="$jobs" -max_total_time="$seconds" -timeout=20 \
-  -rss_limit_mb=4096 -max_len=4096 -artifact_prefix="$run/finding-" "${extra[@]}" corpus "$root/fuzz/corpus/$target") \
+  -rss_limit_mb=4096 -max_len="${max_len:-4096}" -artifact_prefix="$run/finding-" "${extra[@]}" corpus "$root/fuzz/corpus/$target") \
   >"$run/driver.log" 2>&1 || status=$?
 end=$(date +%s)
 # Each job prints its running total; the last line of each log is its final count.

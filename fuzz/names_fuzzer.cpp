@@ -1,6 +1,7 @@
 // Fuzzed file names: random names go through DOS name resolution, both kinds of open and the
-// name dialog; whatever the name, only regular files inside the test folder are opened, and
-// nothing is created or changed.
+// name dialog; whatever the name, only regular files inside the test folder are opened, a name
+// that exists as written opens that file, a path never goes on through a file, and nothing is
+// created or changed.
 #include <dirent.h>
 #include <stdint.h>
 #include <string.h>
@@ -42,6 +43,10 @@ void makeTree() {
     fuzzing::writeBytes(sandbox + "/A.NFO.OLD", page(3, PageImageSize));
     fuzzing::writeBytes(sandbox + "/sub/Deep.NFO", page(4, PageImageSize));
     fuzzing::writeBytes(root + "/d1/UP.NFO", page(5, PageImageSize + 1));
+    // Names a Linux folder may hold and DOS cannot: a backslash, and two that differ in case.
+    fuzzing::writeBytes(sandbox + "/back\\slash.NFO", page(6, PageImageSize));
+    fuzzing::writeBytes(sandbox + "/CASE.NFO", page(7, PageImageSize));
+    fuzzing::writeBytes(sandbox + "/case.nfo", page(8, PageImageSize));
     fs::create_symlink("TITLE.NFO", sandbox + "/LINK.NFO");
     fs::create_symlink("gone.nfo", sandbox + "/dangling.NFO");
     if (mkfifo((sandbox + "/PIPE.NFO").c_str(), 0600) != 0) fail("cannot make a FIFO");
@@ -63,7 +68,7 @@ bool insideRoot(const std::string& path) { return path.compare(0, root.size() + 
 void checkOpens(const std::string& name) {
     pc::DosFiles files;
     files.setDirectory(sandbox);
-    for (DosOpenMode mode : {DosRead, DosWrite}) {
+    for (DosOpenMode mode : {DosRead, DosWrite, DosReadWrite}) {
         std::set<int> before = openDescriptors();
         int16_t handle = files.open(name.c_str(), mode);
         if (handle < 0) continue;
@@ -152,6 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         struct stat info;
         if (!resolved.empty() && lstat(resolved.c_str(), &info) != 0)
             fail("resolved to nothing: " + resolved);
+        // A name that exists as it is written is that file.
+        std::string literal = !name.empty() && name[0] == '/' ? name : sandbox + "/" + name;
+        if (!name.empty() && name.back() != '/' && lstat(literal.c_str(), &info) == 0 && resolved != literal)
+            fail("the name as written is " + literal + ", resolved to " + resolved);
         checkOpens(name);
         if (dialogs++ < 4) checkDialog(name, (name.size() & 1) != 0);
     }

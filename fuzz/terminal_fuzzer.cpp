@@ -78,7 +78,12 @@ void checkEvents(const pc::InputQueue& events, const std::string& input) {
             case pc::InputEvent::Buttons:
                 if ((e.value & ~7) != 0) fail("unknown buttons after " + hex(input));
                 break;
-            case pc::InputEvent::PasteBegins: break;
+            case pc::InputEvent::Reading:
+                // Recorded readings come from a replayed session, never from a terminal.
+                fail("a recorded mouse reading after " + hex(input));
+                break;
+            case pc::InputEvent::PasteBegins:
+            case pc::InputEvent::PasteEnds: break;
         }
     }
 }

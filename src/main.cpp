@@ -11,6 +11,7 @@
 #include "formats/commands.h"
 #include "formats/files.h"
 #include "hosts/frontend.h"
+#include "text/names.h"
 
 namespace {
 
@@ -52,10 +53,11 @@ int refuse(const std::string& reason) {
 int enterFileFolder(std::string& name) {
     size_t slash = name.rfind('/');
     std::string own = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (own.size() > 39) return refuse(name + ": a title file's name can have at most 39 characters");
+    if (own.size() > 39)
+        return refuse(text::shellWord(name) + ": a title file's name can have at most 39 characters");
     if (slash != std::string::npos) {
         std::string folder = slash == 0 ? "/" : name.substr(0, slash);
-        if (chdir(folder.c_str()) != 0) return refuse(folder + ": " + strerror(errno));
+        if (chdir(folder.c_str()) != 0) return refuse(text::shellWord(folder) + ": " + strerror(errno));
         name = own;
     }
     return 0;
@@ -94,11 +96,11 @@ int main(int argc, char** argv) {
             if (i + 1 == argc) return refuse("--dots needs a cell width: 8 or 9");
             const char* dots = argv[++i];
             if (strcmp(dots, "8") != 0 && strcmp(dots, "9") != 0)
-                return refuse(std::string("--dots takes 8 or 9, not ") + dots);
+                return refuse("--dots takes 8 or 9, not " + text::shellWord(dots));
             options.dots = atoi(dots);
             dotsGiven = true;
         } else {
-            return refuse(std::string("unknown option ") + arg + " (try --help)");
+            return refuse("unknown option " + text::shellWord(arg) + " (try --help)");
         }
     }
     if (!options.window && (dotsGiven || options.aspect))

@@ -30,7 +30,7 @@ installed=/usr/bin/tpedit
 [ "$(command -v tpedit)" = "$installed" ] || fail "tpedit is not $installed"
 dpkg -L tpedit | grep -qx /usr/lib/tpedit/tpedit-window.so || fail "no window module in the package"
 dpkg -L tpedit | grep -qx /usr/lib/tpedit/tpedit-png.so || fail "no PNG module in the package"
-file /usr/share/pixmaps/tpedit.png | grep -q 'PNG image data, 306 x 288' || fail "no icon drawn from the sample page"
+file /usr/share/pixmaps/tpedit.png | grep -q 'PNG image data, 306 x 306' || fail "no square icon drawn from the sample page"
 grep -qx 'Exec=tpedit --window %f' /usr/share/applications/tpedit.desktop || fail "the desktop entry does not open a window"
 version=$(grep -oP '^project\(tpedit VERSION \K[0-9.]+' CMakeLists.txt)
 [ "$(tpedit --version)" = "tpedit $version" ] || fail "--version says: $(tpedit --version)"
@@ -57,9 +57,10 @@ for _ in $(seq 50); do tmux -L "$socket" has-session 2>/dev/null || break; sleep
 ! tmux -L "$socket" has-session 2>/dev/null || fail "Esc did not end the installed tpedit"
 echo "tmux: the installed tpedit showed DEMO and ended on Esc"
 
-# The PNG export through the installed module: the same picture the build drew for the icon.
+# The PNG export through the installed module: the same picture as the build's.
 tpedit export DEMO demo.png || fail "the installed tpedit cannot export a PNG"
-cmp -s demo.png "$root/build/dist/tpedit.png" || fail "the installed PNG export differs from the build's"
+"$root/build/tpedit" export DEMO built.png || fail "the build's tpedit cannot export a PNG"
+cmp -s demo.png built.png || fail "the installed PNG export differs from the build's"
 echo "png: the installed tpedit exported $(file -b demo.png)"
 
 # The window under Xvfb: a frame of the sample page, with its colours, in a window named tpedit.

@@ -285,5 +285,6 @@ void redrawBlockCells() {
 Cell trueCell(int16_t column, int16_t row) {
     bool underHighlight = state.blockShown && column >= state.blockLeft && column <= state.blockRight &&
                           row >= state.blockTop && row <= state.blockBottom;
-    return underHighlight ? keptCell(column, row) : readCell(column, row);
+    if (underHighlight) return keptCell(column, row);
+    return state.overlayShown ? state.screenUnderOverlay[row][column] : readCell(column, row);
 }

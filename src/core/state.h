@@ -4,6 +4,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "pc/pc.h"
+
 typedef uint16_t Cell;     // glyph in the low byte, attribute in the high byte
 typedef uint16_t KeyCode;  // the codes are in core/keys.h
 
@@ -85,8 +87,8 @@ struct EditorState {
     int16_t historyFirst = 0;
     int16_t historyCount = 0;     // steps kept
     int16_t historyAt = 0;        // steps that undo can take back; redo gives the rest again
-    bool pasteStepTaken = false;  // the host's paste in hand has its step
-    uint16_t modifiedCount = 0;   // changes since the last good save; only nonzero counts
+    bool pasteStepTaken = false;  // the paste in hand has its step; a key outside it or a new paste clears it
+    uint16_t modifiedCount = 0;   // changes since the last good save, up to FFFFh; only nonzero counts
     // Raised by a left press in a palette or on no target, cleared by the left release; while
     // set, cursor and block moves are held back.
     uint16_t mouseHold = 0;
@@ -101,10 +103,17 @@ struct EditorState {
     char fileName[FileNameSize] = {};       // the title file's name as typed; empty: none
     char keptFileName[FileNameSize] = {};   // the page's file while F7 asks for another
     uint8_t pageImage[PageImageSize] = {};  // the page as its file holds it, for a load or save
+    // The file loaded, and a digest of its page as the load found it or the last save left it:
+    // a save goes into that file only, and only over that page.
+    DosFileId fileId = {};
+    uint64_t pageOnDiskDigest = 0;
     // The rows above the status line while a name is typed there: the echo of a line feed
     // scrolls the whole screen, the page with it, and these bring it back.
     Cell rowsAbovePrompt[StatusRow][TextColumns] = {};
-    Cell screenUnderHelp[TextRows][TextColumns] = {};  // what F1's help screen covers
+    // What F1's help or a notice at a load covers while it is up: the page's true cells for a
+    // host that asks for the page meanwhile (a hang-up), and the screen given back after.
+    Cell screenUnderOverlay[TextRows][TextColumns] = {};
+    bool overlayShown = false;
 };
 
 extern EditorState state;

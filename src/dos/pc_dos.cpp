@@ -253,6 +253,13 @@ bool dosClose(int16_t handle) {
     return !dosCall(r);
 }
 
+// DOS has no file identities, no other editors to see and no name a kept page could take
+// beside NAME.NFO: the program is alone with its files, and saves as it always did.
+DosFileId dosFileId(int16_t) { return {0, 0, 0}; }
+bool dosMarkEdited(int16_t) { return false; }
+bool dosKeepBeside(const char*, const void*, uint16_t, char*, uint16_t) { return false; }
+void dosKeptPagesNotice(const char*, char* notice, uint16_t) { notice[0] = '\0'; }
+
 bool pcKeyBeganPaste() { return false; }
 bool pcKeyInPaste() { return false; }
 void pcCopyGlyphs(const uint8_t*, uint8_t, uint8_t) {}

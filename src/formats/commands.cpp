@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,7 @@
 #include "formats/png.h"
 #include "pc/dosfiles.h"
 #include "text/cp437.h"
+#include "text/names.h"
 
 namespace formats {
 
@@ -57,20 +59,29 @@ std::string joined(const std::vector<std::string>& items, const char* separator,
 }
 
 std::string commandUsage() {
+    std::string written = joined(extensions(Kind::Written, false), "|", "|"),
+                to = joined(words(Kind::Written), "|", "|");
     std::string usage =
-        "usage: tpedit cat PAGE [--color never|always|auto] [--ice] [--from COL,ROW] [--width N]\n";
+        "usage: tpedit cat PAGE [--color never|always|auto] [--ice|--no-ice] [input options]\n";
+    usage += "       tpedit export PAGE OUT" + written + " [options]\n";
+    usage += "       tpedit export PAGE - --to " + to + " [options]\n";
+    usage += "       tpedit export PAGE... --to " + to + " [--out-dir DIR] [options]\n";
+    usage += "       tpedit export PAGE... --sheet OUT.png [--columns N] [options]\n";
     usage +=
-        "       tpedit export PAGE OUT" + joined(extensions(Kind::Written, false), "|", "|") + " [options]\n";
-    usage += "       tpedit export PAGE... --to " + joined(words(Kind::Written), "|", "|") +
-             " [--out-dir DIR] [options]\n";
-    usage +=
-        "       tpedit import ART PAGE [--from COL,ROW] [--width N] [--create]\n"
+        "       tpedit import ART PAGE [--create] [input options]\n"
         "       tpedit info FILE\n"
         "\n"
-        "PAGE is a title file (.NFO is added when the name has none) or any art file import reads.\n"
+        "PAGE is a title file (.NFO is added when the name has none) or any art file import reads\n"
+        "(" +
+        joined(extensions(Kind::ArtRead, true), " ", " ") +
+        "); - is standard input.\n"
+        "input options: --from COL,ROW  --width N  --from-format " +
+        joined(words(Kind::Read), "|", "|") +
+        "\n"
         "export options: --dots 8|9  --scale 1..8  --aspect  --transparent  (PNG)\n"
-        "                --ice  --layout canvas|screen  --strict  --dos  --no-sauce\n"
-        "                --title T  --author A  --group G  --color never|always|auto\n";
+        "                --ice|--no-ice  --layout canvas|screen  --strict  --dos  --no-sauce\n"
+        "                --title T  --author A  --group G  --color never|always|auto\n"
+        "man tpedit explains each command and option.\n";
     return usage;
 }
 
@@ -118,18 +129,18 @@ CommandLine parse(int argc, char** argv, const std::set<std::string>& valueOptio
         } else if (flagOptions.count(arg)) {
             line.flags.insert(arg);
         } else {
-            throw UsageError("unknown option " + arg);
+            throw UsageError("unknown option " + text::shellWord(arg));
         }
     }
     return line;
 }
 
-int number(const std::string& text, const std::string& option, int low, int high) {
+int number(const std::string& given, const std::string& option, int low, int high) {
     char* end = nullptr;
-    long value = strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < low || value > high) {
+    long value = strtol(given.c_str(), &end, 10);
+    if (given.empty() || *end != '\0' || value < low || value > high) {
         throw UsageError(option + " takes a number from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not " + text);
+                         std::to_string(high) + ", not " + text::shellWord(given));
     }
     return static_cast<int>(value);
 }
@@ -139,7 +150,8 @@ Placement placementOf(const CommandLine& line) {
     std::string from = line.value("--from");
     if (!from.empty()) {
         size_t comma = from.find(',');
-        if (comma == std::string::npos) throw UsageError("--from takes COL,ROW, not " + from);
+        if (comma == std::string::npos)
+            throw UsageError("--from takes COL,ROW, not " + text::shellWord(from));
         placement.column = number(from.substr(0, comma), "--from", 0, 65535);
         placement.row = number(from.substr(comma + 1), "--from", 0, 65535);
     }
@@ -156,6 +168,17 @@ std::string sauceField(const CommandLine& line, const std::string& option, size_
                          std::to_string(size));
     }
     return *out;
+}
+
+// A SAUCE field taken over from an input is held to the rule of one given on the command line:
+// no control characters, which other tools would send to a terminal as they are.
+std::string keptSauceField(const std::string& field, const std::string& option, const std::string& path) {
+    for (unsigned char c : field) {
+        if (c < 0x20)
+            throw std::runtime_error(shownName(path) + ": its SAUCE " + option.substr(2) +
+                                     " holds control characters; " + option + " gives it another");
+    }
+    return field;
 }
 
 std::string today() {
@@ -197,14 +220,18 @@ struct Input {
     bool standardInput = false;
     Format format;
     Art art;
+    uint64_t size = 0;   // in bytes
+    bool empty = false;  // the file holds no byte
+    SauceSplit split;    // where the data ends and its SAUCE record, of an art file
 };
 
 // A file, or standard input for "-".
 Input readInput(const std::string& name, const InputOptions& options) {
     Input input;
     Bytes bytes;
+    std::optional<InputFile> file;
     if (name == "-") {
-        input.path = "standard input";
+        input.path = StandardInputName;
         input.standardInput = true;
         bytes = readStandardInput();
         input.format = options.format ? *options.format : formatOfContent(bytes);
@@ -217,18 +244,22 @@ Input readInput(const std::string& name, const InputOptions& options) {
         }
         if (input.path.empty()) {
             if (!pc::resolveDosName(name.c_str()).empty()) {
-                throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
+                throw std::runtime_error(shownName(name) + ": not a file that tpedit reads (a title file, " +
                                          joined(extensions(Kind::ArtRead, true), ", ", " or ") +
                                          "; --from-format names the format of any other)");
             }
-            throw std::runtime_error(name + ": no such file");
+            throw std::runtime_error(shownName(name) + ": no such file");
         }
-        bytes = readFile(input.path);
+        file.emplace(input.path);
     }
+    Source source = file ? file->source() : Source(bytes);
+    input.size = source.size();
+    input.empty = input.size == 0;
     try {
-        input.art = readArt(input.format, bytes, options.placement);
+        if (input.format != Format::TitlePage) input.split = splitSauce(source);
+        input.art = readArt(input.format, source, options.placement);
     } catch (const BadInput& bad) {
-        throw std::runtime_error(input.path + ": " + bad.what());
+        throw std::runtime_error(shownName(input.path) + ": " + bad.what());
     }
     return input;
 }
@@ -237,13 +268,37 @@ bool sameFile(const Input& input, const std::string& path) {
     return !input.standardInput && path != "-" && formats::sameFile(input.path, path);
 }
 
+// An art file that leaves the page blank is not what the user meant.
+Input readPage(const std::string& name, const InputOptions& options) {
+    Input input = readInput(name, options);
+    const Art& art = input.art;
+    if (art.cellsOnPage) return input;
+    if (input.empty) throw std::runtime_error(shownName(input.path) + ": is empty: there is no page in it");
+    if (!art.cellsLeftOut)
+        throw std::runtime_error(shownName(input.path) + ": holds no cell: there is no page in it");
+    const Placement& at = options.placement;
+    throw std::runtime_error(shownName(input.path) + ": the page at --from " + std::to_string(at.column) +
+                             "," + std::to_string(at.row) + " holds no cell of the art (" +
+                             std::to_string(art.width) + " x " + std::to_string(art.height) + " cells)");
+}
+
+// iCE colours as the command line sets them; nullopt leaves them to the file.
+std::optional<bool> iceOption(const CommandLine& line) {
+    if (line.has("--ice") && line.has("--no-ice")) throw UsageError("--ice and --no-ice together");
+    if (line.has("--ice")) return true;
+    if (line.has("--no-ice")) return false;
+    return std::nullopt;
+}
+
 int cat(int argc, char** argv) {
-    CommandLine line = parse(argc, argv, {"--color", "--from", "--width", "--from-format"}, {"--ice"});
+    CommandLine line =
+        parse(argc, argv, {"--color", "--from", "--width", "--from-format"}, {"--ice", "--no-ice"});
     if (line.positional.size() != 1) throw UsageError("cat takes one PAGE");
-    Input input = readInput(line.positional[0], inputOptionsOf(line));
+    std::optional<bool> ice = iceOption(line);
+    Input input = readPage(line.positional[0], inputOptionsOf(line));
     WriteOptions options;
     options.colours = colourFor(line, isatty(STDOUT_FILENO));
-    options.ice = line.has("--ice");
+    options.ice = ice.value_or(input.art.ice);
     Bytes text = writeText(input.art.page, options);
     if (fwrite(text.data(), 1, text.size(), stdout) != text.size() || fflush(stdout) != 0)
         throw std::runtime_error("cannot write the page out");
@@ -295,20 +350,21 @@ const FormatOption formatOptions[] = {
 void refuseOptionsOtherFormatsTake(const CommandLine& line, Format format, const std::string& outName) {
     for (const FormatOption& option : formatOptions) {
         if ((line.has(option.name) || line.values.count(option.name)) && !option.formats.count(format))
-            throw UsageError(std::string(option.name) + " does not apply to " + outName + ": it sets " +
-                             option.shapes);
+            throw UsageError(std::string(option.name) + " does not apply to " + shownName(outName) +
+                             ": it sets " + option.shapes);
     }
 }
 
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // PAGE... --sheet OUT.png: the pages in a grid, each with its file's name under it.
-int exportSheet(const CommandLine& line, const WriteOptions& options, const InputOptions& inputs) {
+int exportSheet(const CommandLine& line, const WriteOptions& options, std::optional<bool> ice,
+                const InputOptions& inputs) {
     std::string out = line.value("--sheet");
     if (line.values.count("--to") || line.values.count("--out-dir"))
         throw UsageError("--sheet makes one file: it does not go with --to or --out-dir");
     if (formatOfExtension(out) != Format::Png)
-        throw UsageError("--sheet makes a PNG; " + out + " is not a .png");
+        throw UsageError("--sheet makes a PNG; " + shownName(out) + " is not a .png");
     if (line.positional.empty()) throw UsageError("export --sheet needs at least one PAGE");
     refuseOptionsOtherFormatsTake(line, Format::Png, out);
     int count = static_cast<int>(line.positional.size());
@@ -317,13 +373,25 @@ int exportSheet(const CommandLine& line, const WriteOptions& options, const Inpu
     while (columns * columns < count) ++columns;
     if (line.values.count("--columns")) columns = number(line.value("--columns"), "--columns", 1, 1000);
     columns = std::min(columns, count);
+    SheetSize size = sheetSize(count, columns, options.png);
+    std::string pixels = std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+    if (size.width * size.height > MaxSheetPixels) {
+        throw UsageError("a sheet of " + std::to_string(count) + " pages is " + pixels + ", more than " +
+                         std::to_string(MaxSheetPixels) + "; a smaller --scale or fewer pages make it fit");
+    }
     std::vector<SheetPage> pages;
     for (const std::string& name : line.positional) {
-        Input input = readInput(name, inputs);
-        if (sameFile(input, out)) throw std::runtime_error(out + ": is an input; not overwritten");
-        pages.push_back({input.art.page, *text::cp437FromUtf8(baseName(input.path), '?')});
+        Input input = readPage(name, inputs);
+        if (sameFile(input, out)) throw std::runtime_error(shownName(out) + ": is an input; not overwritten");
+        pages.push_back(
+            {input.art.page, *text::cp437FromUtf8(baseName(input.path), '?'), ice.value_or(input.art.ice)});
     }
-    Bytes png = writeSheet(pages, columns, options);
+    Bytes png;
+    try {
+        png = writeSheet(pages, columns, options);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error(shownName(out) + ": not enough memory for a sheet of " + pixels);
+    }
     writeAtomically(out, std::string(png.begin(), png.end()));
     return 0;
 }
@@ -333,22 +401,21 @@ int exportPages(int argc, char** argv) {
         parse(argc, argv,
               {"--to", "--out-dir", "--layout", "--title", "--author", "--group", "--color", "--from",
                "--width", "--dots", "--scale", "--sheet", "--columns", "--from-format"},
-              {"--ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
+              {"--ice", "--no-ice", "--strict", "--dos", "--no-sauce", "--aspect", "--transparent"});
+    std::optional<bool> ice = iceOption(line);
     WriteOptions options;
-    options.ice = line.has("--ice");
     options.sauce = !line.has("--no-sauce");
     options.dos = line.has("--dos");
     std::string layout = line.value("--layout", "canvas");
     if (layout != "canvas" && layout != "screen") throw UsageError("--layout takes canvas or screen");
     options.layout = layout == "screen" ? AnsiLayout::Screen : AnsiLayout::Canvas;
     options.date = today();
-    options.colours = colourFor(line, false);
     if (line.values.count("--dots")) options.png.dots = number(line.value("--dots"), "--dots", 8, 9);
     if (line.values.count("--scale")) options.png.scale = number(line.value("--scale"), "--scale", 1, 8);
     options.png.aspect = line.has("--aspect");
     options.png.transparent = line.has("--transparent");
     InputOptions reading = inputOptionsOf(line);
-    if (line.values.count("--sheet")) return exportSheet(line, options, reading);
+    if (line.values.count("--sheet")) return exportSheet(line, options, ice, reading);
     if (line.values.count("--columns")) throw UsageError("--columns goes with --sheet");
 
     // What goes where: PAGE OUT, PAGE - --to FORMAT (standard output), or PAGE... --to FORMAT
@@ -360,6 +427,7 @@ int exportPages(int argc, char** argv) {
         if (!toFormat) throw UsageError("--to takes " + joined(words(Kind::Written), ", ", " or "));
     }
     bool toStandardOutput = line.positional.size() == 2 && line.positional[1] == "-";
+    options.colours = colourFor(line, toStandardOutput && isatty(STDOUT_FILENO));
     if (toFormat && !toStandardOutput) {
         if (line.positional.empty()) throw UsageError("export --to needs at least one PAGE");
         for (const std::string& page : line.positional) {
@@ -390,39 +458,39 @@ int exportPages(int argc, char** argv) {
     for (const auto& [pageName, outName] : jobs) {
         std::optional<Format> format = toFormat ? toFormat : formatOfExtension(outName);
         if (!format || !formatInfo(*format).write) {
-            throw UsageError(outName + ": the name says no format tpedit writes (" +
+            throw UsageError(shownName(outName) + ": the name says no format tpedit writes (" +
                              joined(extensions(Kind::Written, false), ", ", ", ") + ")");
         }
         refuseOptionsOtherFormatsTake(line, *format, outName);
         if (!outputs.insert(outName).second)
-            throw std::runtime_error(outName + ": named as the output twice");
+            throw std::runtime_error(shownName(outName) + ": named as the output twice");
         if (outName == "-" && *format != Format::Text && isatty(STDOUT_FILENO)) {
             throw std::runtime_error(std::string("standard output is a terminal, not a place for ") +
                                      formatInfo(*format).name + " bytes (tpedit cat shows a page)");
         }
-        Input input = readInput(pageName, reading);
+        Input input = readPage(pageName, reading);
         inputs.push_back(input);
-        // A page taken from an art file keeps its SAUCE names unless told otherwise.
+        // A page taken from an art file keeps its SAUCE names and iCE colours unless told otherwise.
         WriteOptions these = options;
+        these.ice = ice.value_or(input.art.ice);
         const Sauce* kept = input.art.sauce ? &*input.art.sauce : nullptr;
-        these.title = line.values.count("--title") ? sauceField(line, "--title", SauceTitleSize)
-                      : kept                       ? kept->title
-                                                   : "";
-        these.author = line.values.count("--author") ? sauceField(line, "--author", SauceAuthorSize)
-                       : kept                        ? kept->author
-                                                     : "";
-        these.group = line.values.count("--group") ? sauceField(line, "--group", SauceGroupSize)
-                      : kept                       ? kept->group
-                                                   : "";
+        auto field = [&](const std::string& option, size_t size, const std::string Sauce::*member) {
+            if (line.values.count(option)) return sauceField(line, option, size);
+            return kept ? keptSauceField(kept->*member, option, input.path) : std::string();
+        };
+        these.title = field("--title", SauceTitleSize, &Sauce::title);
+        these.author = field("--author", SauceAuthorSize, &Sauce::author);
+        these.group = field("--group", SauceGroupSize, &Sauce::group);
         exports.push_back(render(input.art.page, *format, these));
         for (const Substitution& s : exports.back().substituted) {
             fprintf(stderr,
                     "tpedit: %s: cell %d,%d (column,row): glyph %02Xh cannot be written in %s; written as "
                     "%02Xh\n",
-                    input.path.c_str(), s.column, s.row, s.glyph, formatInfo(*format).name, s.writtenAs);
+                    shownName(input.path).c_str(), s.column, s.row, s.glyph, formatInfo(*format).name,
+                    s.writtenAs);
         }
         if (!exports.back().substituted.empty()) {
-            fprintf(stderr, "tpedit: %s: use %s for an exact copy%s\n", outName.c_str(),
+            fprintf(stderr, "tpedit: %s: use %s for an exact copy%s\n", shownName(outName).c_str(),
                     joined(extensions(Kind::Exact, false), ", ", " or ").c_str(),
                     line.has("--strict") ? "; nothing written (--strict)" : "");
             if (line.has("--strict")) return 1;
@@ -431,7 +499,7 @@ int exportPages(int argc, char** argv) {
     for (size_t i = 0; i < jobs.size(); ++i) {
         for (const Input& input : inputs) {
             if (sameFile(input, jobs[i].second))
-                throw std::runtime_error(jobs[i].second + ": is an input; not overwritten");
+                throw std::runtime_error(shownName(jobs[i].second) + ": is an input; not overwritten");
         }
     }
     if (!line.value("--out-dir").empty()) makeFolders(line.value("--out-dir"));
@@ -445,37 +513,48 @@ int exportPages(int argc, char** argv) {
     return 0;
 }
 
+std::string widthText(const Art& art) {
+    return art.widthGuessed ? "width guessed from " + art.widthFrom + "; --width N sets it"
+                            : "width from " + art.widthFrom;
+}
+
+// The art's notes, its font's compared with the VGA font when the PNG module can load that.
+std::vector<std::string> artNotes(const Art& art) {
+    pc::VgaFont vga;
+    std::string error;
+    return notes(art, art.font && vgaFontFromModule(&vga, &error) ? &vga : nullptr);
+}
+
 int importArt(int argc, char** argv) {
     CommandLine line = parse(argc, argv, {"--from", "--width", "--from-format"}, {"--create"});
     if (line.positional.size() != 2) throw UsageError("import takes ART PAGE");
-    Input input = readInput(line.positional[0], inputOptionsOf(line));
+    Input input = readPage(line.positional[0], inputOptionsOf(line));
     bool create = line.has("--create");
     std::string target;
     if (create) {
         target = createTitleFile(line.positional[1], input.art.page);
     } else {
-        Format format;
-        target = findInput(line.positional[1], format);
-        if (target.empty() || format != Format::TitlePage) {
-            throw std::runtime_error(titleFileName(line.positional[1]) +
+        // A title file as the editor finds one, whatever else its name ends in (A.NFO.ans).
+        target = pc::resolveDosName(titleFileName(line.positional[1]).c_str());
+        if (target.empty()) {
+            throw std::runtime_error(shownName(titleFileName(line.positional[1])) +
                                      ": no such title file (--create makes a new one)");
         }
-        if (sameFile(input, target)) throw std::runtime_error(target + ": is the input; not overwritten");
+        if (sameFile(input, target))
+            throw std::runtime_error(shownName(target) + ": is the input; not overwritten");
         writeTitlePage(target, input.art.page, false);
     }
 
     const Art& art = input.art;
-    std::string summary = input.path + " -> " + target + ": " + formatInfo(input.format).name;
+    std::string summary =
+        shownName(input.path) + " -> " + shownName(target) + ": " + formatInfo(input.format).name;
     if (input.format != Format::TitlePage) {
-        summary += " " + std::to_string(art.width) + " x " + std::to_string(art.height) + " (width from " +
-                   art.widthFrom + ")";
+        summary += " " + std::to_string(art.width) + " x " + std::to_string(art.height) + " (" +
+                   widthText(art) + ")";
     }
     Placement placement = placementOf(line);
     summary += ", page from " + std::to_string(placement.column) + "," + std::to_string(placement.row);
-    if (art.width > placement.column + PageColumns || art.height > placement.row + PageRows ||
-        placement.column > 0 || placement.row > 0) {
-        summary += "; cells outside it left out";
-    }
+    if (art.cellsLeftOut) summary += "; cells outside it left out";
     if (art.mappedColours > 0)
         summary +=
             "; " + std::to_string(art.mappedColours) + " cells in colours mapped to the nearest VGA colour";
@@ -485,9 +564,10 @@ int importArt(int argc, char** argv) {
         summary += "; " + std::to_string(blinking) +
                    " cells with a bright background (iCE colours) blink in the editor";
     }
-    if (!art.ignored.empty()) {
+    std::vector<std::string> ignored = artNotes(art);
+    if (!ignored.empty()) {
         summary += "; ignored:";
-        for (size_t i = 0; i < art.ignored.size(); ++i) summary += (i ? ", " : " ") + art.ignored[i];
+        for (size_t i = 0; i < ignored.size(); ++i) summary += (i ? ", " : " ") + ignored[i];
     }
     printf("%s\n", summary.c_str());
     return 0;
@@ -532,24 +612,41 @@ std::string pngSize(const Bytes& bytes) {
     return std::to_string(word(16)) + " x " + std::to_string(word(20)) + " pixels";
 }
 
+// The lines of a text's first `end` bytes, counted a stretch at a time.
+uint64_t countLines(const Source& source, uint64_t end) {
+    uint64_t lines = 0;
+    for (uint64_t at = 0; at < end;) {
+        Bytes stretch = source.bytes(at, static_cast<size_t>(std::min<uint64_t>(end - at, 1 << 20)));
+        if (stretch.empty()) break;
+        lines += static_cast<uint64_t>(std::count(stretch.begin(), stretch.end(), '\n'));
+        at += stretch.size();
+    }
+    return lines;
+}
+
 // A file of a format tpedit writes but does not read (a PNG, text), or of none, told by its size
 // and its SAUCE record.
 int infoOfOther(const std::string& name) {
     std::string path = pc::resolveDosName(name.c_str());
-    if (path.empty()) throw std::runtime_error(name + ": no such file");
-    Bytes bytes = readFile(path);
-    SauceSplit split = splitSauce(bytes.data(), bytes.size());
+    if (path.empty()) throw std::runtime_error(shownName(name) + ": no such file");
+    InputFile file(path);
+    const Source& source = file.source();
+    SauceSplit split = splitSauce(source);
     std::optional<Format> format = formatOfExtension(path);
     std::string kind = format ? formatInfo(*format).name : "";
-    if (format == Format::Png && !pngSize(bytes).empty()) kind += " " + pngSize(bytes);
-    if (format == Format::Text)
-        kind += ", " + std::to_string(std::count(bytes.begin(), bytes.end(), '\n')) + " lines";
+    if (format == Format::Png && !pngSize(source.bytes(0, 24)).empty())
+        kind += " " + pngSize(source.bytes(0, 24));
+    if (format == Format::Text) {
+        uint64_t lines = countLines(source, split.dataLength);
+        kind += ", " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
+    }
     if (!format && !split.sauce) {
-        throw std::runtime_error(name + ": not a file that tpedit reads (a title file, " +
+        throw std::runtime_error(shownName(name) + ": not a file that tpedit reads (a title file, " +
                                  joined(extensions(Kind::ArtRead, true), ", ", " or ") +
                                  "), and no SAUCE record");
     }
-    printf("%s: %s%zu bytes", path.c_str(), kind.empty() ? "" : (kind + ", ").c_str(), bytes.size());
+    printf("%s: %s%llu bytes", shownName(path).c_str(), kind.empty() ? "" : (kind + ", ").c_str(),
+           static_cast<unsigned long long>(source.size()));
     if (split.sauce) printf(" (%zu before SAUCE)", split.dataLength);
     printf("\n");
     printSauce(split);
@@ -563,18 +660,18 @@ int info(int argc, char** argv) {
     Format readable;
     if (findInput(line.positional[0], readable).empty()) return infoOfOther(line.positional[0]);
     Input input = readInput(line.positional[0], {});
-    Bytes bytes = readFile(input.path);
-    SauceSplit split = splitSauce(bytes.data(), bytes.size());
+    const SauceSplit& split = input.split;
     const Art& art = input.art;
-    printf("%s: %s, %zu bytes", input.path.c_str(), formatInfo(input.format).name, bytes.size());
+    printf("%s: %s, %llu bytes", shownName(input.path).c_str(), formatInfo(input.format).name,
+           static_cast<unsigned long long>(input.size));
     if (input.format == Format::TitlePage) {
         printf("; the page is its first %d bytes\n", PageBytes);
         return 0;
     }
-    printf(" (%zu of data), %d x %d cells, width from %s\n", split.dataLength, art.width, art.height,
-           art.widthFrom.c_str());
+    printf(" (%zu of data), %d x %d cells, %s\n", split.dataLength, art.width, art.height,
+           widthText(art).c_str());
     printSauce(split);
-    for (const std::string& note : art.ignored) printf("note: %s\n", note.c_str());
+    for (const std::string& note : artNotes(art)) printf("note: %s\n", note.c_str());
     return 0;
 }
 
@@ -602,6 +699,13 @@ int runCommand(int argc, char** argv) {
         fprintf(stderr, "tpedit %s: %s (try tpedit %s --help)\n", command.c_str(), error.what(),
                 command.c_str());
         return 2;
+    } catch (const std::bad_alloc&) {
+        // What the library calls it is no message for a user.
+        fprintf(stderr, "tpedit %s: not enough memory\n", command.c_str());
+        return 1;
+    } catch (const std::length_error&) {
+        fprintf(stderr, "tpedit %s: not enough memory\n", command.c_str());
+        return 1;
     } catch (const std::exception& error) {
         fprintf(stderr, "tpedit: %s\n", error.what());
         return 1;

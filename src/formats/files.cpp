@@ -4,7 +4,7 @@
 #include "formats/files.h"
 
 #include <fcntl.h>
-#include <stdint.h>
+#include <limits.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -15,13 +15,14 @@
 
 #include "files/durable.h"
 #include "pc/dosfiles.h"
+#include "text/names.h"
 
 namespace formats {
 
 namespace {
 
 [[noreturn]] void fail(const std::string& path, const std::string& what) {
-    throw std::runtime_error(path + ": " + what);
+    throw std::runtime_error(shownName(path) + ": " + what);
 }
 
 [[noreturn]] void failErrno(const std::string& path, const char* doing) {
@@ -41,6 +42,10 @@ void writeAll(int fd, const char* data, size_t size, const std::string& path) {
 }
 
 }  // namespace
+
+std::string shownName(const std::string& name) {
+    return name == StandardInputName || name == StandardOutputName ? name : text::shellWord(name);
+}
 
 std::string titleFileName(const std::string& name) {
     size_t slash = name.rfind('/');
@@ -77,49 +82,99 @@ Bytes readAll(int fd, const std::string& name, size_t limit) {
 
 }  // namespace
 
-Bytes readFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) failErrno(path, "cannot open");
+InputFile::InputFile(const std::string& path) : source_(open(path)) {}
+
+InputFile::~InputFile() { close(fd_); }
+
+Source InputFile::open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) failErrno(path, "cannot open");
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
+    if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd_);
         fail(path, "not a regular file");
     }
-    try {
-        Bytes bytes = readAll(fd, path, SIZE_MAX);
-        close(fd);
-        return bytes;
-    } catch (...) {
-        close(fd);
-        throw;
-    }
+    return Source(fd_, static_cast<uint64_t>(info.st_size), path);
 }
 
-Bytes readStandardInput() { return readAll(STDIN_FILENO, "standard input", MaxStandardInput); }
+Bytes readStandardInput() { return readAll(STDIN_FILENO, StandardInputName, MaxStandardInput); }
 
 void writeStandardOutput(const std::string& data) {
     if (!files::writeAll(STDOUT_FILENO, data.data(), data.size()))
-        failErrno("standard output", "cannot write");
+        failErrno(StandardOutputName, "cannot write");
 }
 
-void writeAtomically(const std::string& path, const std::string& data) {
+namespace {
+
+std::string folderPrefix(const std::string& path) {
     size_t slash = path.rfind('/');
-    std::string temporary = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." +
-                            path.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Whether the kernel would follow the symlink `link` (fs.protected_symlinks): in a folder that
+// all may write and only owners delete from (/tmp), only the follower's own links and the folder
+// owner's, so that no other user's link can point a write at the follower's files.
+bool mayFollow(const std::string& link) {
+    struct stat linkInfo, folderInfo;
+    std::string folder = folderPrefix(link);
+    if (lstat(link.c_str(), &linkInfo) != 0 || stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0)
+        return false;
+    bool shared = (folderInfo.st_mode & S_ISVTX) && (folderInfo.st_mode & S_IWOTH);
+    return !shared || linkInfo.st_uid == geteuid() || linkInfo.st_uid == folderInfo.st_uid;
+}
+
+// Where a write to `path` lands: the file a symlink, or a chain of them, names; the links stay.
+std::string followLinks(const std::string& path) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX];
+        ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
+        if (n < 0) return at;
+        if (!mayFollow(at)) fail(path, "another user's symlink in a folder all may write; not followed");
+        target[n] = '\0';
+        at = target[0] == '/' ? std::string(target) : folderPrefix(at) + target;
+    }
+    fail(path, "too many symbolic links");
+}
+
+// The owner and group of the file replaced where this user may give them: the group alone where
+// only that is permitted (a group of the user's), neither where neither is.
+void keepOwner(int fd, const struct stat& replaced) {
+    if (fchown(fd, replaced.st_uid, replaced.st_gid) == 0) return;
+    [[maybe_unused]] int groupOnly = fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+}
+
+}  // namespace
+
+void writeAtomically(const std::string& name, const std::string& data) {
+    std::string path = followLinks(name);
+    struct stat replaced;
+    bool replacing = stat(path.c_str(), &replaced) == 0;
+    if (replacing && !S_ISREG(replaced.st_mode)) fail(name, "not a regular file; not replaced");
+    size_t slash = path.rfind('/');
+    std::string temporary =
+        folderPrefix(path) + "." + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
     int fd = mkstemp(temporary.data());
-    if (fd < 0) failErrno(path, "cannot create a file beside it");
+    if (fd < 0) failErrno(name, "cannot create a file beside it");
     try {
-        writeAll(fd, data.data(), data.size(), path);
-        mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(fd, 0666 & ~mask) != 0) failErrno(path, "cannot set the permissions");
-        if (fsync(fd) != 0) failErrno(path, "cannot commit");
+        writeAll(fd, data.data(), data.size(), name);
+        mode_t mode;
+        if (replacing) {
+            keepOwner(fd, replaced);
+            mode = replaced.st_mode & 07777;  // after the owner: a change of owner clears set-id bits
+        } else {
+            mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (fchmod(fd, mode) != 0) failErrno(name, "cannot set the permissions");
+        if (fsync(fd) != 0) failErrno(name, "cannot commit");
         if (close(fd) != 0) {
             fd = -1;
-            failErrno(path, "cannot write");
+            failErrno(name, "cannot write");
         }
         fd = -1;
-        if (rename(temporary.c_str(), path.c_str()) != 0) failErrno(path, "cannot replace");
+        if (rename(temporary.c_str(), path.c_str()) != 0) failErrno(name, "cannot replace");
     } catch (...) {
         if (fd >= 0) close(fd);
         unlink(temporary.c_str());

@@ -11,22 +11,21 @@ namespace formats {
 
 namespace {
 
+// clang-format off
 constexpr FormatInfo table[] = {
-    {Format::TitlePage, "title file", {".nfo"}, readTitlePage, nullptr, nullptr, SauceNone, 0, nullptr},
-    {Format::Png, "PNG", {".png"}, nullptr, writePngPage, nullptr, SauceNone, 0, "\x89PNG"},
-    {Format::Ansi,
-     "ANSI",
-     {".ans"},
-     readAnsi,
-     writeAnsi,
-     ansiSubstitutions,
-     SauceCharacter,
-     SauceAnsi,
-     nullptr},
-    {Format::Bin, "BIN", {".bin"}, readBin, writeBin, nullptr, SauceBinaryText, 0, nullptr},
-    {Format::XBin, "XBin", {".xb"}, readXBin, writeXBin, nullptr, SauceXBin, 0, "XBIN\x1a"},
-    {Format::Text, "text", {".txt"}, nullptr, writeText, nullptr, SauceNone, 0, nullptr},
+//   format              name          extensions               reader         writer        cannot keep        SAUCE type                    signature
+    {Format::TitlePage, "title file", {".nfo"},                 readTitlePage, nullptr,      nullptr,           SauceNone, 0,                 nullptr},
+    {Format::Png,       "PNG",        {".png"},                 nullptr,       writePngPage, nullptr,           SauceNone, 0,                 "\x89PNG"},
+    {Format::Ansi,      "ANSI",       {".ans", ".asc", ".diz"}, readAnsi,      writeAnsi,    ansiSubstitutions, SauceCharacter, SauceAnsi,    nullptr},
+    {Format::Bin,       "BIN",        {".bin"},                 readBin,       writeBin,     nullptr,           SauceBinaryText, 0,           nullptr},
+    {Format::XBin,      "XBin",       {".xb"},                  readXBin,      writeXBin,    nullptr,           SauceXBin, 0,                 "XBIN\x1a"},
+    {Format::Text,      "text",       {".txt"},                 nullptr,       writeText,    nullptr,           SauceNone, 0,                 nullptr},
+    {Format::Adf,       "ADF",        {".adf"},                 readAdf,       nullptr,      nullptr,           SauceNone, 0,                 nullptr},
+    {Format::Idf,       "IDF",        {".idf"},                 readIdf,       nullptr,      nullptr,           SauceNone, 0,                 "\x04" "1.4"},
+    {Format::PcBoard,   "PCBoard",    {".pcb"},                 readPcBoard,   nullptr,      nullptr,           SauceCharacter, SaucePcBoard, nullptr},
+    {Format::Tundra,    "TND",        {".tnd"},                 readTundra,    nullptr,      nullptr,           SauceCharacter, SauceTundra,  "\x18TUNDRA24"},
 };
+// clang-format on
 
 constexpr bool inEnumOrder() {
     for (int i = 0; i < FormatCount; ++i) {
@@ -55,7 +54,8 @@ std::optional<Format> formatOfExtension(const std::string& name) {
 
 std::optional<Format> formatOfWord(const std::string& word, bool written) {
     for (const FormatInfo& info : table) {
-        if ((written ? info.write != nullptr : info.read != nullptr) && info.extensions[0] && word == info.extensions[0] + 1)
+        if ((written ? info.write != nullptr : info.read != nullptr) && info.extensions[0] &&
+            word == info.extensions[0] + 1)
             return info.format;
     }
     return std::nullopt;
@@ -78,6 +78,10 @@ Format formatOfContent(const Bytes& file) {
         if (sauce.dataType == SauceCharacter) return Format::Ansi;  // ASCII, ANSiMation and the like
     }
     auto end = file.begin() + static_cast<std::ptrdiff_t>(split.dataLength);
+    auto isHex = [](uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+    for (auto at = file.begin(); at + 3 < end; ++at) {
+        if (at[0] == '@' && at[1] == 'X' && isHex(at[2]) && isHex(at[3])) return Format::PcBoard;
+    }
     bool text = std::none_of(file.begin(), end, [](uint8_t byte) {
         return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != 0x1A && byte != 0x1B;
     });
@@ -107,7 +111,7 @@ Sauce sauceFor(Format format, const WriteOptions& options, uint16_t width) {
     return sauce;
 }
 
-Art readArt(Format format, const Bytes& file, const Placement& placement) {
+Art readArt(Format format, const Source& file, const Placement& placement) {
     const FormatInfo& info = formatInfo(format);
     if (!info.read) throw BadInput(std::string("tpedit does not read ") + info.name + " files");
     return info.read(file, placement);

@@ -12,8 +12,8 @@
 namespace formats {
 
 // A row each in the table (formats.cpp), in this order.
-enum class Format { TitlePage, Png, Ansi, Bin, XBin, Text };
-constexpr int FormatCount = static_cast<int>(Format::Text) + 1;
+enum class Format { TitlePage, Png, Ansi, Bin, XBin, Text, Adf, Idf, PcBoard, Tundra };
+constexpr int FormatCount = static_cast<int>(Format::Tundra) + 1;
 
 enum class AnsiLayout { Canvas, Screen };
 
@@ -41,8 +41,9 @@ struct Substitution {
     uint8_t glyph, writtenAs;
 };
 
-// Each reader takes the whole file; BadInput when it is not what it claims to be.
-using Reader = Art (*)(const Bytes& file, const Placement& placement);
+// Each reader reads of its source what the page needs (ANSI all its data, as a stream) and its
+// SAUCE record; BadInput when it is not what it claims to be.
+using Reader = Art (*)(const Source& file, const Placement& placement);
 // std::runtime_error when the file cannot be made.
 using Writer = Bytes (*)(const Page& page, const WriteOptions& options);
 using Substitutions = std::vector<Substitution> (*)(const Page& page, const WriteOptions& options);
@@ -73,11 +74,15 @@ Format formatOfContent(const Bytes& file);
 // The SAUCE record a writer appends: the user's fields, the format's type, the page's size.
 Sauce sauceFor(Format format, const WriteOptions& options, uint16_t width = PageColumns);
 
-Art readTitlePage(const Bytes& file, const Placement& placement);
-Art readAnsi(const Bytes& file, const Placement& placement);
-Art readBin(const Bytes& file, const Placement& placement);
-Art readXBin(const Bytes& file, const Placement& placement);
-Art readArt(Format format, const Bytes& file, const Placement& placement);
+Art readTitlePage(const Source& file, const Placement& placement);
+Art readAnsi(const Source& file, const Placement& placement);
+Art readBin(const Source& file, const Placement& placement);
+Art readXBin(const Source& file, const Placement& placement);
+Art readAdf(const Source& file, const Placement& placement);
+Art readIdf(const Source& file, const Placement& placement);
+Art readPcBoard(const Source& file, const Placement& placement);
+Art readTundra(const Source& file, const Placement& placement);
+Art readArt(Format format, const Source& file, const Placement& placement);
 
 Bytes writeAnsi(const Page& page, const WriteOptions& options);
 std::vector<Substitution> ansiSubstitutions(const Page& page, const WriteOptions& options);
@@ -87,5 +92,7 @@ Bytes writeXBin(const Page& page, const WriteOptions& options);
 Bytes writeText(const Page& page, const WriteOptions& options);
 // Through the PNG module (pngloader.cpp).
 Bytes writePngPage(const Page& page, const WriteOptions& options);
+// The VGA font in 8-dot cells, loaded by the PNG module; false with the reason in `error`.
+bool vgaFontFromModule(pc::VgaFont* font, std::string* error);
 
 }  // namespace formats

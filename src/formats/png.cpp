@@ -98,7 +98,7 @@ bool pagePng(const Page& page, const WriteOptions& options, Bytes* png, std::str
 bool sheetPng(const std::vector<SheetPage>& pages, int columns, const WriteOptions& options, Bytes* png,
               std::string* error) {
     const pc::VgaFont* font = vgaFont(options.png.dots, nullptr, error);
-    return font && encoded(sheetPicture(pages, columns, *font, options.png, options.ice), png, error);
+    return font && encoded(sheetPicture(pages, columns, *font, options.png), png, error);
 }
 
 }  // namespace formats

@@ -36,4 +36,14 @@ Bytes writeSheet(const std::vector<SheetPage>& pages, int columns, const WriteOp
     return png;
 }
 
+bool vgaFontFromModule(pc::VgaFont* font, std::string* error) {
+    using VgaFont = bool (*)(pc::VgaFont*, std::string*);
+    try {
+        return pngFunction<VgaFont>("tpeditVgaFont")(font, error);
+    } catch (const std::runtime_error& failed) {
+        *error = failed.what();
+        return false;
+    }
+}
+
 }  // namespace formats

@@ -9,6 +9,8 @@
 
 #include <iterator>
 
+#include "formats/page.h"
+
 namespace formats {
 
 namespace {
@@ -92,6 +94,15 @@ std::string sauceTypeText(uint8_t dataType, uint8_t fileType) {
     if (dataType == 2 && fileType < std::size(bitmaps)) text += std::string(" (") + bitmaps[fileType] + ")";
     if (dataType == SauceBinaryText) text += " (" + std::to_string(fileType * 2) + " columns)";
     return text;
+}
+
+SauceSplit splitSauce(const Source& file) {
+    constexpr uint64_t MostTail = 1 + 5 + CommentSize * 255 + RecordSize;  // EOF byte, comments, record
+    uint64_t from = file.size() > MostTail ? file.size() - MostTail : 0;
+    Bytes tail = file.bytes(from, MostTail);
+    SauceSplit split = splitSauce(tail.data(), tail.size());
+    split.dataLength += from;
+    return split;
 }
 
 bool namesVgaFont(const std::string& font) {

@@ -11,7 +11,7 @@ namespace formats {
 
 enum SauceDataType : uint8_t { SauceNone = 0, SauceCharacter = 1, SauceBinaryText = 5, SauceXBin = 6 };
 // FileType of character files.
-enum SauceCharacterType : uint8_t { SauceAnsi = 1 };
+enum SauceCharacterType : uint8_t { SauceAnsi = 1, SaucePcBoard = 4, SauceTundra = 8 };
 // TFlags of character and binary text files.
 enum SauceFlag : uint8_t {
     SauceNonBlink = 0x01,      // bit 7 of an attribute is a bright background (iCE colours)

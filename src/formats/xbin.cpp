@@ -9,7 +9,9 @@
 //   SAUCE     DataType 6, TInfo1/2 width and height
 #include <string.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "formats/formats.h"
 
@@ -102,13 +104,14 @@ Bytes writeXBin(const Page& page, const WriteOptions& options) {
     return out;
 }
 
-Art readXBin(const Bytes& file, const Placement& placement) {
-    if (file.size() < HeaderSize)
-        throw BadInput("not an XBin file: header is " + std::to_string(file.size()) + " bytes, needs 11");
-    if (memcmp(file.data(), "XBIN\x1a", 5) != 0)
+Art readXBin(const Source& source, const Placement& placement) {
+    SourceWindow file(source);
+    if (source.size() < HeaderSize)
+        throw BadInput("not an XBin file: header is " + std::to_string(source.size()) + " bytes, needs 11");
+    if (source.bytes(0, 5) != Bytes{'X', 'B', 'I', 'N', 0x1A})
         throw BadInput("not an XBin file: it does not start with XBIN");
     Art art;
-    SauceSplit split = splitSauce(file.data(), file.size());
+    SauceSplit split = splitSauce(source);
     art.sauce = split.sauce;
     art.ignored = split.notes;
     int width = file[5] | file[6] << 8, height = file[7] | file[8] << 8;
@@ -122,74 +125,78 @@ Art readXBin(const Bytes& file, const Placement& placement) {
         art.ignored.push_back("--width (XBin says its own width)");
     art.ice = flags & NonBlink;
     size_t at = HeaderSize;
-    // Each colour index of the file's palette stands for the nearest VGA colour.
-    std::array<uint8_t, 16> foreground, background;
-    std::array<bool, 16> exactForeground, exactBackground;
+    // Each colour index of the file's palette stands for a VGA colour of its own.
+    PaletteMapping palette;
     for (int i = 0; i < 16; ++i) {
-        foreground[i] = static_cast<uint8_t>(i);
-        background[i] = static_cast<uint8_t>(i);
-        exactForeground[i] = exactBackground[i] = true;
+        palette.vga[i] = static_cast<uint8_t>(i);
+        palette.exact[i] = true;
     }
     if (flags & HasPalette) {
-        if (file.size() < at + 48) throw BadInput(tooShort("palette", at + 48, file.size()));
-        for (int i = 0; i < 16; ++i) {
-            auto widen = [](uint8_t v) { return static_cast<uint8_t>((v & 63) << 2 | (v & 63) >> 4); };
-            uint8_t r = widen(file[at + 3 * i]), g = widen(file[at + 3 * i + 1]),
-                    b = widen(file[at + 3 * i + 2]);
-            bool exact = false;
-            foreground[i] = static_cast<uint8_t>(nearestVga(r, g, b, 16, &exact));
-            exactForeground[i] = exact && foreground[i] == i;
-            background[i] = static_cast<uint8_t>(nearestVga(r, g, b, art.ice ? 16 : 8, &exact));
-            exactBackground[i] = exact && background[i] == i;
-        }
+        if (source.size() < at + 48) throw BadInput(tooShort("palette", at + 48, source.size()));
+        Bytes entries = source.bytes(at, 48);
+        std::array<pc::Rgb, 16> colours;
+        for (size_t i = 0; i < 16; ++i) colours[i] = sixBitColour(&entries[3 * i]);
+        palette = mapPalette(colours, art.ice);
         at += 48;
-        art.ignored.push_back("a palette");
-    }
-    if (flags & HasFont) {
-        size_t fontBytes = static_cast<size_t>(fontSize) * 256 * (flags & Chars512 ? 2 : 1);
-        if (file.size() < at + fontBytes) throw BadInput(tooShort("font", at + fontBytes, file.size()));
-        at += fontBytes;
-        art.ignored.push_back(flags & Chars512 ? "a font of 512 glyphs (the second half shown as the first)"
-                                               : "a font");
+        notePalette(palette, art);
     }
     bool chars512 = (flags & Chars512) && (flags & HasFont);
-    size_t end = split.dataLength > at ? split.dataLength : file.size();
-    Canvas canvas(art, placement);
+    if (flags & HasFont) {
+        size_t glyphs = chars512 ? 512 : 256, fontBytes = static_cast<size_t>(fontSize) * glyphs;
+        if (source.size() < at + fontBytes) throw BadInput(tooShort("font", at + fontBytes, source.size()));
+        art.font = ArtFont{fontSize, source.bytes(at, fontBytes), std::vector<int>(glyphs, 0)};
+        at += fontBytes;
+    }
+    // A record inside the header, palette or font is not one; one right after them leaves no cells.
+    uint64_t end = split.dataLength >= at ? split.dataLength : source.size();
+    Canvas canvas(art, placement, width);
     size_t total = static_cast<size_t>(width) * static_cast<size_t>(height), done = 0;
+    size_t needed = 0;  // the cells up to the page's last row
     auto put = [&](uint8_t glyph, uint8_t attribute) {
+        if (done >= needed) {
+            ++done;
+            art.cellsLeftOut = true;
+            return;
+        }
+        bool secondHalf = chars512 && (attribute & 8);
         if (chars512) attribute &= 0xF7;  // bit 3 picked the font, not a colour
-        int fg = attribute & 15, bg = attribute >> 4;
-        if (!art.ice) bg &= 7;
-        int newFg = foreground[fg], newBg = background[bg];
-        bool mapped = !exactForeground[fg] || !exactBackground[bg];
-        // With iCE colours bit 7 is part of the background, which may have become a dark one.
-        bool bit7 = art.ice ? newBg >= 8 : (attribute & 0x80) != 0;
-        uint8_t shown = static_cast<uint8_t>(newFg | (newBg & 7) << 4 | (bit7 ? 0x80 : 0));
-        canvas.put(static_cast<int>(done % static_cast<size_t>(width)),
-                   static_cast<int>(done / static_cast<size_t>(width)), glyph, shown, mapped);
+        bool mapped = false;
+        uint8_t shown = paletteAttribute(attribute, palette, art.ice, &mapped);
+        bool onPage = canvas.put(static_cast<int>(done % static_cast<size_t>(width)),
+                                 static_cast<int>(done / static_cast<size_t>(width)), glyph, shown, mapped);
+        if (onPage && art.font) ++art.font->pageUses[glyph + (secondHalf ? 256u : 0u)];
         ++done;
     };
+    // Raw cells are read only up to the page's last row; compressed ones are decoded to their end
+    // through the window, to tell a file cut short, and drawn up to that row.
+    size_t pageEnd =
+        std::min<size_t>(static_cast<size_t>(height), static_cast<size_t>(placement.row) + PageRows);
+    needed = std::min(total, pageEnd * static_cast<size_t>(width));
+    size_t there = total;
+    std::string cutShort;  // why the cells end before the picture does
     if (!(flags & Compressed)) {
-        if (end - at < total * 2) {
-            throw BadInput("not a complete XBin file: " + std::to_string((end - at) / 2) + " of its " +
-                           std::to_string(total) + " cells");
-        }
-        for (size_t i = 0; i < total; ++i) put(file[at + 2 * i], file[at + 2 * i + 1]);
+        there = static_cast<size_t>(std::min<uint64_t>(total, (end - at) / 2));
+        done = std::min(there, static_cast<size_t>(placement.row) * static_cast<size_t>(width));
+        art.cellsLeftOut = done > 0;  // the rows above the page, not read
+        for (size_t i = done; i < std::min(there, needed); ++i) put(file[at + 2 * i], file[at + 2 * i + 1]);
+        if (there < total) cutShort = std::to_string(there) + " of its " + std::to_string(total) + " cells";
     } else {
         // Runs may go on into the next row: writers should not, but some do.
         while (done < total) {
+            std::string row = std::to_string(done / static_cast<size_t>(width) + 1);
             if (at >= end) {
-                throw BadInput("not a complete XBin file: the compressed cells end in row " +
-                               std::to_string(done / static_cast<size_t>(width) + 1) + " of " +
-                               std::to_string(height));
+                cutShort = "the compressed cells end in row " + row + " of " + std::to_string(height);
+                there = done;
+                break;
             }
             uint8_t counter = file[at++];
             auto type = static_cast<RunType>(counter >> 6);
             size_t length = (counter & 63) + 1u;
             size_t need = type == RawRun ? 2 * length : type == PairRun ? 2 : 1 + length;
             if (end - at < need) {
-                throw BadInput("not a complete XBin file: a run in row " +
-                               std::to_string(done / static_cast<size_t>(width) + 1) + " is cut short");
+                cutShort = "a run in row " + row + " is cut short";
+                there = done;
+                break;
             }
             if (length > total - done) length = total - done;
             for (size_t i = 0; i < length; ++i) {
@@ -203,6 +210,14 @@ Art readXBin(const Bytes& file, const Placement& placement) {
             at += need;
         }
     }
+    if (!cutShort.empty()) {
+        // Renderers draw what is there: enough when the page's rows are.
+        if (there < needed) throw BadInput("not a complete XBin file: " + cutShort);
+        art.ignored.push_back("the cells end after row " +
+                              std::to_string(there / static_cast<size_t>(width)) + " of " +
+                              std::to_string(height) + " (" + cutShort + ")");
+    }
+    art.cellsLeftOut = art.cellsLeftOut || needed < there;  // raw rows after the page, not read
     art.width = width;
     art.height = height;
     return art;

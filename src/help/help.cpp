@@ -117,7 +117,8 @@ void drawHelp() {
 
 // A click is a press and the release after it, both taken here, so that the screen underneath
 // gets neither; a release of a button held from before, and the drag arrows of a held button,
-// are passed over.
+// are passed over. Such a left release still ends a hold, as it does everywhere, or the cursor
+// would stay held after the help.
 void waitForKeyOrClick() {
     bool pressed = false;
     for (;;) {
@@ -128,6 +129,8 @@ void waitForKeyOrClick() {
             pressed = true;
         } else if (pressed) {
             return;
+        } else if (event == KeyLeftRelease) {
+            state.mouseHold = 0;
         }
     }
 }
@@ -135,9 +138,7 @@ void waitForKeyOrClick() {
 }  // namespace
 
 void showHelp() {
-    for (int16_t r = 0; r < TextRows; ++r) {
-        for (int16_t c = 0; c < TextColumns; ++c) state.screenUnderHelp[r][c] = readCell(c, r);
-    }
+    coverScreen();
     int16_t cursorCol, cursorRow;
     getCursor(&cursorCol, &cursorRow);
     const int16_t mouseCol = state.mouseCol, mouseRow = state.mouseRow;
@@ -147,9 +148,7 @@ void showHelp() {
     drawHelp();
     waitForKeyOrClick();
 
-    for (int16_t r = 0; r < TextRows; ++r) {
-        for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, r, state.screenUnderHelp[r][c]);
-    }
+    uncoverScreen();
     setCursor(cursorCol, cursorRow);
     if (state.mousePresent) mouseSetPosition(pointerX, pointerY);
     state.mouseCol = mouseCol;

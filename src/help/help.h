@@ -6,5 +6,6 @@
 constexpr char helpTitle[] = "Pelko Title Page Editor  v2.0: keys and mouse";
 
 // Shows the help until a key or a click, then puts back the screen, the cursor and the pointer.
-// Nothing else changes: the page, the focus, a marked block, the count of changes.
+// Nothing else changes: the page, the focus, a marked block, the count of changes; only a left
+// button held from before and let go meanwhile ends its hold, as a left release always does.
 void showHelp();

@@ -12,7 +12,10 @@ using Page = Cell[PageRows][PageColumns];
 
 Page& slot(int16_t step) { return historyPages[(state.historyFirst + step) % HistorySteps]; }
 
-void countChange() { ++state.modifiedCount; }
+// Only zero means no changes, so the count stops at its top instead of wrapping to it.
+void countChange() {
+    if (state.modifiedCount != 0xFFFF) ++state.modifiedCount;
+}
 
 bool isPageOnScreen(const Page& page) {
     for (int16_t r = 0; r < PageRows; ++r) {
@@ -69,7 +72,6 @@ void recordStep() {
 
 void beginChange() {
     countChange();
-    if (state.eventBeganPaste) state.pasteStepTaken = false;
     if (state.eventInPaste && state.pasteStepTaken) return;
     recordStep();
     state.pasteStepTaken = state.eventInPaste;

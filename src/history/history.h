@@ -4,7 +4,7 @@
 #pragma once
 
 // A change of the page is about to be made: counted for the status line and the save question,
-// and a step of the history, except in a host's paste, which is one step from its first key.
+// and a step of the history, except in a host's paste, which is one step from its first change.
 void beginChange();
 
 // F9 and Shift+F9: the page before the last step kept, or after the last step undone; the

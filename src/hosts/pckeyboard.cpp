@@ -210,6 +210,21 @@ void PcKeyboard::syncLocks(uint8_t locks, pc::InputQueue& out) {
     out.push_back(pc::InputEvent::flags(LockFlags, locks & LockFlags));
 }
 
+bool PcKeyboard::typesText(Key key, bool rightAltIsAltGr) const {
+    bool altHeld = leftAlt_ || (rightAlt_ && !rightAltIsAltGr);
+    return !ctrl() && !altHeld && usCharacter(key) != 0 && key != Key::NumpadDivide;
+}
+
+void PcKeyboard::paste(std::u32string_view text, pc::InputQueue& out) {
+    uint8_t held = heldFlags();
+    if (held != 0) out.push_back(pc::InputEvent::flags(held, 0));
+    PasteTyper typer;
+    typer.begin();
+    for (char32_t ch : text) typer.character(ch, out);
+    typer.end(out);
+    if (held != 0) out.push_back(pc::InputEvent::flags(held, held));
+}
+
 uint8_t PcKeyboard::heldFlags() const {
     return static_cast<uint8_t>((leftShift_ ? FlagLeftShift : 0) | (rightShift_ ? FlagRightShift : 0) |
                                 (ctrl() ? FlagCtrl : 0) | (alt() ? FlagAlt : 0));

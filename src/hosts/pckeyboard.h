@@ -4,6 +4,8 @@
 #pragma once
 #include <stdint.h>
 
+#include <string_view>
+
 #include "pc/host.h"
 
 namespace hosts {
@@ -100,6 +102,15 @@ public:
     void releaseAll(pc::InputQueue& out);
     // The flag byte's bits of the Shift, Ctrl and Alt keys held now.
     uint8_t heldFlags() const;
+    // Whether the key types a character of the layout when it goes down with neither Ctrl nor
+    // Alt held, or with the right Alt alone where that is the layout's AltGr: a host that has
+    // the layout's text for it then passes that (keyDown's `text`), and with none (a dead key)
+    // the key types nothing.
+    bool typesText(Key key, bool rightAltIsAltGr = false) const;
+    // Text pasted from the system's clipboard, typed as one action (PasteTyper) with no Shift,
+    // Ctrl or Alt in the flag byte (they held the paste key), which shows what is held again
+    // afterwards.
+    void paste(std::u32string_view text, pc::InputQueue& out);
 
 private:
     uint16_t keyCode(Key key, uint8_t locks) const;

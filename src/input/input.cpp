@@ -69,6 +69,10 @@ bool pollOnce(uint16_t mask, uint16_t entryButtons, KeyCode* event) {
             *event = biosReadKey();
             state.eventBeganPaste = pcKeyBeganPaste();
             state.eventInPaste = pcKeyInPaste();
+            // A paste's step is taken at its first change of the page, which may come after
+            // keys that change nothing or go elsewhere (the help, F7's name prompt): until then
+            // the paste has none, and any key outside a paste ends the last one's.
+            if (state.eventBeganPaste || !state.eventInPaste) state.pasteStepTaken = false;
             return true;
         }
     }

@@ -11,9 +11,23 @@
 namespace pc {
 
 // The path a DOS name stands for, relative names from `directory` (the process's working
-// directory when empty): `\` as a separator, each component matched without regard to case
-// when no exact match exists. Empty when a component is missing.
+// directory when empty): the name itself when it exists as written, else with `\` as a
+// separator, each component matched without regard to case when no exact match exists. Empty
+// when a component is missing or a path goes on through a file.
 std::string resolveDosName(const char* name, const std::string& directory = "");
+
+// A new file beside `path`: its name with ".save", then ".save.1" and on, made so that it never
+// replaces or follows anything there, committed with its folder's entry.
+struct KeptFile {
+    std::string path, beside;  // absolute paths of the new file and of `path`
+    int error = 0;             // errno of what failed
+};
+KeptFile keepBeside(const std::string& path, const uint8_t* bytes, size_t count);
+// The files keeping pages beside `path`, as absolute paths, the newest first.
+std::vector<std::string> keptBeside(const std::string& path);
+// The command that puts a kept page back into its title file, one line a shell runs as it is;
+// `onPcScreen`: as it must be shown where bytes are PC glyphs, all in ASCII.
+std::string importCommand(const std::string& kept, const std::string& titleFile, bool onPcScreen = false);
 
 enum class DosCall : uint8_t { Open, Read, Write, Seek, Commit, Close };
 
@@ -46,6 +60,11 @@ public:
     int32_t seek(int16_t handle, int32_t offset, DosSeekFrom from);
     bool commit(int16_t handle);
     bool close(int16_t handle);
+    // The calls for a system where other programs share the files (pc.h).
+    DosFileId fileId(int16_t handle);
+    bool markEdited(int16_t handle);
+    bool keepBeside(const char* name, const void* bytes, uint16_t count, char* kept, uint16_t size);
+    void keptPagesNotice(const char* name, char* notice, uint16_t size);
 
 private:
     static constexpr int FirstHandle = 5;  // 0-4 are DOS's standard devices
@@ -59,6 +78,7 @@ private:
     std::string directory_;
     std::vector<DosFault> faults_;
     int descriptors_[HandleCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int editedFile_ = -1;  // holds the advisory lock on the file being edited
 };
 
 }  // namespace pc

@@ -65,6 +65,8 @@ Machine::~Machine() {
     installed = nullptr;
 }
 
+bool Machine::isInstalled() { return installed != nullptr; }
+
 Machine& Machine::current() {
     assert(installed != nullptr);
     return *installed;
@@ -470,4 +472,12 @@ int32_t dosSeek(int16_t handle, int32_t offset, DosSeekFrom from) {
 }
 bool dosCommit(int16_t handle) { return Machine::current().dosFiles().commit(handle); }
 bool dosClose(int16_t handle) { return Machine::current().dosFiles().close(handle); }
+DosFileId dosFileId(int16_t handle) { return Machine::current().dosFiles().fileId(handle); }
+bool dosMarkEdited(int16_t handle) { return Machine::current().dosFiles().markEdited(handle); }
+bool dosKeepBeside(const char* name, const void* bytes, uint16_t count, char* kept, uint16_t size) {
+    return Machine::current().dosFiles().keepBeside(name, bytes, count, kept, size);
+}
+void dosKeptPagesNotice(const char* name, char* notice, uint16_t size) {
+    Machine::current().dosFiles().keptPagesNotice(name, notice, size);
+}
 void pcIdle() { Machine::current().idle(); }

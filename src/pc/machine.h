@@ -27,6 +27,7 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     static Machine& current();
+    static bool isInstalled();
 
     Host& host() { return host_; }
     InputQueue& input() { return input_; }

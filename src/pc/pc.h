@@ -70,14 +70,35 @@ uint8_t rtcSeconds();
 uint8_t dosReadCharEcho();
 
 // DOS files: an existing regular file opened binary, never created or truncated.
-enum DosOpenMode : uint8_t { DosRead = 0, DosWrite = 1 };
-enum DosSeekFrom : uint8_t { DosSeekSet = 0, DosSeekEnd = 2 };
+enum DosOpenMode : uint8_t { DosRead = 0, DosWrite = 1, DosReadWrite = 2 };
+enum DosSeekFrom : uint8_t { DosSeekSet = 0 };
 int16_t dosOpen(const char* name, DosOpenMode mode);                   // handle, or -1
 int16_t dosRead(int16_t handle, void* buffer, uint16_t count);         // bytes read, or -1
 int16_t dosWrite(int16_t handle, const void* buffer, uint16_t count);  // bytes written, or -1
 int32_t dosSeek(int16_t handle, int32_t offset, DosSeekFrom from);     // new position, or -1
 bool dosCommit(int16_t handle);                                        // flush to the disk
 bool dosClose(int16_t handle);
+
+// Where other programs share the files, the editor must know the file it loaded from any other
+// that takes its name, see another editor on it, and keep a page it cannot save. DOS runs one
+// program alone with its files: there these answer as if nothing else ever touched them.
+
+// What tells one file from another while the program runs: device and inode. On DOS, which has
+// neither, every file's is the same.
+struct DosFileId {
+    uint32_t device, inodeLow, inodeHigh;
+};
+DosFileId dosFileId(int16_t handle);
+// The file behind `handle` is the one edited from now on: an advisory lock other editors see,
+// held until the next call or the machine's end. True when another editor holds one on it.
+bool dosMarkEdited(int16_t handle);
+// `count` bytes in a new file beside the title file `name` (its name and ".save", then ".save.1"
+// and on), never over another file; the new file's own name goes into `kept`. False when none
+// could be made.
+bool dosKeepBeside(const char* name, const void* bytes, uint16_t count, char* kept, uint16_t size);
+// What the user should know of pages that earlier sessions kept beside the title file `name`,
+// with the shell command that puts the newest back: lines ended by '\n', empty when none.
+void dosKeptPagesNotice(const char* name, char* notice, uint16_t size);
 
 // A busy-wait loop found nothing new this pass. The emulated PC presents the screen and lets
 // the host sleep until something the program polls can change; on a real PC it returns at once.

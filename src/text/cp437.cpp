@@ -66,6 +66,39 @@ std::string glyphsToText(const uint8_t* glyphs, int columns, int rows) {
     return text;
 }
 
+size_t readUtf8(std::string_view in, size_t at, char32_t* codePoint) {
+    uint8_t lead = static_cast<uint8_t>(in[at]);
+    size_t length = lead < 0x80                   ? 1
+                    : lead >= 0xF0 && lead < 0xF8 ? 4
+                    : lead >= 0xE0                ? 3
+                    : lead >= 0xC2                ? 2
+                                                  : 0;
+    *codePoint = lead < 0x80 ? lead : 0;
+    if (length <= 1 || lead >= 0xF8) return 1;  // ASCII, or not a lead byte
+    char32_t value = lead & (0x3F >> (length - 1));
+    for (size_t i = 1; i < length; ++i) {
+        if (at + i >= in.size()) return 0;
+        uint8_t byte = static_cast<uint8_t>(in[at + i]);
+        if ((byte & 0xC0) != 0x80) return i;  // cut short: the bytes so far are dropped
+        value = value << 6 | (byte & 0x3F);
+    }
+    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value >= least[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) *codePoint = value;
+    return length;
+}
+
+std::u32string decodeUtf8(std::string_view in) {
+    std::u32string out;
+    for (size_t at = 0; at < in.size();) {
+        char32_t codePoint;
+        size_t used = readUtf8(in, at, &codePoint);
+        if (used == 0) break;
+        if (codePoint != 0 || in[at] == '\0') out += codePoint;
+        at += used;
+    }
+    return out;
+}
+
 std::optional<std::string> cp437FromUtf8(const std::string& text, std::optional<uint8_t> missing) {
     std::string out;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());

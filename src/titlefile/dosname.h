@@ -2,6 +2,6 @@
 #pragma once
 
 constexpr int TitleFileDosNameSize = 80;
-// The DOS name openTitleFile opens for `name`: upper case, ".NFO" added when it holds none;
-// false when it does not fit.
+// The DOS name openTitleFile opens for `name`: the name as typed, ".NFO" added when it holds
+// none in any case; false when it does not fit.
 bool titleFileDosName(const char* name, char (&work)[TitleFileDosNameSize]);

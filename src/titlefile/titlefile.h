@@ -11,3 +11,8 @@ void imageToScreen();
 void screenToImage();
 int16_t promptAndLoad();
 KeyCode promptAndSave(KeyCode key);
+
+// A notice (pages kept from an earlier session) stands in a frame of this colour from this row
+// down, over the layout, until a key is pressed.
+constexpr int16_t NoticeTop = 7;
+constexpr uint8_t NoticeAttribute = 0x1F;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +12,10 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "formats/files.h"
 #include "formats/formats.h"
 #include "formats/png.h"
 
@@ -47,6 +50,36 @@ inline uint8_t attributeAt(const Page& page, int column, int row) {
 inline Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// The VGA colours as files with a palette store them: 6-bit red, green and blue.
+inline Bytes vgaPaletteBytes() {
+    Bytes palette;
+    for (const pc::Rgb& c : pc::vgaPalette)
+        palette.insert(palette.end(), {uint8_t(c.r >> 2), uint8_t(c.g >> 2), uint8_t(c.b >> 2)});
+    return palette;
+}
+
+// An ADF file: the VGA colours in the palette's slots for the 16, a font, then the cells.
+inline Bytes adfFile(const Bytes& cells, const Bytes& font = Bytes(4096, 0)) {
+    static const int slots[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+    Bytes file(1 + 192 + font.size() + cells.size(), 0), vga = vgaPaletteBytes();
+    file[0] = 1;  // the version
+    for (int i = 0; i < 16; ++i)
+        std::copy_n(&vga[static_cast<size_t>(3 * i)], 3, &file[static_cast<size_t>(1 + 3 * slots[i])]);
+    std::copy(font.begin(), font.end(), file.begin() + 193);
+    std::copy(cells.begin(), cells.end(), file.begin() + 193 + static_cast<std::ptrdiff_t>(font.size()));
+    return file;
+}
+
+// An IDF file `width` cells wide: the header, the cells (runs and all), a font, the VGA colours.
+inline Bytes idfFile(int width, const Bytes& cells, const Bytes& font = Bytes(4096, 0)) {
+    Bytes file = {0x04, '1', '.', '4', 0, 0, 0, 0, uint8_t(width - 1), uint8_t((width - 1) >> 8), 0, 0};
+    file.insert(file.end(), cells.begin(), cells.end());
+    file.insert(file.end(), font.begin(), font.end());
+    Bytes vga = vgaPaletteBytes();
+    file.insert(file.end(), vga.begin(), vga.end());
+    return file;
 }
 
 inline Bytes sauceRecord(uint8_t dataType, uint8_t fileType, uint16_t width, uint8_t flags, uint32_t fileSize,
@@ -98,18 +131,47 @@ struct ReaderCase {
     int width = 0;             // the art's width, when it matters
 };
 
+// What the reader makes of the case's file in memory, or written to the disk and read there
+// through a window on it, as the commands read files; a refusal's text, or empty.
+inline std::string readCase(const ReaderCase& c, bool fromDisk, formats::Art& art) {
+    char path[] = "/tmp/tpedit-reader-XXXXXX";
+    if (fromDisk) {
+        int fd = mkstemp(path);
+        EXPECT_TRUE(fd >= 0 &&
+                    write(fd, c.file.data(), c.file.size()) == static_cast<ssize_t>(c.file.size()));
+        close(fd);
+    }
+    std::string refused;
+    try {
+        if (fromDisk) {
+            formats::InputFile file(path);
+            art = formats::readArt(c.format, file.source(), c.placement);
+        } else {
+            art = formats::readArt(c.format, c.file, c.placement);
+        }
+    } catch (const formats::BadInput& bad) {
+        refused = bad.what();
+    }
+    if (fromDisk) unlink(path);
+    return refused;
+}
+
 inline void expectRead(const ReaderCase& c) {
     SCOPED_TRACE(c.name);
+    formats::Art art, fromDisk;
+    std::string refused = readCase(c, false, art);
+    EXPECT_EQ(readCase(c, true, fromDisk), refused) << "read from the disk";
     if (!c.error.empty()) {
-        try {
-            formats::readArt(c.format, c.file, c.placement);
-            ADD_FAILURE() << "accepted";
-        } catch (const formats::BadInput& bad) {
-            EXPECT_NE(std::string(bad.what()).find(c.error), std::string::npos) << bad.what();
-        }
+        EXPECT_NE(refused.find(c.error), std::string::npos) << (refused.empty() ? "accepted" : refused);
         return;
     }
-    formats::Art art = formats::readArt(c.format, c.file, c.placement);
+    ASSERT_EQ(refused, "");
+    EXPECT_EQ(fromDisk.page, art.page) << "read from the disk";
+    EXPECT_EQ(std::make_tuple(fromDisk.width, fromDisk.height, fromDisk.mappedColours, fromDisk.cellsOnPage,
+                              fromDisk.cellsLeftOut, fromDisk.ignored),
+              std::make_tuple(art.width, art.height, art.mappedColours, art.cellsOnPage, art.cellsLeftOut,
+                              art.ignored))
+        << "read from the disk";
     for (const Cell& cell : c.cells) {
         EXPECT_EQ(glyphAt(art.page, cell.column, cell.row), cell.glyph)
             << "cell " << cell.column << "," << cell.row;
@@ -119,7 +181,7 @@ inline void expectRead(const ReaderCase& c) {
     EXPECT_EQ(art.ice, c.ice);
     EXPECT_EQ(art.mappedColours, c.mapped);
     std::string ignored;
-    for (const std::string& note : art.ignored) ignored += note + "; ";
+    for (const std::string& note : formats::notes(art, nullptr)) ignored += note + "; ";
     if (c.ignored.empty()) {
         EXPECT_EQ(ignored, "");
     } else {
@@ -182,6 +244,7 @@ private:
 struct Result {
     int status = -1;
     std::string out, err;
+    long peakKilobytes = 0;  // the most memory the run held (its maximum resident set)
 };
 
 // Runs tpedit (or another copy of it) with `arguments` in `folder`, stdin from `input` in the
@@ -203,7 +266,9 @@ inline Result runTpedit(const TempFolder& folder, const std::vector<std::string>
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    run.peakKilobytes = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     Bytes out = folder.read(".stdout"), err = folder.read(".stderr");
     run.out.assign(out.begin(), out.end());

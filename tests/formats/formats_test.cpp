@@ -16,9 +16,11 @@ TEST(Formats, ExtensionsNameTheirFormatInAnyCase) {
         std::optional<Format> format;
     };
     const Case cases[] = {
-        {"art.ans", Format::Ansi},      {"ART.XB", Format::XBin},   {"a.b/page.Bin", Format::Bin},
-        {"page.png", Format::Png},      {"page.txt", Format::Text}, {"DEMO.NFO", Format::TitlePage},
-        {"dir.ans/page", std::nullopt}, {"ans", std::nullopt},      {"page.gif", std::nullopt},
+        {"art.ans", Format::Ansi},      {"ART.XB", Format::XBin},     {"a.b/page.Bin", Format::Bin},
+        {"page.png", Format::Png},      {"page.txt", Format::Text},   {"DEMO.NFO", Format::TitlePage},
+        {"dir.ans/page", std::nullopt}, {"ans", std::nullopt},        {"page.gif", std::nullopt},
+        {"FILE_ID.DIZ", Format::Ansi},  {"art.asc", Format::Ansi},    {"art.adf", Format::Adf},
+        {"art.idf", Format::Idf},       {"art.PCB", Format::PcBoard}, {"art.tnd", Format::Tundra},
     };
     for (const Case& c : cases) EXPECT_EQ(formatOfExtension(c.name), c.format) << c.name;
 }
@@ -38,6 +40,15 @@ TEST(Formats, ContentSaysTheFormatOfStandardInput) {
         {"BIN by SAUCE", Bytes(160, 0x01) + Bytes{0x1A} + sauceRecord(5, 40, 0, 0, 160), Format::Bin},
         {"ANSI by SAUCE", Bytes(10, 0x02) + Bytes{0x1A} + sauceRecord(1, 1, 80, 0, 10), Format::Ansi},
         {"ASCII by SAUCE", Bytes(10, 0x02) + Bytes{0x1A} + sauceRecord(1, 0, 80, 0, 10), Format::Ansi},
+        {"TND signature", bytesOf("\x18TUNDRA24\x02"), Format::Tundra},
+        {"IDF signature",
+         bytesOf("\x04"
+                 "1.4") +
+             Bytes(8, 0),
+         Format::Idf},
+        {"PCBoard by SAUCE", Bytes(10, 0x02) + Bytes{0x1A} + sauceRecord(1, 4, 80, 0, 10), Format::PcBoard},
+        {"TND by SAUCE", Bytes(10, 0x02) + Bytes{0x1A} + sauceRecord(1, 8, 80, 0, 10), Format::Tundra},
+        {"PCBoard codes", bytesOf("Hi @X1Fthere\x1b[0m"), Format::PcBoard},
         {"text with escapes", bytesOf("\x1b[1;31mHello\r\n\tthere\x1a"), Format::Ansi},
         {"bytes that are not text", Bytes(1224, 0x07), Format::TitlePage},
     };

@@ -2,6 +2,7 @@
 // writer's compression.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 #include "formats/formats.h"
@@ -42,6 +43,12 @@ std::vector<ReaderCase> readerCases() {
          {},
          {},
          "not a complete XBin file: 50 of its 612 cells"},
+        {"XBin with SAUCE and no cells: the record is not read as cells",
+         Format::XBin,
+         xbinHeader(34, 18, 16, 0) + Bytes{0x1A} + sauceRecord(SauceXBin, 0, 34, 0, 11),
+         {},
+         {},
+         "not a complete XBin file: 0 of its 612 cells"},
         {"XBin header too short",
          Format::XBin,
          bytesOf("XBIN") + Bytes{0x1A, 34, 0},
@@ -66,7 +73,7 @@ std::vector<ReaderCase> readerCases() {
          Format::XBin,
          xbinHeader(2, 1, 16, 1) + palette + Bytes{'P', 0x0F, 'Q', 0x07},
          {},
-         {{0, 0, 'P', 0x04}, {1, 0, 'Q', 0x04}},
+         {{0, 0, 'P', 0x0C}, {1, 0, 'Q', 0x04}},
          "",
          false,
          2,
@@ -94,6 +101,89 @@ std::vector<ReaderCase> readerCases() {
          "",
          true},
     };
+}
+
+// The VGA palette as XBin stores it, six bits a channel, with `changes` (entry, r, g, b) made.
+Bytes vgaPalette6(const std::vector<std::array<uint8_t, 4>>& changes = {}) {
+    Bytes palette;
+    for (int i = 0; i < 16; ++i) {
+        pc::Rgb c = pc::vgaPalette[i];
+        palette = palette + Bytes{static_cast<uint8_t>(c.r >> 2), static_cast<uint8_t>(c.g >> 2),
+                                  static_cast<uint8_t>(c.b >> 2)};
+    }
+    for (const auto& [entry, r, g, b] : changes) {
+        palette[entry * 3u] = r;
+        palette[entry * 3u + 1] = g;
+        palette[entry * 3u + 2] = b;
+    }
+    return palette;
+}
+
+// Each palette entry gets a VGA colour of its own, as close as all of them can be together.
+TEST(XBin, PaletteEntriesStayDistinct) {
+    Bytes darkGrey0 = vgaPalette6({{0, 12, 12, 12}});  // (48,48,48): nearer to colour 8 than to black
+    Bytes swapped = vgaPalette6({{1, 42, 0, 0}, {4, 0, 0, 42}});  // blue and red trade places
+    const ReaderCase cases[] = {
+        {"entries 0 and 8 both grey",
+         Format::XBin,
+         xbinHeader(2, 1, 16, 1) + darkGrey0 + Bytes{'a', 0x08, 'b', 0x70},
+         {},
+         {{0, 0, 'a', 0x08}, {1, 0, 'b', 0x70}},
+         "",
+         false,
+         2,
+         "the farthest 83 away"},
+        {"entries 0 and 8 both grey, iCE",
+         Format::XBin,
+         xbinHeader(2, 1, 16, 9) + darkGrey0 + Bytes{'a', 0x08, 'b', 0x80},
+         {},
+         {{0, 0, 'a', 0x08}, {1, 0, 'b', 0x80}},
+         "",
+         true,
+         2,
+         "the farthest 83 away"},
+        {"a palette that reorders the VGA colours",
+         Format::XBin,
+         xbinHeader(1, 1, 16, 1) + swapped + Bytes{'c', 0x14},
+         {},
+         {{0, 0, 'c', 0x41}}},
+    };
+    for (const ReaderCase& c : cases) expectRead(c);
+}
+
+// A file cut short is read as far as the page needs it.
+TEST(XBin, CutShortAfterThePageRows) {
+    Bytes twentyRows;
+    for (int i = 0; i < 20; ++i) twentyRows = twentyRows + Bytes{0xC1, 'R', 0x1E};
+    Bytes rawRows = pageBytes('r', 0x2E);
+    rawRows.resize(2 * 2 * 18 + 1);
+    const ReaderCase cases[] = {
+        {"compressed, 20 of 30 rows",
+         Format::XBin,
+         xbinHeader(2, 30, 16, 4) + twentyRows,
+         {},
+         {{1, 17, 'R', 0x1E}, {2, 17, 0x20, 7}},
+         "",
+         false,
+         0,
+         "the cells end after row 20 of 30"},
+        {"raw, 18 of 30 rows and half a cell",
+         Format::XBin,
+         xbinHeader(2, 30, 16, 0) + rawRows,
+         {},
+         {{1, 17, 'r', 0x2E}},
+         "",
+         false,
+         0,
+         "the cells end after row 18 of 30"},
+        {"compressed, the page's rows not all there",
+         Format::XBin,
+         xbinHeader(2, 30, 16, 4) + twentyRows,
+         {0, 15, 0},
+         {},
+         "not a complete XBin file: the compressed cells end in row 21 of 30"},
+    };
+    for (const ReaderCase& c : cases) expectRead(c);
 }
 
 TEST(XBin, ReaderEdgeCases) {

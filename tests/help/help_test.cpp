@@ -1,10 +1,12 @@
 // The help screen over each place the editor reads events, left by each kind of input: the
 // screen, the cursor, the pointer and the editor's state come back as they were, and the input
-// that ended the help does nothing else.
+// that ended the help does nothing else. While it is up, the page a host is given (to keep
+// after a hangup, to export) is still the page under it.
 #include <array>
 #include <functional>
 #include <string>
 
+#include "editor/run.h"
 #include "support/editor_fixture.h"
 
 namespace {
@@ -26,6 +28,12 @@ struct Seen {
     bool blockShown;
     bool operator==(const Seen&) const = default;
 };
+
+std::array<uint8_t, EditorPageBytes> pageGiven() {
+    std::array<uint8_t, EditorPageBytes> page;
+    editorPage(*reinterpret_cast<uint8_t(*)[EditorPageBytes]>(page.data()));
+    return page;
+}
 
 Seen seen(scripted::ScriptedHost& h) {
     Seen s{};
@@ -95,10 +103,12 @@ TEST_F(HelpTest, AnyKeyOrClickGivesBackExactlyWhatWasThereAndDoesNothingElse) {
             place.reach(h);
             h.run();
             const Seen before = seen(h);
+            const auto pageBefore = pageGiven();
 
             keys({KeyF1});
             EXPECT_EQ(row(0, 0, 45), "Pelko Title Page Editor  v2.0: keys and mouse");
             EXPECT_NE(seen(h), before);
+            EXPECT_TRUE(pageGiven() == pageBefore) << "the page given while the help is up";
             ending.leave(h);
             h.run();
             EXPECT_FALSE(h.ended());
@@ -106,6 +116,20 @@ TEST_F(HelpTest, AnyKeyOrClickGivesBackExactlyWhatWasThereAndDoesNothingElse) {
             EXPECT_FALSE(h.machine().pointerShown());
         }
     }
+}
+
+// A press on no target holds the cursor still until its left release; a release that comes
+// while the help is up still ends that hold, though the help takes it.
+TEST_F(HelpTest, ALeftReleaseWhileItIsUpStillEndsAHold) {
+    auto& h = startOn(makePage('x', 0x17));
+    h.moveTo(40, 22);
+    h.press(pc::ButtonLeft);
+    h.run();
+    keys({KeyF1});
+    h.release(pc::ButtonLeft);
+    h.run();
+    keys({KeyEsc, KeyRight});
+    EXPECT_EQ(h.cursorColumn(), 44) << "the arrow moved the cursor";
 }
 
 TEST_F(HelpTest, TheLoopThatShowedItGoesOnWhereItWas) {

@@ -178,6 +178,47 @@ TEST_F(HistoryTest, ANewActionAfterAnUndoDropsTheStepsAhead) {
     EXPECT_TRUE(areaIs(original));
 }
 
+// Each paste is a step of its own, whatever takes its first keys: a line break that only moves
+// the cursor, the help screen that the first key closes, F7's name prompt that the first line
+// answers. One undo takes back what the paste typed on the page, and no more.
+TEST_F(HistoryTest, EachPasteIsAStepOfItsOwnWhateverTakesItsFirstKeys) {
+    Grid other;
+    for (auto& row : other) row.fill(makeCell('o', 0x2F));
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // after the first paste
+        const char* paste;
+        bool loadsOther;  // the page before the paste's typing is other.nfo's
+        int column, row;  // where the undo leaves the cursor
+    };
+    const Case cases[] = {
+        {"a line break first", [&] { moveEditCursorTo(50, 12); }, "\ncd", false, 43, 13},
+        {"the help's closing key first", [&] { keys({KeyF1}); }, "xcd", false, 52, 8},
+        {"a name at F7's prompt first",
+         [&] {
+             keys({KeyF7});
+             type("n");  // the save question: the first paste is not kept
+         },
+         "other\rcd", true, 52, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPattern();
+        writeFile("other.nfo", block_support::pageOf(other));
+        moveEditCursorTo(50, 8);
+        host().paste("ab");
+        host().run();
+        const Grid afterFirst = area();
+        c.before();
+        host().paste(c.paste);
+        host().run();
+        ASSERT_FALSE(areaIs(c.loadsOther ? other : afterFirst));
+        keys({KeyF9});
+        EXPECT_TRUE(areaIs(c.loadsOther ? other : afterFirst)) << "only the second paste taken back";
+        expectCursorAt(c.column, c.row);
+    }
+}
+
 // F3 keeps its own one-level snapshot: an undo of the history after it leaves F3's page alone.
 TEST_F(HistoryTest, F3AndTheHistoryKeepTheirOwnSteps) {
     startPattern();
@@ -202,6 +243,18 @@ TEST_F(HistoryTest, AnUndoAfterASaveIsAChange) {
     type("y");
     EXPECT_EQ(state.modifiedCount, 0);
     keys({KeyF9});
+    expectModified();
+    keys({KeyEsc});
+    EXPECT_EQ(row(24, 0, 20), "save changes? <Y/N>:");
+}
+
+// The count of changes is 16 bits: past its top it stays there, or the 65536th change since a
+// save would read as none and leaving would throw the page away unasked.
+TEST_F(HistoryTest, TheCountOfChangesNeverWrapsToNone) {
+    startPattern();
+    type("q");
+    state.modifiedCount = 0xFFFF;
+    type("r");
     expectModified();
     keys({KeyEsc});
     EXPECT_EQ(row(24, 0, 20), "save changes? <Y/N>:");

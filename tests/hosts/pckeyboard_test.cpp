@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "hosts/typedtext.h"
 #include "support/input_queue.h"
 
 namespace {
@@ -186,6 +187,80 @@ TEST(PcKeyboard, AutoRepeatTypesAgain) {
     keyboard.keyDown(letter('b'), 0, false, queue);
     keyboard.keyDown(letter('b'), 0, true, queue);
     EXPECT_EQ(keyCodes(queue), (std::vector<uint16_t>{0x3062, 0x3062}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PcKeyboard, TextTypesAsTheUsKeyOrAsItsCp437Glyph) {
+    struct Case {
+        char32_t ch;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {U'a', 0x1E61}, {U'A', 0x1E41}, {U'@', 0x0340}, {U' ', 0x3920}, {U'é', 0x0182},
+        {U'£', 0x019C}, {U'░', 0x01B0}, {U'♥', 0x0003}, {U'€', 0},      {U'字', 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hosts::textKeyCode(c.ch), c.code) << std::hex << uint32_t{c.ch};
+}
+
+// What a paste types, and the flag byte around it: the paste key's Ctrl and Shift do not count.
+TEST(PcKeyboard, APasteIsOneActionTypedKeyByKey) {
+    struct Case {
+        const char* what;
+        std::u32string text;
+        std::vector<uint16_t> codes;
+    };
+    const Case cases[] = {
+        {"rows and a Tab",
+         U"ab\r\ncd\n\te",
+         {0x1E61, 0x3062, 0x1C0D, 0x2E63, 0x2064, 0x1C0D, 0x0F09, 0x1265}},
+        {"a CR alone ends a row too", U"a\rb", {0x1E61, 0x1C0D, 0x3062}},
+        {"what CP437 lacks and control characters type nothing", U"€a\x01\x7F£", {0x1E61, 0x019C}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hosts::PcKeyboard keyboard;
+        pc::InputQueue queue;
+        keyboard.keyDown(Key::ControlLeft, 0, false, queue);
+        keyboard.keyDown(Key::ShiftRight, 0, false, queue);
+        FlagByte flags;
+        flags.apply(queue);
+        queue.clear();
+        keyboard.paste(c.text, queue);
+        EXPECT_EQ(keyCodes(queue), c.codes);
+        ASSERT_GE(queue.size(), 3u);
+        EXPECT_EQ(queue[0].kind, InputEvent::Flags);
+        EXPECT_EQ(queue[1].kind, InputEvent::PasteBegins);
+        // Each key sees the flag byte with nothing held; afterwards it shows the keys held again.
+        FlagByte during = flags;
+        during.apply(pc::InputQueue(queue.begin(), queue.begin() + 1));
+        EXPECT_EQ(during.value, 0);
+        EXPECT_EQ(queue.back().kind, InputEvent::Flags);
+        EXPECT_EQ(queue[queue.size() - 2].kind, InputEvent::PasteEnds);
+        flags.apply(queue);
+        EXPECT_EQ(flags.value, FlagCtrl | FlagRightShift);
+    }
+    hosts::PcKeyboard keyboard;
+    pc::InputQueue queue;
+    keyboard.paste(U"€\x01", queue);
+    EXPECT_TRUE(queue.empty()) << "a paste that types nothing begins nothing";
+}
+
+// A line end split between two pieces of a paste is still one Enter.
+TEST(PcKeyboard, PasteTypingTakesCrLfAsOneLineEnd) {
+    hosts::PasteTyper typing;
+    pc::InputQueue queue;
+    typing.begin();
+    typing.character(U'a', queue);
+    typing.character(U'\r', queue);
+    typing.character(U'\n', queue);
+    typing.character(U'\n', queue);
+    typing.end(queue);
+    EXPECT_EQ(keyCodes(queue), (std::vector<uint16_t>{0x1E61, 0x1C0D, 0x1C0D}));
+    EXPECT_EQ(queue.front().kind, InputEvent::PasteBegins);
+    EXPECT_EQ(queue.back().kind, InputEvent::PasteEnds);
 }
 
 }  // namespace

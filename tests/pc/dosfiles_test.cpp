@@ -1,9 +1,12 @@
 // DOS file opens on a real folder: existing regular files only, never created or truncated,
-// names matched without regard to case.
+// names matched without regard to case unless one is exactly as written.
 #include "pc/dosfiles.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +62,7 @@ TEST_F(DosFilesTest, NamesMatchWithoutRegardToCaseComponentByComponent) {
     write("Sub/Deeper/Page.Nfo", "nested");
     write("both.nfo", "exact lower");
     write("BOTH.NFO", "exact upper");
+    write("back\\slash.nfo", "a backslash");
     struct Case {
         const char* name;
         const char* opens;
@@ -79,6 +83,12 @@ TEST_F(DosFilesTest, NamesMatchWithoutRegardToCaseComponentByComponent) {
         {"missing\\title.nfo", "(none)"},
         {"title.nfo\\x", "(none)"},
         {"", "(none)"},
+        {"back\\slash.nfo", "a backslash"},  // a name as it is written is that file
+        {"BACK\\SLASH.NFO", "(none)"},
+        {"title.nfo\\.", "(none)"},  // no path goes on through a file
+        {"title.nfo/.", "(none)"},
+        {"title.nfo\\..\\title.nfo", "(none)"},
+        {"sub\\deeper\\page.nfo\\.", "(none)"},
     };
     for (const Case& c : cases) EXPECT_EQ(readThrough(c.name), c.opens) << c.name;
     std::string absolute = (folder / "SUB" / "deeper" / "PAGE.NFO").string();
@@ -95,6 +105,18 @@ TEST_F(DosFilesTest, AWriteOnlyOpenNeverTruncatesAndCannotRead) {
     EXPECT_EQ(files.write(handle, "ab\r\n", 4), 4);  // binary: no line-end translation
     EXPECT_TRUE(files.close(handle));
     EXPECT_EQ(read("title.nfo"), "ab\r\n456789");
+}
+
+TEST_F(DosFilesTest, AReadWriteOpenReadsAndWritesOverTheStartOnly) {
+    write("title.nfo", "0123456789");
+    int16_t handle = files.open("TITLE.NFO", DosReadWrite);
+    ASSERT_GE(handle, 0);
+    char buffer[4];
+    EXPECT_EQ(files.read(handle, buffer, sizeof buffer), 4);
+    EXPECT_EQ(files.seek(handle, 0, DosSeekSet), 0);
+    EXPECT_EQ(files.write(handle, "ab", 2), 2);
+    EXPECT_TRUE(files.close(handle));
+    EXPECT_EQ(read("title.nfo"), "ab23456789");
 }
 
 TEST_F(DosFilesTest, AReadOnlyOpenCannotWrite) {
@@ -137,7 +159,6 @@ TEST_F(DosFilesTest, SeekingAndHandles) {
     write("title.nfo", "0123456789");
     int16_t handle = files.open("title.nfo", DosRead);
     ASSERT_GE(handle, 5);  // 0-4 are DOS's own devices
-    EXPECT_EQ(files.seek(handle, 0, DosSeekEnd), 10);
     EXPECT_EQ(files.seek(handle, 4, DosSeekSet), 4);
     char buffer[3];
     EXPECT_EQ(files.read(handle, buffer, 3), 3);
@@ -192,6 +213,138 @@ TEST_F(DosFilesTest, HandlesLeftOpenAreClosedWithTheirFiles) {
         EXPECT_EQ(descriptors(), before + 2);
     }
     EXPECT_EQ(descriptors(), before);
+}
+
+// The identity of the file a handle reached: another file that takes the name is told apart, a
+// second name of the same file is not.
+TEST_F(DosFilesTest, AFileIsToldFromAnotherThatTakesItsName) {
+    auto idOf = [this](const char* name) {
+        int16_t handle = files.open(name, DosRead);
+        EXPECT_GE(handle, 0) << name;
+        DosFileId id = files.fileId(handle);
+        files.close(handle);
+        return std::vector<uint32_t>{id.device, id.inodeLow, id.inodeHigh};
+    };
+    write("title.nfo", "first");
+    auto first = idOf("title.nfo");
+    fs::create_hard_link(folder / "title.nfo", folder / "alias.nfo");
+    EXPECT_EQ(idOf("alias.nfo"), first);
+    write("other.nfo", "first");
+    fs::rename(folder / "other.nfo", folder / "title.nfo");
+    EXPECT_NE(idOf("title.nfo"), first);
+}
+
+// Pages kept beside a title file take the next free name, never over or through another file,
+// and the newest is the one the command puts back.
+TEST_F(DosFilesTest, KeptPagesGoBesideTheFileUnderNewNames) {
+    write("title.nfo", "page");
+    char kept[64], notice[512];
+    files.keptPagesNotice("TITLE.NFO", notice, sizeof notice);
+    EXPECT_STREQ(notice, "");
+    ASSERT_TRUE(files.keepBeside("TITLE.NFO", "one", 3, kept, sizeof kept));
+    EXPECT_STREQ(kept, "title.nfo.save");
+    ASSERT_TRUE(files.keepBeside("title.nfo", "two", 3, kept, sizeof kept));
+    EXPECT_STREQ(kept, "title.nfo.save.1");
+    fs::create_symlink(folder / "elsewhere", folder / "title.nfo.save.2");
+    ASSERT_TRUE(files.keepBeside("title.nfo", "three", 5, kept, sizeof kept));
+    EXPECT_STREQ(kept, "title.nfo.save.3");
+    EXPECT_FALSE(fs::exists(folder / "elsewhere")) << "a link there is not followed";
+    EXPECT_EQ(read("title.nfo.save"), "one");
+    EXPECT_EQ(read("title.nfo.save.3"), "three");
+    EXPECT_EQ(read("title.nfo"), "page");
+    EXPECT_FALSE(files.keepBeside("missing.nfo", "x", 1, kept, sizeof kept));
+
+    files.keptPagesNotice("TITLE.NFO", notice, sizeof notice);
+    std::string own = (folder / "title.nfo").string();
+    EXPECT_EQ(std::string(notice),
+              "3 pages from earlier sessions are kept beside this file.\n"
+              "To put the newest back into the file, leave tpedit and run:\n"
+              "tpedit import " +
+                  own + ".save.3 " + own +
+                  "\n"
+                  "Press a key to edit the page as the file holds it now.");
+    // A command cut short would do something else: it names the files in their folder then.
+    files.keptPagesNotice("TITLE.NFO", notice, static_cast<uint16_t>(strlen(notice)));
+    EXPECT_NE(std::string(notice).find("leave tpedit and run in the file's folder:\n"
+                                       "tpedit import title.nfo.save.3 title.nfo\n"),
+              std::string::npos)
+        << notice;
+    files.keptPagesNotice("missing.nfo", notice, sizeof notice);
+    EXPECT_STREQ(notice, "");
+}
+
+// A kept page is readable by no one its title file keeps it from; the page of a file that is gone
+// is private.
+TEST_F(DosFilesTest, AKeptPageIsNoMoreOpenThanItsTitleFile) {
+    mode_t mask = umask(022);
+    struct Case {
+        mode_t title, kept;
+    };
+    const Case cases[] = {{0600, 0600}, {0640, 0640}, {0644, 0644}, {0666, 0644}, {0755, 0644}, {0400, 0400}};
+    auto modeOf = [&](const std::string& name) {
+        struct stat info;
+        EXPECT_EQ(stat((folder / name).c_str(), &info), 0) << name;
+        return info.st_mode & 07777;
+    };
+    char kept[64];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove(folder / "title.nfo.save");
+        write("title.nfo", "page");
+        ASSERT_EQ(chmod((folder / "title.nfo").c_str(), c.title), 0);
+        ASSERT_TRUE(files.keepBeside("title.nfo", "kept", 4, kept, sizeof kept));
+        EXPECT_EQ(modeOf("title.nfo.save"), c.kept);
+    }
+    EXPECT_EQ(
+        pc::keepBeside((folder / "gone.nfo").string(), reinterpret_cast<const uint8_t*>("kept"), 4).error, 0);
+    EXPECT_EQ(modeOf("gone.nfo.save"), 0600u);
+    umask(mask);
+}
+
+// The notice shows on the PC's screen, a glyph a byte: its command is in ASCII, as a shell must
+// be given it, whatever the name holds.
+TEST_F(DosFilesTest, TheNoticesCommandIsInAsciiWhateverTheName) {
+    const std::string name = "caf\xc3\xa9\x1b.nfo";
+    write(name, "page");
+    write(name + ".save", "kept");
+    char notice[512];
+    files.keptPagesNotice(name.c_str(), notice, sizeof notice);
+    std::string own = "$'" + folder.string() + "/caf\\303\\251\\033.nfo";
+    EXPECT_NE(std::string(notice).find("\ntpedit import " + own + ".save' " + own + "'\n"), std::string::npos)
+        << notice;
+}
+
+// Each editor holds a shared lock on the file it edits until it marks another or ends, and one
+// that cannot take it alone for a moment knows another editor is there.
+TEST_F(DosFilesTest, AnEditedFileIsSeenByTheNextEditor) {
+    write("title.nfo", "page");
+    write("other.nfo", "page");
+    auto mark = [](pc::DosFiles& editor, const char* name) {
+        int16_t handle = editor.open(name, DosRead);
+        bool other = editor.markEdited(handle);
+        editor.close(handle);
+        return other;
+    };
+    int probe = open((folder / "title.nfo").c_str(), O_RDONLY | O_CLOEXEC);
+    auto lockedByAnEditor = [probe] {
+        bool locked = flock(probe, LOCK_EX | LOCK_NB) != 0;
+        if (!locked) flock(probe, LOCK_UN);
+        return locked;
+    };
+    {
+        pc::DosFiles first;
+        first.setDirectory(folder.string());
+        EXPECT_FALSE(mark(first, "title.nfo"));
+        EXPECT_FALSE(mark(first, "title.nfo")) << "its own lock is let go first";
+        EXPECT_TRUE(lockedByAnEditor()) << "held once the handle is closed";
+        pc::DosFiles second;
+        second.setDirectory(folder.string());
+        EXPECT_TRUE(mark(second, "title.nfo"));
+        EXPECT_FALSE(mark(first, "other.nfo"));
+        EXPECT_TRUE(mark(first, "title.nfo")) << "the second still holds it";
+    }
+    EXPECT_FALSE(lockedByAnEditor()) << "let go with the files";
+    close(probe);
 }
 
 }  // namespace

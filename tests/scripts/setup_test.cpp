@@ -1,10 +1,13 @@
 // What make run and make test install: their setup line as make would run it, and the packages
-// the lists it names hold; and the sample copy that make run makes only once.
+// the lists it names hold; the sample copy that make run makes only once; and make uninstall.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -86,11 +89,46 @@ TEST_F(MakeTargets, RunCopiesTheSampleOnlyWhenThereIsNone) {
 TEST_F(MakeTargets, WithoutGoogleTestTheEditorBuildsAlone) {
     if (system("command -v cmake >/dev/null 2>&1") != 0) GTEST_SKIP() << "cmake is not installed";
     testing_support::CommandOutput configured =
-        testing_support::runCommand("cmake -S '" + std::string(TPEDIT_SOURCE_DIR) + "' -B '" + build_.string() +
-                                    "' -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON");
+        testing_support::runCommand("cmake -S '" + std::string(TPEDIT_SOURCE_DIR) + "' -B '" +
+                                    build_.string() + "' -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON");
     EXPECT_EQ(configured.status, 0) << configured.output;
     EXPECT_NE(configured.output.find("the tests are not built"), std::string::npos) << configured.output;
     EXPECT_FALSE(fs::exists(build_ / "tests")) << "no test folder is configured";
+}
+
+// make uninstall takes away what make install put, the folders of tpedit's own with it, and
+// nothing else; with nothing installed it says so.
+TEST_F(MakeTargets, UninstallTakesAwayWhatInstallPut) {
+    const fs::path built = fs::path(TPEDIT_BINARY).parent_path(), manifest = built / "install_manifest.txt";
+    // The list of a real installation from this build is put back for the user's make uninstall.
+    std::optional<std::string> kept;
+    if (std::ifstream in{manifest})
+        kept.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const fs::path prefix = build_ / "prefix";
+    fs::create_directories(prefix / "share/doc/other");
+    std::ofstream(prefix / "share/doc/other/notes") << "not tpedit's\n";
+    auto make = [&] {
+        return testing_support::runCommand("make -s -C '" + std::string(TPEDIT_SOURCE_DIR) +
+                                           "' uninstall BUILD='" + built.string() + "'");
+    };
+    testing_support::CommandOutput installed = testing_support::runCommand(
+        "cmake --install '" + built.string() + "' --prefix '" + prefix.string() + "'");
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    EXPECT_TRUE(fs::exists(prefix / "bin/tpedit"));
+    EXPECT_TRUE(fs::exists(prefix / "lib/tpedit/tpedit-window.so"));
+    testing_support::CommandOutput removed = make();
+    EXPECT_EQ(removed.status, 0) << removed.output;
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+        if (!entry.is_directory()) files.insert(entry.path().lexically_relative(prefix).string());
+    }
+    EXPECT_EQ(files, std::set<std::string>{"share/doc/other/notes"});
+    EXPECT_FALSE(fs::exists(prefix / "lib/tpedit"));
+    EXPECT_FALSE(fs::exists(prefix / "share/doc/tpedit"));
+    testing_support::CommandOutput again = make();
+    EXPECT_NE(again.status, 0);
+    EXPECT_NE(again.output.find("nothing was installed"), std::string::npos) << again.output;
+    if (kept) std::ofstream(manifest) << *kept;
 }
 
 }  // namespace

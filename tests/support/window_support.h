@@ -36,6 +36,31 @@ private:
     std::filesystem::path folder_, previous_;
 };
 
+// A key going down or up as SDL has it from X, with the modifiers held and the key's meaning in
+// the layout (sym).
+inline void pushKeyEvent(Uint32 type, SDL_Scancode scancode, Uint16 mod = KMOD_NONE, SDL_Keycode sym = 0) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = mod;
+    event.key.keysym.sym = sym;
+    SDL_PushEvent(&event);
+}
+
+// A key pressed and let go: the key going down, the text the layout made of it (none for a key
+// that types no text), the key going up.
+inline void pushKey(SDL_Scancode scancode, const char* text = nullptr) {
+    pushKeyEvent(SDL_KEYDOWN, scancode);
+    if (text) {
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        SDL_strlcpy(typed.text.text, text, sizeof typed.text.text);
+        SDL_PushEvent(&typed);
+    }
+    pushKeyEvent(SDL_KEYUP, scancode);
+}
+
 // Runs the editor on DEMO until the idle hook throws ProgramEnded; the exit status.
 inline int runOnDemo(window::WindowHost& host) {
     resetEditorState();

@@ -2,18 +2,25 @@
 // and every failure with its message, injected or made by changing the file behind the editor.
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "editor/run.h"
 #include "pc/dosfiles.h"
+#include "support/command_output.h"
 #include "support/editor_fixture.h"
 #include "support/layout_checks.h"
 #include "support/message_log.h"
@@ -43,13 +50,6 @@ Cells shownCells(const Bytes& page) {
         cells.push_back(static_cast<uint16_t>((page[i] == 0 ? 0x20 : page[i]) | page[i + 1] << 8));
     }
     return cells;
-}
-
-std::set<std::string> folderNames(const std::filesystem::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename());
-    return names;
 }
 
 class TitleFileTest : public EditorTest {
@@ -120,6 +120,10 @@ TEST_F(TitleFileTest, TypedNamesFindTheirFiles) {
         {"data.txt", {"data.txt"}, 0},
         {"title", {"title"}, 0},
         {"missing", {}, 0},
+        {"case.nfo", {"CASE.NFO", "case.nfo"}, 'b'},  // the name as typed wins over another case
+        {"CASE", {"CASE.NFO", "case.nfo"}, 'a'},
+        {"back\\slash", {"back\\slash.NFO"}, 'a'},  // a backslash in a Linux name
+        {"title.nfo\\.", {"title.nfo"}, 0},         // no path goes on through a file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -404,21 +408,29 @@ TEST_F(TitleFileTest, OnlyRegularFilesOpen) {
     EXPECT_EQ(h.cell(43, 3), 0x1E67);
 }
 
-TEST_F(TitleFileTest, SavingAfterTheFileWasDeletedCreatesNothing) {
-    startWatched(makePage('t', 0x1E, 20));
-    editCell(host(), 43, 3, 0x4F41);
-    std::filesystem::remove(path("title.nfo"));
-    auto names = folderNames(path(""));
-    expectFailedSave("Error: File not found", "title.nfo", {});
-    EXPECT_EQ(folderNames(path("")), names);
-}
-
-TEST_F(TitleFileTest, SavingAfterTheFileWasReplacedByAFifoFails) {
-    startWatched(makePage('t', 0x1E, 20));
-    editCell(host(), 43, 3, 0x4F41);
-    std::filesystem::remove(path("title.nfo"));
-    ASSERT_EQ(mkfifo(path("title.nfo").c_str(), 0644), 0);
-    expectFailedSave("Error: File not found", "title.nfo", {});
+// The editor and the commands find a title file by one rule: where names differ only in case
+// the one typed wins, and any other case is the first of them in byte order.
+TEST_F(TitleFileTest, TheEditorAndTheCommandsOpenTheSameFile) {
+    const char* files[] = {"CASE.NFO", "case.nfo", "Case.nfo", "back\\slash.NFO"};  // pages of 'a', 'b', ...
+    struct Case {
+        const char* typed;
+        char opens;  // the glyph of the page it opens, 0 for none
+    };
+    const Case cases[] = {{"case.nfo", 'b'}, {"CASE.NFO", 'a'},    {"Case.nfo", 'c'},  {"case", 'a'},
+                          {"cAsE.nFo", 'a'}, {"back\\slash", 'd'}, {"BACK\\SLASH", 0}, {"case.nfo\\.", 0}};
+    char glyph = 'a';
+    for (const char* name : files) writeFile(name, makePage(glyph++, 0x1E));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto& h = startAsking();
+        type(std::string(c.typed) + "\r");
+        char edited = state.fileName[0] ? static_cast<char>(cellGlyph(h.cell(43, 3))) : 0;
+        testing_support::CommandOutput cat =
+            testing_support::runShell("cd '" + path("").string() + "' && " + TPEDIT_BINARY +
+                                      " cat --color never -- '" + c.typed + "' 2>/dev/null");
+        EXPECT_EQ(edited, c.opens) << "in the editor";
+        EXPECT_EQ(cat.status == 0 ? cat.output[0] : 0, c.opens) << "by tpedit cat";
+    }
 }
 
 // Makes a file refuse to be opened for writing; root writes through mode bits, so it is made
@@ -453,21 +465,6 @@ void makeWritable(const std::filesystem::path& file) {
     chmod(file.c_str(), 0644);
 }
 
-TEST_F(TitleFileTest, SavingToAReadOnlyFileWritesNothing) {
-    Bytes file = makePage('t', 0x1E, 20);
-    startWatched(file);
-    editCell(host(), 43, 3, 0x4F41);
-    bool unwritable = makeUnwritable(path("title.nfo"));
-    // Undone however the test ends, or the folder could not be removed.
-    std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)> restore(
-        new std::filesystem::path(path("title.nfo")), [](const std::filesystem::path* p) {
-            makeWritable(*p);
-            delete p;
-        });
-    if (!unwritable) GTEST_SKIP() << "cannot make a file read-only here";
-    expectFailedSave("Error: File not found", "title.nfo", file);
-}
-
 TEST_F(TitleFileTest, SaveFailuresLeaveTheFileAsItWas) {
     struct Case {
         const char* name;
@@ -499,15 +496,6 @@ TEST_F(TitleFileTest, SaveFailuresLeaveTheFileAsItWas) {
         EXPECT_EQ(readFile("title.nfo")[0], 'A');
         EXPECT_EQ(readFile("title.nfo").size(), file.size());
     }
-}
-
-TEST_F(TitleFileTest, ASaveNeverLengthensAFileThatShrank) {
-    startWatched(makePage('t', 0x1E, 100));
-    editCell(host(), 43, 3, 0x4F41);
-    Bytes shrunk = makePage('s', 0x2F);
-    shrunk.resize(1000);
-    writeFile("title.nfo", shrunk);
-    expectFailedSave("Error: File write error", "title.nfo", shrunk);
 }
 
 TEST_F(TitleFileTest, AClickDuringTheSaveQuestionIsNoAnswer) {
@@ -760,8 +748,8 @@ TEST_P(TitleFileSaveFaultTest, CancelsTheExitUntilASaveWorks) {
 INSTANTIATE_TEST_SUITE_P(
     EverySaveFailure, TitleFileSaveFaultTest,
     ::testing::Values(Fault{"OpenFails", {DosCall::Open}, notFound},
-                      Fault{"SeekToTheEndFails", {DosCall::Seek}, writeError},
-                      Fault{"SeekToTheStartFails", {DosCall::Seek, 1}, writeError},
+                      Fault{"ReadFails", {DosCall::Read}, writeError},
+                      Fault{"SeekFails", {DosCall::Seek}, writeError},
                       Fault{"WriteFails", {DosCall::Write}, writeError},
                       Fault{"WriteOneByteShort", {DosCall::Write, 0, 1}, writeError},
                       Fault{"WriteHalf", {DosCall::Write, 0, PageImageSize / 2}, writeError},
@@ -770,49 +758,161 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"CloseFails", {DosCall::Close}, writeError}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// The file changes between the load and the save.
-
-TEST_F(TitleFileFaultTest, DeletedBeforeTheSaveIsNotCreatedAgain) {
-    startEdited();
-    fs::remove(path("title.nfo"));
-    saveRefusedWith(notFound);
-    EXPECT_TRUE(fs::is_empty(path("")));
+void writeBytes(const fs::path& file, const Bytes& bytes) {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Root may write a file whatever its mode bits, so the file is made immutable where the file
-// system allows it; elsewhere the open for writing is made to fail as it would.
-TEST_F(TitleFileFaultTest, MadeReadOnlyBeforeTheSave) {
-    Bytes original = startEdited();
-    std::string file = path("title.nfo").string();
-    bool immutable = std::system(("chattr +i '" + file + "' 2>/dev/null").c_str()) == 0;
-    if (immutable) {
-        RecordProperty("read-only by", "chattr +i");
-    } else {
-        RecordProperty("read-only by", "the DOS fault seam");
-        chmod(file.c_str(), 0444);
-        host().machine().dosFiles().injectFault({DosCall::Open});
+// What a folder holds, entry by entry: a file's bytes, a link's target, or the entry's kind.
+std::map<std::string, std::string> folderContents(const fs::path& folder) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) {
+            contents[name] = "link to " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            contents[name] =
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } else {
+            contents[name] = entry.is_directory() ? "a folder" : "something else";
+        }
     }
-    saveRefusedWith(notFound);
-    if (immutable) std::system(("chattr -i '" + file + "'").c_str());
-    EXPECT_EQ(readFile("title.nfo"), original);
+    return contents;
 }
 
-TEST_F(TitleFileFaultTest, ReplacedByAShorterFileIsNotLengthened) {
-    startEdited();
-    Bytes shorter(500, 0xAB);
-    writeFile("other.tmp", shorter);
-    fs::rename(path("other.tmp"), path("title.nfo"));
-    saveRefusedWith(writeError);
-    EXPECT_EQ(readFile("title.nfo"), shorter);
-}
-
-TEST_F(TitleFileFaultTest, ReplacedByAFolderIsLeftAlone) {
-    startEdited();
-    fs::remove(path("title.nfo"));
-    fs::create_directory(path("title.nfo"));
-    saveRefusedWith(notFound);
-    EXPECT_TRUE(fs::is_directory(path("title.nfo")));
-    EXPECT_TRUE(fs::is_empty(path("title.nfo")));
+// The file changes behind the editor between the load and the save. The save writes only into
+// the file that was loaded and only over the page this editor loaded: when the name now names
+// another file nothing is written anywhere; when another program wrote the page, the page goes
+// into NAME.save beside it and the file stays as the other left it. The changes stay in the
+// editor either way.
+TEST_F(TitleFileFaultTest, ASaveGoesOnlyIntoTheFileLoadedAndOverThePageLoaded) {
+    enum Outcome { Saved, NothingWritten, KeptBeside };
+    const char replaced[] = "Error: title was replaced; nothing saved";
+    const char changed[] = "Error: title changed on disk; page kept in title.nfo.save";
+    Bytes other = makePage('x', 0x4F, 50);
+    auto overwrite = [](const fs::path& file, const Bytes& bytes) {
+        std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& folder)> change;
+        Outcome outcome;
+        const char* message;               // for a save refused
+        std::vector<std::string> written;  // for a save done: the names that show the page
+        std::function<void(const fs::path& folder)> undo = {};  // what the folder's removal needs
+    };
+    const Case cases[] = {
+        {"a symlink to another file swapped in",
+         [&](const fs::path& f) {
+             fs::create_directory(f / "elsewhere");
+             writeBytes(f / "elsewhere" / "victim", other);
+             fs::remove(f / "title.nfo");
+             fs::create_symlink("elsewhere/victim", f / "title.nfo");
+         },
+         NothingWritten,
+         replaced,
+         {}},
+        {"another file moved over it",
+         [&](const fs::path& f) {
+             writeBytes(f / "other.nfo", other);
+             fs::rename(f / "other.nfo", f / "title.nfo");
+         },
+         NothingWritten,
+         replaced,
+         {}},
+        {"another program wrote its page",
+         [&](const fs::path& f) { overwrite(f / "title.nfo", makePage('w', 0x2F)); },
+         KeptBeside,
+         changed,
+         {}},
+        {"another program wrote the same page again",
+         [&](const fs::path& f) { overwrite(f / "title.nfo", makePage('o', 0x1E)); },
+         Saved,
+         nullptr,
+         {"title.nfo"}},
+        {"renamed",
+         [](const fs::path& f) { fs::rename(f / "title.nfo", f / "moved.nfo"); },
+         NothingWritten,
+         notFound,
+         {}},
+        {"deleted", [](const fs::path& f) { fs::remove(f / "title.nfo"); }, NothingWritten, notFound, {}},
+        {"cut short inside the page",
+         [](const fs::path& f) { fs::resize_file(f / "title.nfo", 1000); },
+         KeptBeside,
+         changed,
+         {}},
+        {"cut short after the page",
+         [](const fs::path& f) { fs::resize_file(f / "title.nfo", PageImageSize); },
+         Saved,
+         nullptr,
+         {"title.nfo"}},
+        {"made read-only",
+         [this](const fs::path& f) {
+             // Root writes through mode bits: where the file cannot be made immutable either,
+             // the open for writing is made to fail as it would.
+             if (!makeUnwritable(f / "title.nfo")) host().machine().dosFiles().injectFault({DosCall::Open});
+         },
+         NothingWritten,
+         notFound,
+         {},
+         [](const fs::path& f) { makeWritable(f / "title.nfo"); }},
+        {"a hard link made to it",
+         [](const fs::path& f) { fs::create_hard_link(f / "title.nfo", f / "alias.nfo"); },
+         Saved,
+         nullptr,
+         {"title.nfo", "alias.nfo"}},
+        {"replaced by a folder",
+         [](const fs::path& f) {
+             fs::remove(f / "title.nfo");
+             fs::create_directory(f / "title.nfo");
+         },
+         NothingWritten,
+         notFound,
+         {}},
+        {"replaced by a FIFO",
+         [](const fs::path& f) {
+             fs::remove(f / "title.nfo");
+             ASSERT_EQ(mkfifo((f / "title.nfo").c_str(), 0644), 0);
+         },
+         NothingWritten,
+         notFound,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(path(""))) fs::remove_all(entry.path());
+        messages_.clear();
+        Bytes original = startEdited();
+        c.change(path(""));
+        auto before = folderContents(path(""));
+        Bytes page = savedFrom(original);
+        page.resize(PageImageSize);
+        keys({KeyF8});
+        type("y");
+        auto after = folderContents(path(""));
+        if (c.undo) c.undo(path(""));
+        if (c.outcome == Saved) {
+            EXPECT_EQ(messages_, std::vector<std::string>{});
+            EXPECT_EQ(state.modifiedCount, 0);
+            for (const std::string& name : c.written) {
+                std::string& bytes = before[name];
+                ASSERT_GE(bytes.size(), page.size()) << name;
+                std::copy(page.begin(), page.end(), bytes.begin());
+            }
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_EQ(messages_, std::vector<std::string>{c.message});
+        expectErrorBeeps();
+        EXPECT_NE(state.modifiedCount, 0);
+        EXPECT_EQ(cellGlyph(cell(43, 3)), 'Q') << "the change stays in the editor";
+        EXPECT_FALSE(host().ended());
+        EXPECT_EQ(host().machine().dosFiles().openHandles(), 0);
+        if (c.outcome == KeptBeside) before["title.nfo.save"] = std::string(page.begin(), page.end());
+        EXPECT_EQ(after, before);
+    }
 }
 
 TEST_F(TitleFileFaultTest, ASymlinkIsSavedThroughToItsTitleFile) {
@@ -831,6 +931,117 @@ TEST_F(TitleFileFaultTest, ASymlinkIsSavedThroughToItsTitleFile) {
     EXPECT_TRUE(fs::is_symlink(path("LINK.NFO")));
     EXPECT_EQ(fs::read_symlink(path("LINK.NFO")), "pages/real.nfo");
     EXPECT_EQ(state.modifiedCount, 0);
+}
+
+// The messages of ours name the file as the status line does, and stay within the row.
+TEST_F(TitleFileFaultTest, TheChangedOnDiskMessageFitsTheRowWhateverTheName) {
+    struct Case {
+        std::string typed, message;
+    };
+    const std::string longest(35, 'n');  // 39 characters with ".NFO", the most a name can have
+    const Case cases[] = {
+        {"p", "Error: p changed on disk; page kept in p.NFO.save"},
+        {"page.nfo", "Error: page.nfo changed on disk; page kept in page.nfo.save"},
+        {std::string(20, 'm'), "Error: changed on disk; page kept in " + std::string(20, 'm') + ".NFO.save"},
+        {longest + ".NFO", "Error: changed on disk; page kept in ..." + std::string(31, 'n') + ".NFO.save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (const auto& entry : fs::directory_iterator(path(""))) fs::remove_all(entry.path());
+        std::string file =
+            c.typed.find(".nfo") == std::string::npos && c.typed.find(".NFO") == std::string::npos
+                ? c.typed + ".NFO"
+                : c.typed;
+        writeFile(file, makePage('o', 0x1E, Tail));
+        start({c.typed});
+        type("Q");
+        recordMessages();
+        writeFile(file, makePage('w', 0x2F, Tail));
+        messages_.clear();
+        keys({KeyF8});
+        type("y");
+        ASSERT_EQ(messages_, std::vector<std::string>{c.message});
+        EXPECT_LE(c.message.size(), 80u);
+        EXPECT_TRUE(fs::exists(path(file + ".save")));
+    }
+}
+
+// Another editor holds the file: the user is told before editing, and edits all the same.
+TEST_F(TitleFileFaultTest, AFileOpenInAnotherEditorIsNotedAtTheLoad) {
+    writeFile("title.nfo", makePage('o', 0x1E, Tail));
+    int otherEditor = open(path("title.nfo").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(otherEditor, LOCK_SH), 0);
+    start({});
+    recordMessages();
+    type("title\r");
+    EXPECT_EQ(messages_, std::vector<std::string>{"Note: title is open in another tpedit too"});
+    EXPECT_EQ(row(24, 0, 10), "File:title");
+    type("Q");
+    keys({KeyF8});
+    type("y");
+    EXPECT_EQ(readFile("title.nfo")[0], 'Q');
+    close(otherEditor);
+}
+
+// Pages that earlier sessions kept beside the file are told at the load, with the command that
+// puts the newest back; the key that goes on is not typed into the page.
+TEST_F(TitleFileFaultTest, PagesKeptByEarlierSessionsAreToldAtTheLoad) {
+    Bytes original = makePage('o', 0x1E, Tail);
+    writeFile("title.nfo", original);
+    writeFile("title.nfo.save", makePage('k', 0x1E));
+    writeFile("title.nfo.save.1", makePage('l', 0x1E));
+    start({});
+    // A load changes nothing above the status line outside the edit area.
+    auto outsidePage = [this] {
+        std::vector<Cell> cells;
+        for (int r = 0; r < StatusRow; ++r) {
+            for (int c = 0; c < TextColumns; ++c) {
+                if (!EditArea.contains(static_cast<int16_t>(c), static_cast<int16_t>(r)))
+                    cells.push_back(cell(c, r));
+            }
+        }
+        return cells;
+    };
+    std::vector<Cell> before = outsidePage();
+    type("title\r");
+    std::string own = path("title.nfo").string();
+    std::string command = "tpedit import " + own + ".save.1 " + own;
+    const std::string told[] = {
+        "2 pages from earlier sessions are kept beside this file.",
+        "To put the newest back into the file, leave tpedit and run:", command.substr(0, 78)};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(row(8 + i, 1, static_cast<int>(told[i].size())), told[i]);
+    EXPECT_EQ(row(24, 0, 10), "File:title") << "the status line under the notice";
+    uint8_t given[EditorPageBytes];
+    editorPage(given);
+    EXPECT_TRUE(std::equal(given, given + PageImageSize, original.begin()))
+        << "the page a host is given meanwhile is the one under the notice";
+    keys({KeyEnter});
+    EXPECT_EQ(outsidePage(), before);
+    for (int i = 0; i < PageImageSize / 2; ++i)
+        ASSERT_EQ(cellGlyph(cell(EditArea.left + i % PageColumns, EditArea.top + i / PageColumns)), 'o') << i;
+    EXPECT_EQ(host().cursorColumn(), 43);
+    EXPECT_EQ(host().cursorRow(), 3);
+    EXPECT_EQ(state.modifiedCount, 0);
+    EXPECT_EQ(readFile("title.nfo"), original);
+}
+
+// A title file of 4 GiB and more, past what a 32-bit DOS seek reaches, saves in place.
+TEST_F(TitleFileFaultTest, ATitleFileOfFourGibibytesSavesInPlace) {
+    constexpr uintmax_t size = uintmax_t{4} << 30;
+    writeFile("title.nfo", makePage('o', 0x1E));
+    std::error_code error;
+    fs::resize_file(path("title.nfo"), size, error);
+    if (error) GTEST_SKIP() << "no sparse 4 GiB file here: " << error.message();
+    start({"title"});
+    recordMessages();
+    type("Q");
+    keys({KeyF8});
+    type("y");
+    EXPECT_EQ(messages_, std::vector<std::string>{});
+    EXPECT_EQ(state.modifiedCount, 0);
+    EXPECT_EQ(fs::file_size(path("title.nfo")), size);
+    std::ifstream in(path("title.nfo"), std::ios::binary);
+    EXPECT_EQ(in.get(), 'Q');
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "text/cp437.h"
+
 namespace term {
 
 // Parameters of a CSI sequence: fields split by ';', each with sub-fields split by ':'.
@@ -98,7 +100,7 @@ size_t Decoder::parse(const std::string& in, size_t at, pc::InputQueue& out) {
             return 1;
         }
         char32_t codePoint;
-        size_t used = parseUtf8(in, at, &codePoint);
+        size_t used = text::readUtf8(in, at, &codePoint);
         if (used != 0 && codePoint != 0) keys_.textKey(codePoint, 0, out);
         return used;
     }
@@ -123,27 +125,10 @@ size_t Decoder::parse(const std::string& in, size_t at, pc::InputQueue& out) {
         return 2;
     }
     char32_t codePoint;
-    size_t used = parseUtf8(in, at + 1, &codePoint);
+    size_t used = text::readUtf8(in, at + 1, &codePoint);
     if (used == 0) return 0;
     if (codePoint != 0) keys_.textKey(codePoint, ModAlt, out);
     return used + 1;
-}
-
-size_t Decoder::parseUtf8(const std::string& in, size_t at, char32_t* codePoint) {
-    uint8_t lead = static_cast<uint8_t>(in[at]);
-    size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    *codePoint = 0;
-    if (length == 0 || lead >= 0xF8) return 1;  // not a lead byte: dropped
-    char32_t value = lead & (0x3F >> (length - 1));
-    for (size_t i = 1; i < length; ++i) {
-        if (at + i >= in.size()) return 0;
-        uint8_t byte = static_cast<uint8_t>(in[at + i]);
-        if ((byte & 0xC0) != 0x80) return i;  // cut short: the bytes so far are dropped
-        value = value << 6 | (byte & 0x3F);
-    }
-    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value >= least[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) *codePoint = value;
-    return length;
 }
 
 size_t Decoder::parseString(const std::string& in, size_t at) {
@@ -229,7 +214,7 @@ size_t Decoder::parsePaste(const std::string& in, size_t at, pc::InputQueue& out
     char32_t codePoint = c;
     size_t used = 1;
     if (c >= 0x80) {
-        used = parseUtf8(in, at, &codePoint);
+        used = text::readUtf8(in, at, &codePoint);
         if (used == 0) return 0;
     }
     paste_.character(codePoint, out);

@@ -64,7 +64,6 @@ private:
     size_t parseCsi(const std::string& in, size_t at, pc::InputQueue& out);
     size_t parseSs3(const std::string& in, size_t at, pc::InputQueue& out);
     size_t parseString(const std::string& in, size_t at);
-    size_t parseUtf8(const std::string& in, size_t at, char32_t* codePoint);
     size_t parsePaste(const std::string& in, size_t at, pc::InputQueue& out);
     void endPaste(pc::InputQueue& out);
     void csiKey(char final, const CsiParams& p, pc::InputQueue& out);

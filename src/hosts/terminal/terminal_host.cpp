@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -117,8 +118,11 @@ void noticeSignal(int sig) {
     sigaction(sig, &action, nullptr);
 }
 
-// A hang-up or SIGTERM: the main loop first saves what is unsaved (async-signal safety keeps
-// that out of here), then ends by the signal.
+// The signals that end the editor from outside: a hang-up, SIGTERM, and SIGINT and SIGQUIT
+// sent by another program (raw mode keeps the keyboard from sending them). The main loop first
+// saves what is unsaved (async-signal safety keeps that out of here), then ends by the signal.
+constexpr int endSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+
 void onEndRequest(int sig) {
     if (!hostRunning) {
         onFatalSignal(sig);
@@ -160,10 +164,9 @@ public:
         // Stopping, too, is left to the main loop, between frames: stopped from inside one, the
         // rest of it, or a blink due meanwhile, would land on the shell's screen.
         for (int sig : {SIGWINCH, SIGCONT, SIGTSTP}) noticeSignal(sig);
-        for (int sig : {SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
-            signal(sig, onFatalSignal);
+        for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, onFatalSignal);
         hostRunning = 1;
-        for (int sig : {SIGTERM, SIGHUP}) signal(sig, onEndRequest);
+        for (int sig : endSignals) signal(sig, onEndRequest);
         signal(SIGPIPE, SIG_IGN);
         // Ask for the kitty protocol, then DA1: an answer to DA1 with none to the first means
         // there is none. Ask whether pixel mouse reports are known, and the cell size.
@@ -365,7 +368,8 @@ private:
         while ((n = read(signalPipe[0], sigs, sizeof sigs)) > 0) {
             for (ssize_t i = 0; i < n; ++i) {
                 if (sigs[i] == SIGTSTP) stop();
-                if (sigs[i] == SIGTERM || sigs[i] == SIGHUP) endFromOutside(sigs[i]);
+                if (std::find(std::begin(endSignals), std::end(endSignals), sigs[i]) != std::end(endSignals))
+                    endFromOutside(sigs[i]);
                 if (sigs[i] == SIGCONT && !restore.active) enterTerminal();
                 resized = true;  // either way the screen is drawn again in full
             }
@@ -391,8 +395,12 @@ private:
         finish();
         files::writeAll(STDERR_FILENO, recovery.message.data(), recovery.message.size());
         if (recovery.failed) _exit(1);
-        if (sig != 0) raiseDefault(sig);
-        _exit(129);
+        if (sig == 0) _exit(129);
+        // SIGQUIT's own action would also leave a core file in the title file's folder.
+        struct rlimit noCore = {0, 0};
+        if (sig == SIGQUIT) setrlimit(RLIMIT_CORE, &noCore);
+        raiseDefault(sig);
+        _exit(128 + sig);
     }
 
     void takeReplies() {

@@ -4,23 +4,26 @@ WEBBUILD ?= build-web
 # Debian's emcc runs its JavaScript optimizer with node-acorn from here.
 export NODE_PATH := /usr/share/nodejs
 EMXX := em++
-OPT ?= -O2
 CORE_SOURCES := $(wildcard $(addsuffix /*.cpp,$(file <src/core/folders.txt)))
-WEB_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/pckeyboard.cpp src/hosts/picture.cpp src/hosts/timeofday.cpp \
-  src/text/cp437.cpp src/hosts/typedtext.cpp \
-  src/hosts/web/keycodes.cpp src/hosts/web/web_host.cpp
+# The editor and the emulated PC with what they use, for the page and for the native tool that
+# draws its first picture.
+EDITOR_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/text/cp437.cpp src/text/names.cpp src/files/durable.cpp \
+  src/hosts/typedtext.cpp src/hosts/picture.cpp
+WEB_SOURCES := $(EDITOR_SOURCES) src/hosts/pckeyboard.cpp src/hosts/timeofday.cpp src/hosts/web/keycodes.cpp \
+  src/hosts/web/web_host.cpp
 # The page's exports: the command line's table of formats and its writers (the PNG's the page's
-# own, pagepng.cpp). Only the table's readers throw, on bad input, and the page reads no art
-# file: a throw would end the program instead.
-FORMAT_SOURCES := $(addprefix src/formats/,formats.cpp ansi.cpp bin.cpp xbin.cpp text.cpp sauce.cpp page.cpp picture.cpp) \
-  src/text/colour.cpp src/hosts/web/pagepng.cpp src/hosts/web/exports.cpp
+# own, pagepng.cpp), without the commands, their files and the PNG module. Only the table's
+# readers throw, on bad input, and the page reads no art file: a throw would end the program
+# instead.
+FORMAT_SOURCES := $(filter-out $(addprefix src/formats/,commands.cpp files.cpp png.cpp pngloader.cpp pngmodule.cpp), \
+  $(wildcard src/formats/*.cpp)) src/text/colour.cpp src/hosts/web/pagepng.cpp src/hosts/web/exports.cpp
 EXCEPTIONS := -fno-exceptions
-CXXFLAGS_WEB = $(OPT) -std=c++20 $(EXCEPTIONS) -fno-rtti -Wall -Wextra -Werror -Isrc
+CXXFLAGS_WEB = -O2 -std=c++20 $(EXCEPTIONS) -fno-rtti -Wall -Wextra -Werror -Isrc
 OBJECTS := $(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(WEB_SOURCES) $(FORMAT_SOURCES)) $(WEBBUILD)/obj/vgafont_table.o
 $(patsubst src/%.cpp,$(WEBBUILD)/obj/%.o,$(FORMAT_SOURCES)): EXCEPTIONS := -fignore-exceptions
 # webSleep is the one import that suspends the editor; its stack is kept while it waits. The
 # page compiles the program once and starts it afresh for every file (instantiateWasm).
-LINKFLAGS_WEB := $(OPT) -sASYNCIFY -sASYNCIFY_IMPORTS='["__asyncjs__webSleep"]' -sASYNCIFY_STACK_SIZE=65536 \
+LINKFLAGS_WEB := -O2 -sASYNCIFY -sASYNCIFY_IMPORTS='["__asyncjs__webSleep"]' -sASYNCIFY_STACK_SIZE=65536 \
   -sMODULARIZE -sEXPORT_NAME=createTpedit -sENVIRONMENT=web -sINVOKE_RUN=0 \
   -sEXPORTED_RUNTIME_METHODS='["FS","callMain","stringToUTF8"]' -sEXPORTED_FUNCTIONS='["_main","_malloc","_free"]' --embed-file samples/DEMO.NFO@/sample/DEMO.NFO
 # The page's own scripts, run as one in this order (page.js first).
@@ -48,8 +51,8 @@ $(WEBBUILD)/obj/vgafont_table.o: $(WEBBUILD)/gen/vgafont_table.cpp
 
 # The page's first picture is the editor's start-up screen on the sample page, drawn here by a
 # native build of the editor on the scripted host (firstframe.cpp).
-NATIVE_SOURCES := $(CORE_SOURCES) $(wildcard src/pc/*.cpp) src/hosts/scripted/scripted_host.cpp \
-  src/hosts/editorentry.cpp src/hosts/typedtext.cpp src/hosts/picture.cpp src/text/cp437.cpp src/hosts/web/firstframe.cpp
+NATIVE_SOURCES := $(EDITOR_SOURCES) src/hosts/scripted/scripted_host.cpp src/hosts/editorentry.cpp \
+  src/hosts/web/firstframe.cpp
 NATIVE_OBJECTS := $(patsubst src/%.cpp,$(WEBBUILD)/native/%.o,$(NATIVE_SOURCES)) $(WEBBUILD)/native/vgafont_table.o
 
 $(WEBBUILD)/native/%.o: src/%.cpp

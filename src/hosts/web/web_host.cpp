@@ -321,14 +321,7 @@ void WebHost::takeEvents(pc::InputQueue& input) {
             case TextPasted: {
                 std::vector<int32_t> points(static_cast<size_t>(fields[0]));
                 webEventText(points.data());
-                // Typed as the terminal's bracketed paste is: with none of the keys held that
-                // asked for it (Ctrl+Shift+V), or left Shift + Enter would type a glyph.
-                uint8_t held = keyboard_.heldFlags();
-                if (held != 0) input.push_back(pc::InputEvent::flags(held, 0));
-                paste_.begin();
-                for (int32_t ch : points) paste_.character(static_cast<char32_t>(ch), input);
-                paste_.end(input);
-                if (held != 0) input.push_back(pc::InputEvent::flags(held, held));
+                keyboard_.paste(std::u32string(points.begin(), points.end()), input);
                 break;
             }
             case BlinkingSet:

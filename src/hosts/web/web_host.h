@@ -10,7 +10,6 @@
 
 #include "hosts/pckeyboard.h"
 #include "hosts/picture.h"
-#include "hosts/typedtext.h"
 #include "pc/host.h"
 
 namespace web {
@@ -39,7 +38,6 @@ private:
     double startMillis_;
     uint8_t startSecond_;
     hosts::PcKeyboard keyboard_;
-    hosts::PasteTyper paste_;
     uint8_t locks_ = 0;                           // the lock flags the flag byte holds
     hosts::Picture screen_;                       // the picture as the display model draws it
     std::vector<uint8_t> rgba_;                   // a part of it as the canvas takes it

@@ -2,10 +2,12 @@
 // blocks in SDL's event wait at every idle point, waking for input or the next blink.
 #include "hosts/window/window_host.h"
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +16,7 @@
 #include "hosts/editorentry.h"
 #include "hosts/recovery.h"
 #include "hosts/timeofday.h"
+#include "hosts/window/windowmanager.h"
 #include "pc/machine.h"
 #include "text/cp437.h"
 #include "text/vgafont.h"
@@ -23,11 +26,36 @@ namespace window {
 namespace {
 
 constexpr uint16_t EscKey = 0x011B;
+// The bell for a character the PC cannot type: the BIOS's beep, short.
+constexpr uint32_t BellHertz = 896;
+constexpr uint64_t BellMicros = 100000;
 
-// SDL turns SIGINT and SIGTERM into SDL_QUIT; a hang-up of the terminal tpedit was started from
-// is noticed here, and taken at the next idle point.
-volatile sig_atomic_t hungUp = 0;
-void onHangUp(int) { hungUp = 1; }
+// The signals that end the editor from outside, taken at the next idle point: the signal
+// interrupts SDL's wait. SDL's own handlers would take SIGINT and SIGTERM alone, as SDL_QUIT.
+constexpr int endSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+volatile sig_atomic_t endSignal = 0;
+void onEndSignal(int sig) { endSignal = sig; }
+
+// Xlib's own handler for a lost connection to the X server ends the program at once (status 1):
+// the page goes beside its file first, as when a terminal goes away. Xlib is SDL's, loaded by
+// SDL; the handler takes its Display* as an opaque pointer.
+using DisplayLostHandler = int (*)(void*);
+[[noreturn]] int onDisplayLost(void*) {
+    fputs("tpedit: the connection to the display is lost\n", stderr);
+    hosts::Recovery recovery;
+    if (pc::Machine::isInstalled()) recovery = hosts::saveUnsavedPage();
+    fputs(recovery.message.c_str(), stderr);
+    fflush(stderr);
+    _exit(recovery.failed ? 1 : 129);
+}
+
+void watchDisplayConnection() {
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    using SetHandler = DisplayLostHandler (*)(DisplayLostHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(onDisplayLost);
+    dlclose(xlib);  // SDL keeps it loaded
+}
 
 // A display to open a window on: SDL would otherwise fall back to an invisible one.
 bool haveDisplay(std::string* error) {
@@ -57,6 +85,9 @@ WindowHost::WindowHost(WindowOptions options)
       screen_(font_, options_.dots) {}
 
 WindowHost::~WindowHost() {
+    if (videoStarted_) {
+        for (int sig : endSignals) signal(sig, SIG_DFL);
+    }
     speaker_.reset();
     if (dots_) SDL_FreeSurface(dots_);
     if (window_) SDL_DestroyWindow(window_);
@@ -70,6 +101,7 @@ bool WindowHost::open(std::string* error) {
     // Closing the window asks the editor to end; only signals end it at once.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -84,8 +116,9 @@ bool WindowHost::open(std::string* error) {
                  (display ? display : "") + ")";
         return false;
     }
-    hungUp = 0;
-    signal(SIGHUP, onHangUp);
+    endSignal = 0;
+    for (int sig : endSignals) signal(sig, onEndSignal);
+    if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) watchDisplayConnection();
     int width = pc::pixelWidth(options_.dots);
     int height = options_.aspect ? width * 3 / 4 : pc::PixelHeight;
     int scale = 1;
@@ -108,7 +141,7 @@ bool WindowHost::open(std::string* error) {
     SDL_SetSurfaceBlendMode(dots_, SDL_BLENDMODE_NONE);
     SDL_SetWindowMinimumSize(window_, width / 2, height / 2);
     SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
-    SDL_StopTextInput();          // keys are taken by position, not through an input method
+    SDL_StartTextInput();         // the characters come from the layout and input methods
     speaker_ = std::make_unique<Speaker>();
     return true;
 }
@@ -184,10 +217,28 @@ void WindowHost::draw(bool counted) {
     if (presentHook_) presentHook_();
 }
 
-// Full screen keeps the picture at the largest whole scale that fits, centred on black.
+// Full screen keeps the picture at the largest whole scale that fits, centred on black. With no
+// window manager to make it, the window itself covers the display, without its border.
 void WindowHost::toggleFullScreen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullByHand_) {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        fullByHand_ = false;
+    } else if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        SDL_SetWindowFullscreen(window_, 0);
+    } else if (windowManagerRuns(window_)) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &display) != 0) return;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+        fullByHand_ = true;
+    }
     drawWhole_ = true;
     if (screen_.hasFrame()) draw(true);
 }
@@ -226,7 +277,37 @@ void WindowHost::copyGlyphs(const uint8_t* glyphs, int columns, int rows) {
 }
 
 void WindowHost::tone(uint32_t hertz) {
-    if (speaker_) speaker_->tone(hertz, nowMicros());
+    programTone_ = hertz;
+    if (speaker_ && bellEnds_ == 0) speaker_->tone(hertz, nowMicros());
+}
+
+// A short beep over whatever the program sounds, which sounds on when the bell ends.
+void WindowHost::ringBell() {
+    ++bells_;
+    if (!speaker_) return;
+    uint64_t now = nowMicros();
+    speaker_->tone(BellHertz, now);
+    bellEnds_ = now + BellMicros;
+}
+
+void WindowHost::endBell(uint64_t now) {
+    if (bellEnds_ == 0 || now < bellEnds_) return;
+    bellEnds_ = 0;
+    speaker_->tone(programTone_, now);
+}
+
+// The text input the layout made of a key comes right behind the key's event.
+bool WindowHost::takeTextOf(SDL_Event* text) {
+    if (SDL_PeepEvents(text, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 ||
+        text->type != SDL_TEXTINPUT)
+        return false;
+    return SDL_PeepEvents(text, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1;
+}
+
+void WindowHost::pasteClipboard(pc::InputQueue& input) {
+    char* text = SDL_GetClipboardText();
+    if (text) keys_.paste(text, input);
+    SDL_free(text);
 }
 
 void WindowHost::pointerMotion(const SDL_MouseMotionEvent& motion, pc::InputQueue& input) {
@@ -259,15 +340,29 @@ void WindowHost::pointerMoved(int16_t x, int16_t y) {
 void WindowHost::handle(const SDL_Event& event, pc::InputQueue& input) {
     switch (event.type) {
         // F11 is the window's own: the 84-key keyboard has none, so the editor never sees it.
-        case SDL_KEYDOWN:
-            if (event.key.keysym.scancode == SDL_SCANCODE_F11) {
+        case SDL_KEYDOWN: {
+            const SDL_Keysym& key = event.key.keysym;
+            if (key.scancode == SDL_SCANCODE_F11) {
                 if (!event.key.repeat) toggleFullScreen();
                 break;
             }
-            keys_.keyDown(event.key.keysym.scancode, event.key.keysym.mod, event.key.repeat != 0, input);
+            // Ctrl+Shift+V, as terminals paste; Ctrl+V alone types its glyph.
+            if (key.sym == SDLK_v && (key.mod & KMOD_CTRL) && (key.mod & KMOD_SHIFT) &&
+                !(key.mod & KMOD_ALT)) {
+                if (!event.key.repeat) pasteClipboard(input);
+                break;
+            }
+            SDL_Event text;
+            bool withText = takeTextOf(&text);
+            if (!keys_.keyDown(key, event.key.repeat != 0, withText ? text.text.text : nullptr, input))
+                ringBell();
             break;
+        }
         case SDL_KEYUP:
-            if (event.key.keysym.scancode != SDL_SCANCODE_F11) keys_.keyUp(event.key.keysym.scancode, input);
+            if (event.key.keysym.scancode != SDL_SCANCODE_F11) keys_.keyUp(event.key.keysym, input);
+            break;
+        case SDL_TEXTINPUT:
+            if (!keys_.typeText(event.text.text, input)) ringBell();
             break;
         case SDL_MOUSEMOTION: pointerMotion(event.motion, input); break;
         case SDL_MOUSEBUTTONDOWN:
@@ -299,7 +394,7 @@ void WindowHost::handle(const SDL_Event& event, pc::InputQueue& input) {
                 default: break;
             }
             break;
-        case SDL_QUIT: endFromOutside(128 + SIGTERM);  // SIGINT or SIGTERM
+        case SDL_QUIT: endFromOutside(128 + SIGTERM);  // the session asks every program to end
         default: break;
     }
 }
@@ -312,18 +407,19 @@ void WindowHost::endFromOutside(int status) {
 
 void WindowHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
     for (;;) {
-        if (hungUp) endFromOutside(128 + SIGHUP);
+        if (endSignal) endFromOutside(128 + endSignal);
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event, input);
         uint64_t now = nowMicros();
         if (screen_.due(now)) draw(true);
+        if (speaker_) endBell(now);
         if (now >= deadline || (forInput && !input.empty())) return;
         if (forInput && idleHook_) {
             idleHook_();
             if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) continue;
         }
         uint64_t until = std::min(deadline, screen_.nextChange(now));
-        if (speaker_) until = std::min(until, speaker_->rest(now));
+        if (speaker_) until = std::min({until, speaker_->rest(now), bellEnds_ ? bellEnds_ : UINT64_MAX});
         int timeout = until == UINT64_MAX
                           ? -1
                           : static_cast<int>(std::min<uint64_t>((until - now + 999) / 1000, INT_MAX));

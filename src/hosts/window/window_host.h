@@ -59,6 +59,7 @@ public:
     const pc::VgaFont& font() const { return font_; }
     pc::BlinkPhase shownPhase() const { return screen_.phase(); }
     int presents() const { return presents_; }
+    int bells() const { return bells_; }  // characters that could not be typed
     SDL_Window* sdlWindow() const { return window_; }
     int speakerRate() const {
         return speaker_ && speaker_->open() ? speaker_->sampleRate() : 0;
@@ -68,6 +69,10 @@ public:
 
 private:
     void pointerMotion(const SDL_MouseMotionEvent& motion, pc::InputQueue& input);
+    bool takeTextOf(SDL_Event* text);
+    void pasteClipboard(pc::InputQueue& input);
+    void ringBell();
+    void endBell(uint64_t now);
     // Brings the window up to the frame and the blink phase now, redrawing only the cells that
     // look different unless the whole window must be drawn; `counted` presents go to the hook.
     void draw(bool counted);
@@ -93,12 +98,17 @@ private:
     bool drawWhole_ = true;  // nothing is known to be on the window's surface
     std::string title_;
     int presents_ = 0;
+    uint32_t programTone_ = 0;  // what the program sounds
+    uint64_t bellEnds_ = 0;     // 0: no bell sounds
+    int bells_ = 0;
 
     uint8_t buttons_ = 0;
     // Where the system pointer was last seen, in virtual screen units; the mouse driver starts
     // in the middle.
     int pointerX_ = pc::VirtualWidth / 2, pointerY_ = pc::VirtualHeight / 2;
     bool closeAsked_ = false;
+    bool fullByHand_ = false;  // covering the display without a window manager's full screen
+    SDL_Rect windowed_{};      // where the window was before that
 
     std::function<void()> idleHook_, presentHook_;
 };

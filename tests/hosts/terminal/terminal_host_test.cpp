@@ -92,8 +92,11 @@ public:
             quote("TERM=screen " + command + (status ? "; echo $? >exit-status" : "")));
     }
 
-    void keys(const std::string& names) const { run("send-keys -t 0 " + names); }
-    void text(const std::string& literal) const { run("send-keys -t 0 -l " + quote(literal)); }
+    // The pane the calls below go to: "0", the first window's active one, unless told.
+    void target(const std::string& pane) { target_ = pane; }
+
+    void keys(const std::string& names) const { run("send-keys -t " + target_ + " " + names); }
+    void text(const std::string& literal) const { run("send-keys -t " + target_ + " -l " + quote(literal)); }
     void bytes(const std::string& raw) const {
         std::string hex;
         char word[8];
@@ -101,7 +104,7 @@ public:
             snprintf(word, sizeof word, " %02x", c);
             hex += word;
         }
-        run("send-keys -t 0 -H" + hex);
+        run("send-keys -t " + target_ + " -H" + hex);
     }
     // A left click on a cell (0-based), as an SGR mouse report.
     // SGR mouse reports at a cell (0-based): button 0 left, 2 right; `motion` while held.
@@ -125,7 +128,7 @@ public:
     // The screen: one string a row, one UTF-8 character a cell.
     std::vector<std::vector<std::string>> screen() const {
         std::vector<std::vector<std::string>> rows;
-        std::string text = run("capture-pane -p -t 0");
+        std::string text = run("capture-pane -p -t " + target_);
         std::vector<std::string> row;
         for (size_t i = 0; i < text.size();) {
             if (text[i] == '\n') {
@@ -143,16 +146,17 @@ public:
     }
     std::string styledRow(int row) const {
         std::string r = std::to_string(row);
-        return run("capture-pane -p -e -t 0 -S " + r + " -E " + r);
+        return run("capture-pane -p -e -t " + target_ + " -S " + r + " -E " + r);
     }
     std::string format(const std::string& what) const {
-        std::string out = run("display-message -p -t 0 " + quote(what));
+        std::string out = run("display-message -p -t " + target_ + " " + quote(what));
         while (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
     }
 
 private:
     std::string socket_;
+    std::string target_ = "0";
 };
 
 std::string cells(const std::vector<std::vector<std::string>>& screen, int column, int row, int width) {
@@ -739,7 +743,14 @@ TEST_P(TerminalHostRecoveryTest, UnsavedChangesGoBesideTheFileAndTheOriginalStay
     ASSERT_NO_FATAL_FAILURE(play({{"the saved page", [](const Tmux&) {}, 43, 3, "AB"}}));
     tmux_->keys("Escape");
     EXPECT_EQ(exitStatus(), "0");
-    ASSERT_NO_FATAL_FAILURE(startAndType("DEMO", "C"));
+    // Opened again, the file comes with a notice of what was kept and how to put it back.
+    ASSERT_NO_FATAL_FAILURE(startAndType("DEMO", ""));
+    ASSERT_NO_FATAL_FAILURE(play(
+        {{"the notice", [](const Tmux&) {}, 1, 8, "A page from an earlier session is kept beside this file."},
+         {"the command", [](const Tmux&) {}, 1, 10, restore.substr(0, 78)}}));
+    ASSERT_NO_FATAL_FAILURE(play(
+        {{"a key goes on to the page", [](const Tmux& t) { t.keys("Enter"); }, 43, 8, samplePage(43, 8, 34)},
+         {"typed", [](const Tmux& t) { t.text("C"); }, 43, 3, "C"}}));
     ASSERT_NO_FATAL_FAILURE(endBySignal());
     EXPECT_EQ(exitStatus(), std::to_string(128 + GetParam()));
     EXPECT_EQ(readBytes(folder_ / "DEMO.NFO.save"), saved) << "never over another file";
@@ -791,7 +802,41 @@ TEST_P(TerminalHostRecoveryTest, AReadOnlyFolderIsToldAndEndsWithStatusOne) {
     EXPECT_FALSE(fs::exists(shelf / "DEMO.NFO.save"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalHostRecoveryTest, ::testing::Values(SIGTERM, SIGHUP),
+// Two editors on one file, in two panes: the second is told of the first when it opens the file,
+// and the page the first saved meanwhile is not overwritten by the second's save, which goes
+// beside the file instead.
+TEST_F(TerminalHostTest, TwoEditorsOnOneFileNeitherLosesItsPage) {
+    std::string tpedit = "TERM=screen " + std::string(TPEDIT_BINARY) + " DEMO";
+    // One window of two 80 x 25 panes, one above the other.
+    tmux_->start(folder_, folder_ / "tmux.conf", std::string(TPEDIT_BINARY) + " DEMO", 51, false);
+    Tmux& t = *tmux_;
+    t.target("%0");
+    ASSERT_NO_FATAL_FAILURE(play({{"the first has loaded the page", [](const Tmux&) {}, 0, 13 + 24, "File:DEMO"}}));
+    tmux_->run("split-window -v -l 25 -t %0 -c " + quote(folder_.string()) + " " + quote(tpedit));
+    ASSERT_NO_FATAL_FAILURE(play({{"the first, in its half", [](const Tmux&) {}, 2, 0, "Pelko Title Page Editor"}}));
+    t.target("%1");
+    ASSERT_NO_FATAL_FAILURE(play({{"the second is told", [](const Tmux&) {}, 0, 24,
+                                   "Note: DEMO is open in another tpedit too"},
+                                  {"and then edits", [](const Tmux&) {}, 0, 24, "File:DEMO"}}));
+    t.target("%0");
+    ASSERT_NO_FATAL_FAILURE(play({{"the first types", [](const Tmux& t) { t.text("A"); }, 43, 3, "A"},
+                                  {"and saves", [](const Tmux& t) { t.keys("F8 y"); }, 50, 24, "        "}}));
+    t.target("%1");
+    ASSERT_NO_FATAL_FAILURE(
+        play({{"the second types", [](const Tmux& t) { t.text("B"); }, 43, 3, "B"},
+              {"and is refused", [](const Tmux& t) { t.keys("F8 y"); }, 0, 24,
+               "Error: DEMO changed on disk; page kept in DEMO.NFO.save"},
+              {"still modified", [](const Tmux&) {}, 50, 24, "modified"}}));
+    std::vector<uint8_t> file = readBytes(folder_ / "DEMO.NFO"), kept = readBytes(folder_ / "DEMO.NFO.save");
+    ASSERT_EQ(file.size(), original_.size());
+    ASSERT_EQ(kept.size(), 1224u);
+    EXPECT_EQ(file[0], 'A') << "the first editor's page stays";
+    EXPECT_EQ(kept[0], 'B') << "the second editor's page is beside it";
+    EXPECT_TRUE(std::equal(original_.begin() + 2, original_.end(), file.begin() + 2));
+    EXPECT_TRUE(std::equal(original_.begin() + 2, original_.begin() + 1224, kept.begin() + 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalHostRecoveryTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string("SIG") + sigabbrev_np(info.param);
                          });

@@ -256,19 +256,10 @@ TEST_F(WindowHostTest, TheTitleNamesTheFileAndSaysModifiedWhileChangesAreUnsaved
     host.onIdle([&] {
         titles.push_back(SDL_GetWindowTitle(host.sdlWindow()));
         switch (idles++) {
-            case 0:  // type a glyph
-                for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-                    SDL_Event event = keyEvent(type, SDL_SCANCODE_Z);
-                    SDL_PushEvent(&event);
-                }
-                break;
-            case 1:  // F8, and Y to the save question
-                for (SDL_Scancode key : {SDL_SCANCODE_F8, SDL_SCANCODE_Y}) {
-                    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-                        SDL_Event event = keyEvent(type, key);
-                        SDL_PushEvent(&event);
-                    }
-                }
+            case 0: windowtest::pushKey(SDL_SCANCODE_Z, "z"); break;  // type a glyph
+            case 1:                                                   // F8, and Y to the save question
+                windowtest::pushKey(SDL_SCANCODE_F8);
+                windowtest::pushKey(SDL_SCANCODE_Y, "y");
                 break;
             default: throw window::ProgramEnded{0};
         }
@@ -276,6 +267,65 @@ TEST_F(WindowHostTest, TheTitleNamesTheFileAndSaysModifiedWhileChangesAreUnsaved
     windowtest::runOnDemo(host);
     EXPECT_EQ(titles,
               (std::vector<std::string>{"DEMO - tpedit", "DEMO (modified) - tpedit", "DEMO - tpedit"}));
+}
+
+// Ctrl+Shift+V types the clipboard's text into the page as one paste: a row for each line end,
+// what CP437 lacks left out, and F3 takes all of it back. Ctrl+V alone types glyph 16h.
+TEST_F(WindowHostTest, CtrlShiftVPastesTheClipboardAsOneAction) {
+    using windowtest::pushKeyEvent;
+    window::WindowHost host;
+    std::string error;
+    ASSERT_TRUE(host.open(&error)) << error;
+    auto glyphs = [] {
+        std::vector<int> out;
+        for (int row = 3; row <= 5; ++row) {
+            for (int column = 43; column <= 46; ++column)
+                out.push_back(pc::Machine::current().cell(column, row) & 0xFF);
+        }
+        return out;
+    };
+    std::vector<int> before, pasted, undone;
+    int cursorColumn = -1, cursorRow = -1, typedByCtrlV = -1;
+    int idles = 0;
+    host.onIdle([&] {
+        pc::Machine& machine = pc::Machine::current();
+        switch (idles++) {
+            case 0:
+                before = glyphs();
+                SDL_SetClipboardText("ab\nc\xc3\xa9\xe2\x82\xac\r\nd");  // "ab", "cé€", "d"
+                pushKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+                pushKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LCTRL | KMOD_LSHIFT);
+                pushKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_V, KMOD_LCTRL | KMOD_LSHIFT, SDLK_v);
+                pushKeyEvent(SDL_KEYUP, SDL_SCANCODE_V, KMOD_LCTRL | KMOD_LSHIFT, SDLK_v);
+                pushKeyEvent(SDL_KEYUP, SDL_SCANCODE_LSHIFT, KMOD_LCTRL);
+                pushKeyEvent(SDL_KEYUP, SDL_SCANCODE_LCTRL);
+                break;
+            case 1:
+                pasted = glyphs();
+                windowtest::pushKey(SDL_SCANCODE_F3);
+                break;
+            case 2:
+                undone = glyphs();
+                cursorColumn = machine.cursorColumn();
+                cursorRow = machine.cursorRow();
+                pushKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL);
+                pushKeyEvent(SDL_KEYDOWN, SDL_SCANCODE_V, KMOD_LCTRL, SDLK_v);
+                pushKeyEvent(SDL_KEYUP, SDL_SCANCODE_V, KMOD_LCTRL, SDLK_v);
+                pushKeyEvent(SDL_KEYUP, SDL_SCANCODE_LCTRL);
+                break;
+            default:
+                typedByCtrlV = machine.cell(cursorColumn, cursorRow) & 0xFF;
+                throw window::ProgramEnded{0};
+        }
+    });
+    windowtest::runOnDemo(host);
+    ASSERT_EQ(pasted.size(), 12u);
+    std::vector<int> expected = before;
+    const std::pair<int, int> typed[] = {{0, 'a'}, {1, 'b'}, {4, 'c'}, {5, 0x82}, {8, 'd'}};
+    for (auto [index, glyph] : typed) expected[index] = glyph;
+    EXPECT_EQ(pasted, expected);
+    EXPECT_EQ(undone, before) << "F3 takes the whole paste back";
+    EXPECT_EQ(typedByCtrlV, 0x16);
 }
 
 std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
@@ -306,7 +356,7 @@ TEST_F(WindowHostTest, EndedFromOutsideItLeavesUnsavedChangesBesideTheFile) {
     };
     const Case cases[] = {
         {"closed while the save question shows", true, pushWindowClose, 0},
-        {"SIGTERM or SIGINT (SDL_QUIT)", true,
+        {"the session asks every program to end (SDL_QUIT)", true,
          [] {
              SDL_Event event{};
              event.type = SDL_QUIT;
@@ -314,6 +364,9 @@ TEST_F(WindowHostTest, EndedFromOutsideItLeavesUnsavedChangesBesideTheFile) {
          },
          128 + SIGTERM},
         {"SIGHUP", true, [] { raise(SIGHUP); }, 128 + SIGHUP},
+        {"SIGTERM", true, [] { raise(SIGTERM); }, 128 + SIGTERM},
+        {"SIGINT", true, [] { raise(SIGINT); }, 128 + SIGINT},
+        {"SIGQUIT", true, [] { raise(SIGQUIT); }, 128 + SIGQUIT},
         {"closed twice without changes", false, pushWindowClose, 0},
     };
     for (const Case& c : cases) {
@@ -328,13 +381,7 @@ TEST_F(WindowHostTest, EndedFromOutsideItLeavesUnsavedChangesBesideTheFile) {
         host.onIdle([&] {
             pc::Machine& machine = pc::Machine::current();
             if (idles++ == 0 && c.typed) {
-                for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-                    SDL_Event event{};
-                    event.type = type;
-                    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-                    event.key.keysym.scancode = SDL_SCANCODE_Z;
-                    SDL_PushEvent(&event);
-                }
+                windowtest::pushKey(SDL_SCANCODE_Z, "z");
                 return;
             }
             if (!page.empty()) throw window::ProgramEnded{-1};  // the end did not end it
