@@ -510,6 +510,12 @@ TEST_F(Commands, AnExportFollowsNoOtherUsersSymlinkInASharedFolder) {
 TEST_F(Commands, LargeFilesAreReadAsFarAsThePageNeeds) {
     namespace fs = std::filesystem;
     constexpr long MostKilobytes = 32 << 10;
+    // AddressSanitizer's shadow and its quarantine of freed memory are no measure of ours.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool memoryMeasured = false;
+#else
+    constexpr bool memoryMeasured = true;
+#endif
     fs::copy_file(folder_.path("DEMO.NFO"), folder_.path("BIG.NFO"));
     fs::resize_file(folder_.path("BIG.NFO"), uintmax_t{4} << 30);  // sparse: nothing is stored
     {
@@ -535,7 +541,9 @@ TEST_F(Commands, LargeFilesAreReadAsFarAsThePageNeeds) {
         Result result = run(c.arguments);
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
-        EXPECT_LT(result.peakKilobytes, MostKilobytes);
+        if (memoryMeasured) {
+            EXPECT_LT(result.peakKilobytes, MostKilobytes);
+        }
     }
     EXPECT_EQ(folder_.read("big.bin").size(), 1224u + 129);
     EXPECT_EQ(pageOf("DEMO.NFO")[0], 'A');
