@@ -3,6 +3,8 @@
 
 #include "block/block.h"
 #include "core/state.h"
+#include "history/history.h"
+#include "screen/screen.h"
 
 static_assert(EditorPageBytes == PageImageSize);
 
@@ -19,4 +21,19 @@ void editorPage(uint8_t (&page)[EditorPageBytes]) {
             page[(r * PageColumns + c) * 2 + 1] = cellAttribute(cell);
         }
     }
+}
+
+bool editorTakePage(const uint8_t (&page)[EditorPageBytes]) {
+    if (state.fileName[0] == 0 || state.keptFileName[0] != 0 || state.blockShown || state.overlayShown)
+        return false;
+    beginChange();
+    for (int16_t r = 0; r < PageRows; ++r) {
+        for (int16_t c = 0; c < PageColumns; ++c) {
+            const uint8_t* cell = &page[(r * PageColumns + c) * 2];
+            writeCell(static_cast<int16_t>(EditArea.left + c), static_cast<int16_t>(EditArea.top + r),
+                      makeCell(cell[0], cell[1]));
+        }
+    }
+    showStatus(state.fileName);
+    return true;
 }

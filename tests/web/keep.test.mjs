@@ -19,7 +19,22 @@ async function pageBytes(page) {
     return page.evaluate(() => window.tpeditPage.pageBytes());
 }
 
-test('unsaved changes survive a reload: the page offers them back with the name, and a save ends the offer', async () => {
+// Reloads the page in its profile and restores what it kept.
+async function reloadAndRestore(page) {
+    await page.reload();
+    await page.waitForFunction(() => window.tpeditPage && window.tpeditPage.frames > 0);
+    assert.equal(await restoreOffered(page), true, 'no offer to restore after a reload');
+    assert.match(await page.textContent('#restoreText'), /Maps\.nfo, with changes not saved, as it was at /);
+    await page.click('#restoreDialog button[value="restore"]');
+    await page.waitForFunction(() => window.tpeditPage.file === 'Maps.nfo');
+    await idle(page);
+    // The live region follows the status line once it has settled.
+    const live = () => document.getElementById('live').textContent;
+    await page.waitForFunction(() => /modified$/.test(document.getElementById('live').textContent), null, { timeout: 3000 }).catch(() => {});
+    assert.match(await page.evaluate(live), /^File:Maps\.nfo .* modified$/, 'the status line does not count the restored work as unsaved');
+}
+
+test('unsaved changes survive a reload as changes the editor counts, and again until saved', async () => {
     const folder = scratch('keep');
     fs.writeFileSync(path.join(folder, 'Maps.nfo'), samplePage());
     // One browser context is one profile: the reload finds what the page kept in it.
@@ -32,23 +47,35 @@ test('unsaved changes survive a reload: the page offers them back with the name,
     await page.waitForFunction(() => window.tpeditPage && window.tpeditPage.frames > 0);
     assert.equal(await restoreOffered(page), false, 'a fresh profile offers something to restore');
     await openFiles(page, [path.join(folder, 'Maps.nfo')]);
+    const original = await pageBytes(page);
     await page.keyboard.type('kept');
     await page.keyboard.press('F4');
     await idle(page);
     const changed = await pageBytes(page);
-    assert.notDeepEqual(changed, Array.from(samplePage().subarray(0, 1224)));
+    assert.notDeepEqual(changed, original);
     await page.evaluate(() => window.tpeditPage.kept());
 
-    await page.reload();
-    await page.waitForFunction(() => window.tpeditPage && window.tpeditPage.frames > 0);
-    assert.equal(await restoreOffered(page), true, 'no offer to restore after a reload');
-    assert.match(await page.textContent('#restoreText'), /Maps\.nfo, with changes not saved, as it was at /);
-    await page.click('#restoreDialog button[value="restore"]');
-    await page.waitForFunction(() => window.tpeditPage.file === 'Maps.nfo');
-    await idle(page);
+    await reloadAndRestore(page);
     assert.deepEqual(await pageBytes(page), changed, 'the restored page is not the one left');
     assert.equal(await page.title(), 'Maps.nfo (modified) - tpedit');
     assert.match(await page.textContent('#status'), /restored .* not saved yet/);
+    // Restored and left alone, the work is kept again: a second reload still finds it.
+    await page.evaluate(() => window.tpeditPage.kept());
+    await reloadAndRestore(page);
+    assert.deepEqual(await pageBytes(page), changed, 'a second restore lost the work');
+    // The editor holds the restored page as a change of the file's: F9 takes it back, Shift+F9
+    // gives it again, and Esc asks to save it first (Esc at the question stays).
+    await page.keyboard.press('F9');
+    await idle(page);
+    assert.deepEqual(await pageBytes(page), original, 'F9 did not go back to the file\'s page');
+    await page.keyboard.press('Shift+F9');
+    await idle(page);
+    assert.deepEqual(await pageBytes(page), changed);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => /save changes/.test(document.getElementById('live').textContent));
+    await page.keyboard.press('Escape');
+    await idle(page);
+    assert.equal(await page.evaluate(() => window.tpeditPage.ended), null, 'Esc left the restored work unasked');
 
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
     assert.deepEqual(Array.from(fs.readFileSync(await download.path()).subarray(0, 1224)), changed);

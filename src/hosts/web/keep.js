@@ -34,8 +34,7 @@ function storeRequest(mode, act) {
 // At an idle point: the page and the files, when the page differs from what was kept last.
 function keepWork(self) {
     if (self !== run || !self.module || self.ended) return;
-    const unsaved = self.modified || self.restored;
-    const now = unsaved ? pageBytes(self) : null;
+    const now = self.modified ? pageBytes(self) : null;
     if (now === null && keptPage === null) return;
     if (now !== null && keptPage !== null && now.every((byte, i) => byte === keptPage[i])) return;
     keptPage = now;
@@ -63,8 +62,7 @@ function writeKept(self) {
 }
 
 // The editor ended: whatever it left unsaved was given up at its save question.
-function endKeeping(self) {
-    if (self.restored) return;
+function endKeeping() {
     keptPage = null;
     keeping = keeping.then(() => storeRequest('readwrite', (work) => work.delete(tabId))).catch(() => {});
 }
@@ -78,14 +76,15 @@ async function orphanedRecord() {
     return orphans[0] || null;
 }
 
+// The files as they were, and the page kept as a change the editor makes to its file's: it
+// resolves once that is kept again under this tab (false: the editor could not take it).
 function restore(record) {
     opened.clear();
-    for (const { pageName, name, bytes, handle } of record.files) {
-        const kept = pageName === record.pageName ? new Uint8Array(bytes) : bytes;
-        if (kept !== bytes) kept.set(record.page);
-        opened.set(pageName, { name, bytes: kept, handle });
-    }
-    start(record.pageName, { restored: true });
+    for (const { pageName, name, bytes, handle } of record.files) opened.set(pageName, { name, bytes, handle });
+    return new Promise((resolve) => {
+        const done = (taken) => (taken ? page.idle().then(() => keeping).then(() => resolve(true)) : resolve(false));
+        start(record.pageName, { page: record.page, done });
+    });
 }
 
 async function offerRestore() {
@@ -100,11 +99,14 @@ async function offerRestore() {
     const when = new Date(record.at).toLocaleString();
     document.getElementById('restoreText').textContent = `${record.name}, with changes not saved, as it was at ${when}.`;
     restoreDialog.showModal();
+    // A restored record goes only once this tab keeps the work, so that a reload or a crash
+    // meanwhile still finds it.
+    const forget = () => storeRequest('readwrite', (work) => work.delete(record.tab)).catch(() => {});
     restoreDialog.addEventListener(
         'close',
         () => {
-            storeRequest('readwrite', (work) => work.delete(record.tab)).catch(() => {});
-            if (restoreDialog.returnValue === 'restore') restore(record);
+            if (restoreDialog.returnValue !== 'restore') forget();
+            else restore(record).then((taken) => taken && forget());
         },
         { once: true },
     );

@@ -218,13 +218,26 @@ function showFile(self, name, modified) {
     if (self.opening === null) return;
     const asked = self.opening;
     self.opening = null;
-    if (name) say(`${asked} is open. ${saveHint(self)}`);
+    // Kept work goes onto the file's page as a change of the editor's, once the file is open.
+    if (name && self.restoring) push({ kind: 9, text: Array.from(self.restoring.page) });
+    else if (name) say(`${asked} is open. ${saveHint(self)}`);
     else say(`${asked} was not opened: the editor's bottom line says why. Give it another name there, or Open a file.`);
 }
 
 function showTitle(self) {
     const name = self.fileName;
-    document.title = name ? `${name}${self.modified || self.restored ? ' (modified)' : ''} - tpedit` : 'tpedit';
+    document.title = name ? `${name}${self.modified ? ' (modified)' : ''} - tpedit` : 'tpedit';
+}
+
+function pageTaken(self, taken) {
+    if (self !== run) return;
+    self.restored = taken;
+    self.handed = true; // a change the editor made of what the page handed it, to keep
+    self.restoring.done(taken);
+    self.restoring = null;
+    const name = opened.get(self.pageName).name;
+    if (taken) say(`${name} is open. ${saveHint(self)}`);
+    else say(`The work kept for ${name} could not be put back; ${name} is open as its file holds it.`);
 }
 
 function saveHint(self) {
@@ -248,9 +261,10 @@ function ended(self, status) {
     self.ended = true;
     self.events.length = 0;
     self.modified = false;
+    showTitle(self);
     page.ended = status;
     tone(0);
-    endKeeping(self);
+    endKeeping();
     const name = self.pageName ? opened.get(self.pageName).name : 'the sample page';
     say(`The editor has ended; keys go to the browser again. Start again on ${name}, or open another file.`);
     againButton.hidden = false;
@@ -258,7 +272,7 @@ function ended(self, status) {
     liveLine.textContent = 'The editor has ended.';
 }
 
-onPress(againButton, () => start(run.pageName, { restored: run.restored }));
+onPress(againButton, () => start(run.pageName));
 
 // Events wait for a run that is still starting: keys typed at once are not lost.
 function push(event) {
@@ -271,7 +285,8 @@ function push(event) {
 // The editor's program (tpeditProgram) is compiled once while the page loads and started
 // afresh for every run; the runs before stay suspended where they were and are dropped.
 
-async function start(pageName, { restored = false } = {}) {
+// `restoring`: { page: kept work to put on the file's page, done(taken) }.
+async function start(pageName, restoring = null) {
     if (run) {
         // Nothing of a run before may keep it alive: its program is dropped with it.
         clearTimeout(run.timer);
@@ -286,7 +301,8 @@ async function start(pageName, { restored = false } = {}) {
         timer: 0,
         idle: false,
         modified: false,
-        restored,
+        restoring,
+        restored: false, // the page holds kept work not saved since
         handed: false, // events went to the editor since it last waited for input
         blinks: noBlinks(), // what the editor hands out for its next rest
         blinkTimer: 0,
@@ -332,6 +348,7 @@ async function start(pageName, { restored = false } = {}) {
             },
             tpeditBlinking: () => blinking,
             tpeditEnded: (status) => ended(self, status),
+            tpeditPageTaken: (taken) => pageTaken(self, taken),
         });
     } catch (error) {
         say(`The editor cannot start: ${error.message}.`);
@@ -363,10 +380,7 @@ function checkSaves(self) {
         const now = writtenAt(self.module.FS, name);
         if (now === before) continue;
         self.written.set(name, now);
-        if (self.restored) {
-            self.restored = false;
-            showTitle(self);
-        }
+        self.restored = false;
         saved(name, self.module.FS.readFile(`${Folder}/${name}`));
     }
 }
@@ -418,7 +432,7 @@ function pageNameFor(name) {
 }
 
 function unsavedGoes() {
-    return !run || !(run.modified || run.restored) || confirm('The page has unsaved changes. Leave them?');
+    return !run || !run.modified || confirm('The page has unsaved changes. Leave them?');
 }
 
 async function openFiles(entries) {
@@ -489,7 +503,7 @@ addEventListener('drop', async (event) => {
 });
 
 addEventListener('beforeunload', (event) => {
-    if (run && (run.modified || run.restored)) {
+    if (run && run.modified) {
         event.preventDefault();
         event.returnValue = '';
     }

@@ -23,9 +23,10 @@ enum EventKind : int {
     PointerMove = 3,
     ButtonsNow = 4,
     KeyboardLost = 5,
-    TextTyped = 6,   // code points from an input method or an on-screen keyboard (webEventText)
-    TextPasted = 7,  // code points from the system clipboard (webEventText)
-    BlinkingSet = 8  // 1: blinking cells and the cursor blink, 0: they hold still, shown
+    TextTyped = 6,    // code points from an input method or an on-screen keyboard (webEventText)
+    TextPasted = 7,   // code points from the system clipboard (webEventText)
+    BlinkingSet = 8,  // 1: blinking cells and the cursor blink, 0: they hold still, shown
+    PageKept = 9      // the page's 1224 bytes the page kept of unsaved work (webEventText)
 };
 
 // The event taken; a text's length goes in fields[0] and its code points stay for webEventText.
@@ -39,6 +40,9 @@ EM_JS(int, webNextEvent, (int32_t * fields, char* code, int codeSize), {
 });
 
 EM_JS(void, webEventText, (int32_t * codePoints), { HEAP32.set(Module.tpeditText, codePoints >> 2); });
+
+// Whether the kept page went onto the editor's page as a change (webEvent PageKept).
+EM_JS(void, webPageTaken, (int taken), { Module.tpeditPageTaken(taken != 0); });
 
 EM_JS(void, webCopy, (const char* text), { Module.tpeditCopy(UTF8ToString(text)); });
 
@@ -275,13 +279,14 @@ void WebHost::copyGlyphs(const uint8_t* glyphs, int columns, int rows) {
     webCopy(text::glyphsToText(glyphs, columns, rows).c_str());
 }
 
-void WebHost::takeEvents(pc::InputQueue& input) {
+bool WebHost::takeEvents(pc::InputQueue& input) {
     int32_t fields[4] = {};
     char code[32];
+    bool pageChanged = false;
     for (;;) {
         int kind = webNextEvent(fields, code, sizeof code);
         switch (kind) {
-            case NoEvent: return;
+            case NoEvent: return pageChanged;
             case KeyDown: {
                 // The browser tells the locks only with a key: the flag byte follows them then.
                 uint8_t locks = static_cast<uint8_t>(fields[1]);
@@ -324,6 +329,19 @@ void WebHost::takeEvents(pc::InputQueue& input) {
                 keyboard_.paste(std::u32string(points.begin(), points.end()), input);
                 break;
             }
+            case PageKept: {
+                std::vector<int32_t> bytes(static_cast<size_t>(fields[0]));
+                webEventText(bytes.data());
+                uint8_t page[EditorPageBytes];
+                bool taken = bytes.size() == EditorPageBytes;
+                if (taken) {
+                    std::copy(bytes.begin(), bytes.end(), page);
+                    taken = editorTakePage(page);
+                }
+                pageChanged = pageChanged || taken;
+                webPageTaken(taken);
+                break;
+            }
             case BlinkingSet:
                 screen_.setBlinking(fields[0] != 0);
                 if (screen_.hasFrame()) draw();
@@ -335,11 +353,12 @@ void WebHost::takeEvents(pc::InputQueue& input) {
 
 void WebHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
     for (;;) {
-        takeEvents(input);
+        // A page taken returns to the editor with no input, for the machine to show it.
+        bool pageChanged = takeEvents(input);
         uint64_t now = nowMicros();
         // Only a blink or cursor phase that shows on screen wakes the page.
         if (screen_.due(now)) draw();
-        if (now >= deadline || (forInput && !input.empty())) return;
+        if (now >= deadline || (forInput && (!input.empty() || pageChanged))) return;
         if (forInput) showFile();
         uint64_t until = std::min(deadline, screen_.nextChange(now));
         if (forInput && deadline == UINT64_MAX && until != UINT64_MAX) until = handOutBlinks(now);

@@ -33,7 +33,8 @@ private:
     void draw();
     uint64_t handOutBlinks(uint64_t now);
     void showFile();
-    void takeEvents(pc::InputQueue& input);
+    // True when a page the page kept went onto the editor's page.
+    bool takeEvents(pc::InputQueue& input);
 
     double startMillis_;
     uint8_t startSecond_;
