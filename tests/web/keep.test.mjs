@@ -97,6 +97,10 @@ test('Esc ends the editor: the page says so, gives the keys back and starts agai
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => window.tpeditPage.ended !== null);
     assert.match(await page.textContent('#status'), /The editor has ended; keys go to the browser again/);
+    // Past the time the live region waits for the bottom line to settle: no line from before
+    // the end comes after the word of it.
+    await page.waitForTimeout(400);
+    assert.equal(await page.textContent('#live'), 'The editor has ended.');
     const kept = await page.evaluate(() => {
         const event = new KeyboardEvent('keydown', { key: 'F5', code: 'F5', bubbles: true, cancelable: true });
         document.getElementById('screen').dispatchEvent(event);
@@ -109,6 +113,13 @@ test('Esc ends the editor: the page says so, gives the keys back and starts agai
     await idle(page);
     assert.equal(await page.isVisible('#again'), false);
     assert.match(await page.textContent('#status'), /Maps\.nfo is open/);
+    // Changes given up at the save question leave nothing unsaved for the tab's title to say.
+    await page.keyboard.type('zz');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => /save changes/.test(document.getElementById('live').textContent));
+    await page.keyboard.press('KeyN');
+    await page.waitForFunction(() => window.tpeditPage.ended !== null);
+    assert.equal(await page.title(), 'Maps.nfo - tpedit');
     assert.deepEqual(errors, []);
     await page.close();
 });

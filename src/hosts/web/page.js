@@ -251,8 +251,9 @@ function saveHint(self) {
 function showBottomLine(self, text) {
     if (self !== run) return;
     clearTimeout(self.lineTimer);
+    // A line of a run since ended or left would come after the word of it.
     self.lineTimer = setTimeout(() => {
-        liveLine.textContent = text.replace(/\s+/g, ' ').trim();
+        if (self === run && !self.ended) liveLine.textContent = text.replace(/\s+/g, ' ').trim();
     }, 150);
 }
 
