@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { openPage, playChecked, reference, samplePage, scratch, sharedBrowser } from './support.mjs';
+import { openFiles, openPage, playChecked, reference, samplePage, scratch, sharedBrowser } from './support.mjs';
 
 const Phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
@@ -37,6 +37,22 @@ test('a long press paints with the right button as the finger moves; a two-finge
     const expected = reference('paint.txt', folder, 'DEMO.NFO');
     const { page, errors } = await openPage(shared.browser, undefined, undefined, Phone);
     await playChecked(page, 'paint.txt', expected, { changing: true });
+    assert.deepEqual(errors, []);
+    await page.close();
+});
+
+test('a Shift held on the row of keys is let go with the run it was held in', async () => {
+    const folder = scratch('shift');
+    fs.writeFileSync(path.join(folder, 'Maps.nfo'), samplePage());
+    const { page, errors } = await openPage(shared.browser, undefined, undefined, Phone);
+    const leftShift = '#keys button[data-code="ShiftLeft"]';
+    await page.tap(leftShift);
+    assert.equal(await page.getAttribute(leftShift, 'aria-pressed'), 'true');
+    await openFiles(page, [path.join(folder, 'Maps.nfo')]);
+    assert.equal(await page.getAttribute(leftShift, 'aria-pressed'), 'false', 'the row shows a Shift down that the new run has not');
+    // With no Shift down the arrow moves the edit cursor, not the glyph palette's.
+    await page.tap('#keys button[data-code="ArrowRight"]');
+    await page.waitForFunction(() => /^File:Maps\.nfo Row:1 Column:2/.test(document.getElementById('live').textContent));
     assert.deepEqual(errors, []);
     await page.close();
 });

@@ -295,6 +295,7 @@ async function start(pageName, restoring = null) {
         clearInterval(run.blinkInterval);
     }
     againButton.hidden = true;
+    releaseShiftKeys(); // a new run has no key down
     const self = {
         events: [],
         wake: null,
@@ -548,7 +549,7 @@ function forBrowser(event) {
 addEventListener('keydown', (event) => {
     if (!forEditor(event)) return;
     if (forBrowser(event)) {
-        if (event.code === 'Tab') push({ kind: 5, fields: [] });
+        if (event.code === 'Tab') keyboardLost();
         return;
     }
     event.preventDefault();
@@ -564,7 +565,13 @@ addEventListener('keyup', (event) => {
     event.preventDefault();
     push({ kind: 2, fields: [], code: event.code || event.key });
 });
-addEventListener('blur', () => push({ kind: 5, fields: [] }));
+addEventListener('blur', keyboardLost);
+
+// The editor lets go of every key it holds down, the row's Shift keys with them.
+function keyboardLost() {
+    push({ kind: 5, fields: [] });
+    releaseShiftKeys();
+}
 
 // A button of the page acts when a pointer that went down on it comes up on it, or from the
 // keyboard (Enter, Space): a tap that follows a finger's drag brings no click in Chromium.

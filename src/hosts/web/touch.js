@@ -139,6 +139,10 @@ for (const button of keyRow.querySelectorAll('button')) {
     });
 }
 
+function releaseShiftKeys() {
+    for (const button of keyRow.querySelectorAll('button[aria-pressed]')) button.setAttribute('aria-pressed', 'false');
+}
+
 const keysToggle = document.getElementById('keysToggle');
 
 function showKeyRow(shown) {
