@@ -38,7 +38,8 @@ Art readAdf(const Source& file, const Placement& placement) {
     PaletteMapping palette = mapPalette(colours, true);
     notePalette(palette, art);
     art.font = ArtFont{pc::GlyphRows, Bytes(head.begin() + FontAt, head.end()), std::vector<int>(256, 0)};
-    uint64_t end = split.dataLength > CellsAt ? split.dataLength : file.size();
+    // A record inside the palette or the font is not one; one right after them leaves no cells.
+    uint64_t end = split.dataLength >= CellsAt ? split.dataLength : file.size();
     if ((end - CellsAt) % 2 != 0) art.ignored.push_back("an odd byte at the end of the data");
     Canvas canvas(art, placement, Columns);
     // Only the rows the page shows are read.

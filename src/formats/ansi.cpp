@@ -1,11 +1,14 @@
 // ANSI art, as ANSI.SYS and the text-art tools read it:
 //   CP437 glyphs; LF a new row, CR ignored, TAB eight columns on, a wrap at the width
-//   ESC [ parameters final   SGR colours (m), cursor moves (H f A B C D s u), clear (2J),
-//                            iCE and wrap modes (?33h, ?7h), 24-bit colour (t)
+//   ESC [ parameters final   SGR colours (m), cursor moves (H f A B C D E F G d s u), erase
+//                            and edit (J K X @ P b), iCE and wrap modes (?33h, ?7h), 24-bit
+//                            colour (t); sequences framed as ECMA-48 frames them
+//   ESC ] P _ ^ X ... ST     OSC, DCS, APC, PM and SOS strings, skipped
 //   1Ah                      the end of the data
 //   SAUCE                    DataType 1, FileType 1, TInfo1 the width (80 when 0)
 // PCBoard is the same text with @X and two hex digits (the attribute byte: background, then
-// foreground) and @CLS@ to clear the screen; SAUCE DataType 1, FileType 4.
+// foreground), @CLS@ to clear the screen and @POS:n@ to go to column n; SAUCE DataType 1,
+// FileType 4.
 #include <string.h>
 
 #include <algorithm>
@@ -202,10 +205,36 @@ private:
         }
     }
 
+    // `count` glyphs, each drawn as glyph() draws it, but a run through rows the page does not
+    // keep goes on from its last cell there, and a run that cannot leave its row (no wrap, or
+    // the last row) draws each cell once: a count of 99999 costs no more than the page shows.
+    void repeat(uint8_t byte, int count) {
+        if (!wrap_) count = std::min(count, width_ - column_);
+        while (count > 0) {
+            int kept = canvas_.keptRowFrom(row_);
+            long long skip = 0;
+            if (row_ == MaxRow) {
+                skip = count - (kept == row_ ? width_ : 1);
+                if (skip > 0) column_ = static_cast<int>((column_ + skip) % width_);
+            } else if (kept > row_) {
+                long long before = static_cast<long long>(std::min(kept, MaxRow) - row_) * width_ - column_;
+                skip = std::min<long long>(count - 1, before - 1);
+                if (skip > 0) {
+                    long long at = column_ + skip;
+                    row_ += static_cast<int>(at / width_);
+                    column_ = static_cast<int>(at % width_);
+                }
+            }
+            if (skip > 0) count -= static_cast<int>(skip);
+            glyph(byte);
+            --count;
+        }
+    }
+
     void forward(int count) { column_ = std::min(column_ + count, width_ - 1); }
 
-    // @X and two hex digits (the attribute byte: background, then foreground) or @CLS@; the
-    // bytes it takes, or 0 for an @ that is a glyph.
+    // @X and two hex digits (the attribute byte: background, then foreground), @CLS@ or
+    // @POS:n@ (to column n); the bytes it takes, or 0 for an @ that is a glyph.
     template <typename Data>
     uint64_t pcboardCode(const Data& data, uint64_t size, uint64_t at) {
         auto hex = [](uint8_t c) {
@@ -225,6 +254,17 @@ private:
             canvas_.clear();
             column_ = row_ = 0;
             return 5;
+        }
+        if (size - at >= 7 && data[at + 1] == 'P' && data[at + 2] == 'O' && data[at + 3] == 'S' &&
+            data[at + 4] == ':') {
+            uint64_t end = at + 5;
+            int column = 0;
+            while (end < std::min(size, at + 8) && data[end] >= '0' && data[end] <= '9')
+                column = column * 10 + (data[end++] - '0');
+            if (end > at + 5 && end < size && data[end] == '@') {
+                column_ = std::clamp(column - 1, 0, width_ - 1);
+                return end + 1 - at;
+            }
         }
         return 0;
     }
@@ -340,9 +380,7 @@ private:
             case '@': canvas_.insert(row_, column_, count, blank, bgMapped_); break;  // ICH
             case 'P': canvas_.remove(row_, column_, count, blank, bgMapped_); break;  // DCH
             case 'b':  // REP: the glyph before, again
-                if (lastGlyph_ >= 0) {
-                    for (int i = 0; i < count; ++i) glyph(static_cast<uint8_t>(lastGlyph_));
-                }
+                if (lastGlyph_ >= 0) repeat(static_cast<uint8_t>(lastGlyph_), count);
                 break;
             case 't': trueColour(p); break;
             default: break;  // other sequences move nothing on the page

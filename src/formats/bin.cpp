@@ -71,6 +71,8 @@ Art readTitlePage(const Source& file, const Placement& placement) {
     if (page.size() < static_cast<size_t>(PageBytes)) throw BadInput("cut short while it was read");
     Art art;
     art.widthFrom = "the title page";
+    if (placement.width > 0 && placement.width != PageColumns)
+        art.ignored.push_back("--width (a title page is 34 columns)");
     Canvas canvas(art, placement, PageColumns);
     for (int i = 0; i < PageBytes / 2; ++i)
         canvas.put(i % PageColumns, i / PageColumns, page[2 * i], page[2 * i + 1]);

@@ -371,6 +371,12 @@ int exportSheet(const CommandLine& line, const WriteOptions& options, std::optio
     while (columns * columns < count) ++columns;
     if (line.values.count("--columns")) columns = number(line.value("--columns"), "--columns", 1, 1000);
     columns = std::min(columns, count);
+    SheetSize size = sheetSize(count, columns, options.png);
+    std::string pixels = std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
+    if (size.width * size.height > MaxSheetPixels) {
+        throw UsageError("a sheet of " + std::to_string(count) + " pages is " + pixels + ", more than " +
+                         std::to_string(MaxSheetPixels) + "; a smaller --scale or fewer pages make it fit");
+    }
     std::vector<SheetPage> pages;
     for (const std::string& name : line.positional) {
         Input input = readPage(name, inputs);
@@ -378,7 +384,12 @@ int exportSheet(const CommandLine& line, const WriteOptions& options, std::optio
         pages.push_back(
             {input.art.page, *text::cp437FromUtf8(baseName(input.path), '?'), ice.value_or(input.art.ice)});
     }
-    Bytes png = writeSheet(pages, columns, options);
+    Bytes png;
+    try {
+        png = writeSheet(pages, columns, options);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error(shownName(out) + ": not enough memory for a sheet of " + pixels);
+    }
     writeAtomically(out, std::string(png.begin(), png.end()));
     return 0;
 }
@@ -397,7 +408,6 @@ int exportPages(int argc, char** argv) {
     if (layout != "canvas" && layout != "screen") throw UsageError("--layout takes canvas or screen");
     options.layout = layout == "screen" ? AnsiLayout::Screen : AnsiLayout::Canvas;
     options.date = today();
-    options.colours = colourFor(line, false);
     if (line.values.count("--dots")) options.png.dots = number(line.value("--dots"), "--dots", 8, 9);
     if (line.values.count("--scale")) options.png.scale = number(line.value("--scale"), "--scale", 1, 8);
     options.png.aspect = line.has("--aspect");
@@ -415,6 +425,7 @@ int exportPages(int argc, char** argv) {
         if (!toFormat) throw UsageError("--to takes " + joined(words(Kind::Written), ", ", " or "));
     }
     bool toStandardOutput = line.positional.size() == 2 && line.positional[1] == "-";
+    options.colours = colourFor(line, toStandardOutput && isatty(STDOUT_FILENO));
     if (toFormat && !toStandardOutput) {
         if (line.positional.empty()) throw UsageError("export --to needs at least one PAGE");
         for (const std::string& page : line.positional) {
@@ -599,11 +610,11 @@ std::string pngSize(const Bytes& bytes) {
     return std::to_string(word(16)) + " x " + std::to_string(word(20)) + " pixels";
 }
 
-// A text's lines, counted a stretch at a time.
-uint64_t countLines(const Source& source) {
+// The lines of a text's first `end` bytes, counted a stretch at a time.
+uint64_t countLines(const Source& source, uint64_t end) {
     uint64_t lines = 0;
-    for (uint64_t at = 0; at < source.size();) {
-        Bytes stretch = source.bytes(at, 1 << 20);
+    for (uint64_t at = 0; at < end;) {
+        Bytes stretch = source.bytes(at, static_cast<size_t>(std::min<uint64_t>(end - at, 1 << 20)));
         if (stretch.empty()) break;
         lines += static_cast<uint64_t>(std::count(stretch.begin(), stretch.end(), '\n'));
         at += stretch.size();
@@ -623,7 +634,10 @@ int infoOfOther(const std::string& name) {
     std::string kind = format ? formatInfo(*format).name : "";
     if (format == Format::Png && !pngSize(source.bytes(0, 24)).empty())
         kind += " " + pngSize(source.bytes(0, 24));
-    if (format == Format::Text) kind += ", " + std::to_string(countLines(source)) + " lines";
+    if (format == Format::Text) {
+        uint64_t lines = countLines(source, split.dataLength);
+        kind += ", " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
+    }
     if (!format && !split.sauce) {
         throw std::runtime_error(shownName(name) + ": not a file that tpedit reads (a title file, " +
                                  joined(extensions(Kind::ArtRead, true), ", ", " or ") +

@@ -149,6 +149,11 @@ void Canvas::clear() {
     for (std::vector<Cell>& cells : rows_) cells.clear();
 }
 
+int Canvas::keptRowFrom(int row) const {
+    if (row < placement_.row) return placement_.row;
+    return row < placement_.row + PageRows ? row : std::numeric_limits<int>::max();
+}
+
 int nearestVga(uint8_t r, uint8_t g, uint8_t b, int count, bool* exact) {
     int best = 0, bestDistance = 1 << 30;
     for (int index = 0; index < count; ++index) {

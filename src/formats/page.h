@@ -120,6 +120,9 @@ public:
     void remove(int row, int column, int count, uint8_t attribute, bool mappedColour);
     // The screen cleared: the page is blank again.
     void clear();
+    // The first row from `row` on that the page keeps, or INT_MAX for none: in the other rows a
+    // cell drawn only makes the art larger.
+    int keptRowFrom(int row) const;
 
 private:
     struct Cell {

@@ -11,6 +11,16 @@ namespace formats {
 
 namespace {
 
+// The height in pixels of `rows` rows of cells: 4:3 for the whole screen, as the window
+// stretches it (720 x 540 or 640 x 480 for 400 lines).
+int rowsHeight(int rows, const PngOptions& options) {
+    int height = rows * pc::GlyphRows;
+    if (options.aspect)
+        height = static_cast<int>(std::lround(static_cast<double>(height) * pc::pixelWidth(options.dots) * 3 /
+                                              4 / pc::PixelHeight));
+    return height * options.scale;
+}
+
 // Cells (glyph, attribute pairs, `columns` x `rows` of at most a screen) drawn into the top left
 // of an 80 x 25 frame exactly as the window draws the screen, and cut out.
 Picture cellsPicture(const uint8_t* cells, int columns, int rows, const pc::VgaFont& font,
@@ -31,15 +41,10 @@ Picture cellsPicture(const uint8_t* cells, int columns, int rows, const pc::VgaF
     pc::renderFrame(frame, font, options.dots, {true, false}, screen.data(), screenWidth,
                     ice ? pc::BlinkBit::BrightBackground : pc::BlinkBit::Blinks);
 
-    int width = columns * options.dots, height = rows * pc::GlyphRows;
+    int height = rows * pc::GlyphRows;
     Picture picture;
-    picture.width = width * options.scale;
-    // 4:3 for the whole screen, as the window stretches it: 720 x 540 or 640 x 480 for 400 lines.
-    int stretchedHeight =
-        options.aspect ? static_cast<int>(
-                             std::lround(static_cast<double>(height) * screenWidth * 3 / 4 / pc::PixelHeight))
-                       : height;
-    picture.height = stretchedHeight * options.scale;
+    picture.width = columns * options.dots * options.scale;
+    picture.height = rowsHeight(rows, options);
     picture.pixels.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
     uint32_t black = pc::vgaArgb(0);
     for (int y = 0; y < picture.height; ++y) {
@@ -51,6 +56,14 @@ Picture cellsPicture(const uint8_t* cells, int columns, int rows, const pc::VgaF
         }
     }
     return picture;
+}
+
+// The name under a page, with a blank cell each side so that neighbours' names stay apart; a
+// longer one keeps its start and its end (where names of one collection differ) around "...".
+std::string sheetLabel(const std::string& name) {
+    constexpr size_t room = PageColumns - 2, start = (room - 3) / 2;
+    if (name.size() <= room) return name;
+    return name.substr(0, start) + "..." + name.substr(name.size() - (room - 3 - start));
 }
 
 void paste(const Picture& part, int left, int top, Picture& into) {
@@ -66,16 +79,23 @@ Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions&
     return cellsPicture(page.data(), PageColumns, PageRows, font, options, ice);
 }
 
+SheetSize sheetSize(int count, int columns, const PngOptions& options) {
+    int64_t gap = SheetGap * options.scale, rows = (count + columns - 1) / columns;
+    int64_t pageWidth = PageColumns * options.dots * options.scale,
+            pageHeight = rowsHeight(PageRows, options) + rowsHeight(1, options);
+    return {columns * pageWidth + (columns + 1) * gap, rows * pageHeight + (rows + 1) * gap};
+}
+
 Picture sheetPicture(const std::vector<SheetPage>& pages, int columns, const pc::VgaFont& font,
                      const PngOptions& options) {
     int gap = SheetGap * options.scale;
-    int rows = (static_cast<int>(pages.size()) + columns - 1) / columns;
+    SheetSize size = sheetSize(static_cast<int>(pages.size()), columns, options);
     Picture sheet;
     for (size_t i = 0; i < pages.size(); ++i) {
         Picture page = pagePicture(pages[i].page, font, options, pages[i].ice);
-        // The label centred under the page, cut to the page's width.
+        // The label centred under the page.
         uint8_t label[PageColumns * 2];
-        std::string text = pages[i].label.substr(0, PageColumns);
+        std::string text = sheetLabel(pages[i].label);
         int start = (PageColumns - static_cast<int>(text.size())) / 2;
         for (int c = 0; c < PageColumns; ++c) {
             int at = c - start;
@@ -86,8 +106,8 @@ Picture sheetPicture(const std::vector<SheetPage>& pages, int columns, const pc:
         }
         Picture name = cellsPicture(label, PageColumns, 1, font, options, false);
         if (i == 0) {
-            sheet.width = columns * page.width + (columns + 1) * gap;
-            sheet.height = rows * (page.height + name.height) + (rows + 1) * gap;
+            sheet.width = static_cast<int>(size.width);
+            sheet.height = static_cast<int>(size.height);
             sheet.pixels.assign(static_cast<size_t>(sheet.width) * static_cast<size_t>(sheet.height),
                                 options.transparent ? 0 : pc::vgaArgb(0));
         }

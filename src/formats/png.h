@@ -20,13 +20,20 @@ struct Picture {
 // Blinking cells in the phase that shows them, or bit 7 as a bright background with `ice`;
 // no cursor.
 Picture pagePicture(const Page& page, const pc::VgaFont& font, const PngOptions& options, bool ice);
-// A page of a contact sheet and the name under it (CP437; cut to the page's width).
+// A page of a contact sheet and the name under it (CP437; a long one shortened in the middle).
 struct SheetPage {
     Page page;
     std::string label;
     bool ice = false;  // bit 7 as a bright background
 };
 constexpr int SheetGap = 8;  // pixels around each page at scale 1
+// The size of a sheet of `count` pages; one of more than MaxSheetPixels is not drawn (the
+// picture's arithmetic and libpng's rows are 32-bit).
+struct SheetSize {
+    int64_t width, height;
+};
+SheetSize sheetSize(int count, int columns, const PngOptions& options);
+constexpr int64_t MaxSheetPixels = INT32_MAX;
 // The pages in a grid of `columns`, left to right and then down, on black (or transparent).
 Picture sheetPicture(const std::vector<SheetPage>& pages, int columns, const pc::VgaFont& font,
                      const PngOptions& options);

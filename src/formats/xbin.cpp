@@ -147,7 +147,8 @@ Art readXBin(const Source& source, const Placement& placement) {
         art.font = ArtFont{fontSize, source.bytes(at, fontBytes), std::vector<int>(glyphs, 0)};
         at += fontBytes;
     }
-    uint64_t end = split.dataLength > at ? split.dataLength : source.size();
+    // A record inside the header, palette or font is not one; one right after them leaves no cells.
+    uint64_t end = split.dataLength >= at ? split.dataLength : source.size();
     Canvas canvas(art, placement, width);
     size_t total = static_cast<size_t>(width) * static_cast<size_t>(height), done = 0;
     size_t needed = 0;  // the cells up to the page's last row

@@ -2,6 +2,7 @@
 // those it reports, and its sequences stay short enough for other readers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 
 #include "formats/formats.h"
@@ -292,6 +293,69 @@ TEST(Ansi, EraseAndEditAsATerminal) {
     for (const ReaderCase& c : cases) expectRead(c);
 }
 
+// REP draws what the glyphs written out draw, through rows the page keeps and rows it does not,
+// without wrap and in the last row the reader keeps.
+TEST(Ansi, RepeatDrawsAsTheGlyphsWrittenOut) {
+    struct Case {
+        const char* name;
+        std::string repeated, writtenOut;
+        Placement placement;
+    };
+    const std::string last = "\x1b[99999;1H";  // the reader's last row
+    const Case cases[] = {
+        {"into the page from above", "A\x1b[300bB", std::string(301, 'A') + "B", {0, 3, 0}},
+        {"through the page and back up",
+         "\x1b[31mX\x1b[3000bY\x1b[40AZ",
+         "\x1b[31m" + std::string(3001, 'X') + "Y\x1b[40AZ",
+         {5, 0, 0}},
+        {"below the page",
+         "\x1b[30;1HQ\x1b[500bR\x1b[20;3HS",
+         "\x1b[30;1H" + std::string(501, 'Q') + "R\x1b[20;3HS",
+         {}},
+        {"from above, after a glyph on the page",
+         "\x1b[2;1HA\x1b[1;1H\x1b[100b",
+         "\x1b[2;1HA\x1b[1;1H" + std::string(100, 'A'),
+         {0, 1, 0}},
+        {"without wrap, on the page",
+         "\x1b[?7lA\x1b[500bB\x1b[1;3HC",
+         "\x1b[?7l" + std::string(501, 'A') + "B\x1b[1;3HC",
+         {40, 0, 0}},
+        {"without wrap, below the page",
+         "\x1b[?7l\x1b[30;1HA\x1b[500bB",
+         "\x1b[?7l\x1b[30;1H" + std::string(501, 'A') + "B",
+         {}},
+        {"in the last row, not kept",
+         last + "X\x1b[250bY\x1b[1;1HZ",
+         last + std::string(251, 'X') + "Y\x1b[1;1HZ",
+         {}},
+        {"in the last row, kept", last + "X\x1b[250bY", last + std::string(251, 'X') + "Y", {70, 65535, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Art repeated = readAnsi(bytesOf(c.repeated), c.placement),
+            writtenOut = readAnsi(bytesOf(c.writtenOut), c.placement);
+        EXPECT_EQ(repeated.page, writtenOut.page);
+        EXPECT_EQ(repeated.width, writtenOut.width);
+        EXPECT_EQ(repeated.height, writtenOut.height);
+        EXPECT_EQ(repeated.cellsOnPage, writtenOut.cellsOnPage);
+        EXPECT_EQ(repeated.cellsLeftOut, writtenOut.cellsLeftOut);
+        EXPECT_EQ(repeated.mappedColours, writtenOut.mappedColours);
+    }
+}
+
+// A REP of 99999 glyphs is eight bytes: a file of them draws no cell the page cannot show.
+TEST(Ansi, RepeatCountsCostNoMoreThanThePageShows) {
+    std::string file = "A";
+    for (int i = 0; i < 20000; ++i) file += "\x1b[99999b";
+    auto start = std::chrono::steady_clock::now();
+    Art art = readAnsi(bytesOf(file), {});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(glyphAt(art.page, 33, 17), 'A');
+    EXPECT_EQ(art.height, 65537);
+    // Two billion glyphs drawn one by one took nine seconds; the cells the page keeps, milliseconds.
+    EXPECT_LT(seconds, 2.0);
+}
+
 TEST(Ansi, KeepsEveryCellButTheReportedOnes) {
     for (AnsiLayout layout : {AnsiLayout::Canvas, AnsiLayout::Screen}) {
         for (bool dos : {false, true}) {
@@ -387,6 +451,21 @@ TEST(PcBoard, ReaderEdgeCases) {
          bytesOf("gone@CLS@@X2Ek"),
          {},
          {{0, 0, 'k', 0x2E}, {1, 0, 0x20, 0x07}}},
+        {"PCBoard @POS:n@ moves to column n",
+         Format::PcBoard,
+         bytesOf("ab@POS:10@c@POS:2@d@POS:999@e\r\n@POS:x@"),
+         {0, 0, 20},
+         {{0, 0, 'a', 0x07},
+          {1, 0, 'd', 0x07},
+          {9, 0, 'c', 0x07},
+          {19, 0, 'e', 0x07},
+          {0, 2, '@', 0x07},
+          {4, 2, ':', 0x07}},
+         "",
+         false,
+         0,
+         "",
+         20},
         {"PCBoard keeps ANSI sequences",
          Format::PcBoard,
          bytesOf("@X07\x1b[1;31mr"),

@@ -623,6 +623,9 @@ TEST(Sheet, RefusesWhatItCannotMake) {
         std::vector<std::string> arguments;
         std::string message;
     };
+    // More pixels than the picture's arithmetic holds, refused before anything is drawn.
+    std::vector<std::string> tooLarge = {"export", "--sheet", "sheet.png", "--scale", "8"};
+    tooLarge.insert(tooLarge.end(), 400, "DEMO");
     const Case cases[] = {
         {{"export", "DEMO", "--sheet", "sheet.bin"}, "--sheet makes a PNG; sheet.bin is not a .png"},
         {{"export", "--sheet", "sheet.png"}, "export --sheet needs at least one PAGE"},
@@ -632,6 +635,7 @@ TEST(Sheet, RefusesWhatItCannotMake) {
         {{"export", "DEMO", "--sheet", "sheet.png", "--layout", "screen"},
          "--layout does not apply to sheet.png"},
         {{"export", "DEMO", "--sheet", "DEMO.NFO"}, "--sheet makes a PNG"},
+        {tooLarge, "a sheet of 400 pages is 50304 x 49984 pixels, more than 2147483647"},
     };
     for (const Case& c : cases) {
         Result refused = runTpedit(folder, c.arguments);
@@ -672,6 +676,9 @@ TEST(Info, DescribesTheExportsAndAnyFileWithSauce) {
     folder.write("tool.exe", program + record);
     folder.write("notes.txt", bytesOf("one\ntwo\n") + record);
     folder.write("plain.exe", program);
+    // FileSize 10 is a line feed in the record: only the data's lines count.
+    folder.write("line.txt",
+                 bytesOf("one\n\x1a") + formats_test::sauceRecord(formats::SauceCharacter, 0, 0, 0, 10));
     struct Case {
         const char* file;
         std::vector<std::string> lines;  // each in the output, in this order
@@ -684,6 +691,7 @@ TEST(Info, DescribesTheExportsAndAnyFileWithSauce) {
           "data type 5 (BinaryText), file type 17 (34 columns)",
           "FileSize 1224 (not the data's size; not used)"}},
         {"notes.txt", {"notes.txt: text, 2 lines, 137 bytes (8 before SAUCE)", "SAUCE title \"Maps\""}},
+        {"line.txt", {"line.txt: text, 1 line, 133 bytes (4 before SAUCE)"}},
         {"d.bin", {"d.bin: BIN, 1353 bytes (1224 of data), 34 x 18 cells", "data type 5 (BinaryText)"}},
     };
     for (const Case& c : cases) {
@@ -763,6 +771,23 @@ TEST_F(Pipes, StandardOutputTakesTheExportNamedByTo) {
     }
     Result through = run({"export", "-", "-", "--to", "bin", "--no-sauce"}, "d.xb");
     EXPECT_EQ(Bytes(through.out.begin(), through.out.end()), Bytes(page_.begin(), page_.end()));
+}
+
+// On a terminal (script's), text goes out in colour as cat shows it, and a picture is refused.
+TEST_F(Pipes, StandardOutputOnATerminal) {
+    auto onTerminal = [&](const std::string& arguments) {
+        return runTpedit(folder_, {"-qec", std::string("'") + TPEDIT_BINARY + "' " + arguments, "/dev/null"},
+                         "/usr/bin/script");
+    };
+    Result cat = onTerminal("cat DEMO"), text = onTerminal("export DEMO - --to txt");
+    ASSERT_EQ(cat.status, 0) << cat.err;
+    EXPECT_NE(cat.out.find("\x1b["), std::string::npos);
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, cat.out);
+    Result png = onTerminal("export DEMO - --to png");
+    EXPECT_EQ(png.status, 1);
+    EXPECT_NE(png.out.find("standard output is a terminal, not a place for PNG bytes"), std::string::npos)
+        << png.out;
 }
 
 TEST_F(Pipes, RefusesWhatItCannotPlace) {

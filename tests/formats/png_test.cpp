@@ -71,4 +71,42 @@ TEST(Png, ColourZeroTransparentAndBlinkBit) {
     EXPECT_EQ(ice.pixels[0], pc::vgaArgb(0));
 }
 
+// A name longer than the page is wide keeps its start and its end, so that names that differ
+// only there stay apart, with a blank cell each side between neighbours.
+TEST(Sheet, LongNamesKeepTheirStartAndEnd) {
+    pc::VgaFont font;  // each glyph's lines are its own code: no two glyphs look alike
+    for (int glyph = 0; glyph < 256; ++glyph) {
+        for (int line = 0; line < pc::GlyphRows; ++line) font.rows[glyph][line] = static_cast<uint8_t>(glyph);
+    }
+    struct Label {
+        std::string name, shown;
+    };
+    const Label labels[] = {
+        {"collection of the year 2024, part 1.NFO", "collection of ...024, part 1.NFO"},
+        {"collection of the year 2024, part 2.NFO", "collection of ...024, part 2.NFO"},
+        {std::string(32, 'n'), std::string(32, 'n')},
+        {std::string(33, 'm'), std::string(14, 'm') + "..." + std::string(15, 'm')},
+    };
+    std::vector<SheetPage> pages;
+    for (const Label& label : labels) pages.push_back({blankPage(), label.name, false});
+    PngOptions options{9, 1, false, false};
+    Picture sheet = sheetPicture(pages, 4, font, options);
+    for (size_t i = 0; i < std::size(labels); ++i) {
+        SCOPED_TRACE(labels[i].name);
+        Page expected = blankPage();
+        size_t start = (PageColumns - labels[i].shown.size()) / 2;
+        for (size_t c = 0; c < labels[i].shown.size(); ++c)
+            expected[(start + c) * 2] = static_cast<uint8_t>(labels[i].shown[c]);
+        Picture row = pagePicture(expected, font, options, false);
+        int left = SheetGap + static_cast<int>(i) * (row.width + SheetGap), top = SheetGap + row.height;
+        for (int y = 0; y < pc::GlyphRows; ++y) {
+            for (int x = 0; x < row.width; ++x) {
+                ASSERT_EQ(sheet.pixels[static_cast<size_t>((top + y) * sheet.width + left + x)],
+                          row.pixels[static_cast<size_t>(y * row.width + x)])
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
 }  // namespace
