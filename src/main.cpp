@@ -96,11 +96,11 @@ int main(int argc, char** argv) {
             if (i + 1 == argc) return refuse("--dots needs a cell width: 8 or 9");
             const char* dots = argv[++i];
             if (strcmp(dots, "8") != 0 && strcmp(dots, "9") != 0)
-                return refuse(std::string("--dots takes 8 or 9, not ") + dots);
+                return refuse("--dots takes 8 or 9, not " + text::shellWord(dots));
             options.dots = atoi(dots);
             dotsGiven = true;
         } else {
-            return refuse(std::string("unknown option ") + arg + " (try --help)");
+            return refuse("unknown option " + text::shellWord(arg) + " (try --help)");
         }
     }
     if (!options.window && (dotsGiven || options.aspect))

@@ -15,7 +15,7 @@ fi
 # command line whose exports the page's are compared with.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTPEDIT_WERROR=ON >/dev/null
 timeout 600 cmake --build build -j "$(nproc)" --target web_reference tpedit
-timeout 600 make -f src/hosts/web/web.mk
+timeout 600 make -f src/hosts/web/web.mk -j "$(nproc)"
 cd tests/web
 timeout 300 npm ci --no-audit --no-fund
 timeout 300 node --test --test-reporter=spec

@@ -112,9 +112,12 @@ function floorUrl(blinks) {
 
 async function responsiveness(url) {
     const loads = [];
+    const editorLoads = [];
     for (let i = 0; i < Loads; ++i) {
         const { page } = await openPage(browser, url);
-        loads.push(await page.evaluate(() => window.tpeditPage.firstFrameAt));
+        const [first, editors] = await page.evaluate(() => [window.tpeditPage.firstFrameAt, window.tpeditPage.editorFirstFrameAt]);
+        loads.push(first);
+        editorLoads.push(editors ?? first);
         await page.close();
     }
     const { page } = await openPage(browser, url);
@@ -125,13 +128,25 @@ async function responsiveness(url) {
     }
     const keyToFrame = await page.evaluate(() => window.tpeditPage.keyToFrame);
     await page.close();
-    return { loads, keyToFrame };
+    return { loads, editorLoads, keyToFrame };
 }
 
 // Idle with the cursor blinking in the edit area, as a user leaves the page, once the browser
 // has settled (compiling the page's code in the background takes a few seconds after a load).
-async function idleRun(url) {
+// `blank`: on a new page, where only the cursor blinks (the sample page has blinking text too).
+async function idleRun(url, blank = false) {
     const { page } = await openPage(browser, url);
+    if (blank && !(await page.$('#new'))) {
+        // A page from before New.
+        await page.close();
+        return null;
+    }
+    if (blank) {
+        await page.click('#new');
+        await page.click('#newDialog button[value="make"]');
+        await page.waitForFunction(() => window.tpeditPage.file === 'NEW.NFO');
+        await idle(page);
+    }
     await sleep(5000);
     const counters = () => page.evaluate(() => [window.tpeditPage.frames, window.tpeditPage.busyMilliseconds]);
     const [framesBefore, busyBefore] = await counters();
@@ -185,34 +200,39 @@ async function memoryRun(url) {
 const results = [];
 for (const file of pages) {
     const url = pathToFileURL(path.resolve(file)).href;
-    results.push({ file, url, ...(await responsiveness(url)), idle: [], memory: await memoryRun(url) });
+    results.push({ file, url, ...(await responsiveness(url)), idle: [], blankIdle: [], memory: await memoryRun(url) });
 }
 const floors = { static: { url: floorUrl(false), idle: [] }, blinking: { url: floorUrl(true), idle: [] } };
 Object.assign(floors.static, await responsiveness(floors.static.url));
 Object.assign(floors.blinking, await responsiveness(floors.blinking.url));
 for (let run = 0; run < IdleRuns; ++run) {
-    for (const result of results) result.idle.push(await idleRun(result.url));
+    for (const result of results) {
+        result.idle.push(await idleRun(result.url));
+        result.blankIdle.push(await idleRun(result.url, true));
+    }
     floors.static.idle.push(await idleRun(floors.static.url));
     floors.blinking.idle.push(await idleRun(floors.blinking.url));
 }
 await browser.close();
 
-const cpu = (runs, key) => median(runs.map((run) => run[key]));
+const cpu = (runs, key) => median(runs.filter(Boolean).map((run) => run[key]));
 const blinkingCpu = cpu(floors.blinking.idle, 'all');
 const floorKey = median(floors.static.keyToFrame);
 const floorLoad = median(floors.blinking.loads);
-for (const { file, loads, keyToFrame, idle: runs, memory } of results) {
+for (const { file, loads, editorLoads, keyToFrame, idle: runs, blankIdle, memory } of results) {
     const html = fs.readFileSync(file);
     const gzipped = zlib.gzipSync(html, { level: 9 }).length;
     const show = (key) => cpu(runs, key).toFixed(2);
     if (pages.length > 1) console.log(`${file}:`);
     console.log(`load to first frame        ${median(loads).toFixed(1)} ms (median of ${Loads} loads), ${(median(loads) / floorLoad).toFixed(2)}x the blinking canvas's (goal <= 2)`);
+    console.log(`  the editor's own           ${median(editorLoads).toFixed(1)} ms, ${(median(editorLoads) / floorLoad).toFixed(2)}x (the same picture, drawn by the program once it runs)`);
     console.log(`key event to painted frame ${median(keyToFrame).toFixed(1)} ms (median of ${keyToFrame.length} keys), ${(median(keyToFrame) / floorKey).toFixed(2)}x the bare canvas's (goal <= 1.1)`);
     console.log(
         `CPU while idle             ${show('all')} % of a core, all browser processes (median of ${IdleRuns} runs of ${idleSeconds} s; ` +
             `${median(runs.map((run) => run.frames))} frames painted), ${(cpu(runs, 'all') / blinkingCpu).toFixed(2)}x the blinking canvas's (goal <= 1.15)`,
     );
     console.log(`  the page's renderer        ${show('renderer')} %, of which the editor's own work ${show('editor')} % (wake-up to wait)`);
+    console.log(`  on a new page, only the cursor blinking: ${cpu(blankIdle, 'all').toFixed(2)} %, ${(cpu(blankIdle, 'all') / blinkingCpu).toFixed(2)}x`);
     console.log(`  the GPU process            ${show('gpu')} % (it composites what the page shows)`);
     console.log(`  the browser and the rest   ${show('browser')} % + ${show('other')} %`);
     console.log(
@@ -225,4 +245,8 @@ console.log(
     `the browser's floor: a bare canvas loads to its first frame in ${median(floors.static.loads).toFixed(1)} ms, ` +
         `the blinking one in ${floorLoad.toFixed(1)} ms; a key to its frame ${floorKey.toFixed(1)} ms; ` +
         `idle CPU ${cpu(floors.static.idle, 'all').toFixed(2)} % and ${blinkingCpu.toFixed(2)} % with the cursor blinking (medians)`,
+);
+console.log(
+    `  the blinking one's renderer ${cpu(floors.blinking.idle, 'renderer').toFixed(2)} %, GPU process ${cpu(floors.blinking.idle, 'gpu').toFixed(2)} %, ` +
+        `the browser and the rest ${cpu(floors.blinking.idle, 'browser').toFixed(2)} % + ${cpu(floors.blinking.idle, 'other').toFixed(2)} %`,
 );

@@ -8,7 +8,7 @@ void redrawBlockCells();
 // The start of every change to a marked block: the true cells back, then the change with the undo.
 void beginBlockChange();
 // A cell of the edit area as the page holds it: under a marked block's highlight, its true cell;
-// under the help screen, the cell it covers.
+// under the help or a notice, the cell they cover.
 Cell trueCell(int16_t column, int16_t row);
 
 void saveUndo();

@@ -286,5 +286,5 @@ Cell trueCell(int16_t column, int16_t row) {
     bool underHighlight = state.blockShown && column >= state.blockLeft && column <= state.blockRight &&
                           row >= state.blockTop && row <= state.blockBottom;
     if (underHighlight) return keptCell(column, row);
-    return state.helpShown ? state.screenUnderHelp[row][column] : readCell(column, row);
+    return state.overlayShown ? state.screenUnderOverlay[row][column] : readCell(column, row);
 }

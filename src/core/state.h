@@ -110,8 +110,10 @@ struct EditorState {
     // The rows above the status line while a name is typed there: the echo of a line feed
     // scrolls the whole screen, the page with it, and these bring it back.
     Cell rowsAbovePrompt[StatusRow][TextColumns] = {};
-    Cell screenUnderHelp[TextRows][TextColumns] = {};  // what F1's help screen covers
-    bool helpShown = false;                            // the help screen is up, the page under it
+    // What F1's help or a notice at a load covers while it is up: the page's true cells for a
+    // host that asks for the page meanwhile (a hang-up), and the screen given back after.
+    Cell screenUnderOverlay[TextRows][TextColumns] = {};
+    bool overlayShown = false;
 };
 
 extern EditorState state;

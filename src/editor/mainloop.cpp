@@ -48,7 +48,6 @@ void loadAnotherPage() {
     if (promptAndLoad() != 0) {
         memcpy(state.fileName, state.keptFileName, sizeof state.fileName);
     } else {
-        state.modifiedCount = 0;  // the page is exactly what its file holds
         clearHistory();
     }
     memset(state.keptFileName, 0, sizeof state.keptFileName);

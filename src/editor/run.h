@@ -14,6 +14,6 @@ bool editorModified();
 // asks for another, the one the page came from.
 const char* editorFileName();
 // The page's 1224 bytes, glyph then attribute for each cell, as a save would write them: under
-// a marked block's highlight, its true cells; under the help screen, the page it covers.
+// a marked block's highlight, its true cells; under the help or a notice, the page they cover.
 constexpr int EditorPageBytes = 1224;
 void editorPage(uint8_t (&page)[EditorPageBytes]);

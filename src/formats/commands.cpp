@@ -20,6 +20,7 @@
 #include "formats/png.h"
 #include "pc/dosfiles.h"
 #include "text/cp437.h"
+#include "text/names.h"
 
 namespace formats {
 
@@ -128,18 +129,18 @@ CommandLine parse(int argc, char** argv, const std::set<std::string>& valueOptio
         } else if (flagOptions.count(arg)) {
             line.flags.insert(arg);
         } else {
-            throw UsageError("unknown option " + arg);
+            throw UsageError("unknown option " + text::shellWord(arg));
         }
     }
     return line;
 }
 
-int number(const std::string& text, const std::string& option, int low, int high) {
+int number(const std::string& given, const std::string& option, int low, int high) {
     char* end = nullptr;
-    long value = strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < low || value > high) {
+    long value = strtol(given.c_str(), &end, 10);
+    if (given.empty() || *end != '\0' || value < low || value > high) {
         throw UsageError(option + " takes a number from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not " + text);
+                         std::to_string(high) + ", not " + text::shellWord(given));
     }
     return static_cast<int>(value);
 }
@@ -149,7 +150,8 @@ Placement placementOf(const CommandLine& line) {
     std::string from = line.value("--from");
     if (!from.empty()) {
         size_t comma = from.find(',');
-        if (comma == std::string::npos) throw UsageError("--from takes COL,ROW, not " + from);
+        if (comma == std::string::npos)
+            throw UsageError("--from takes COL,ROW, not " + text::shellWord(from));
         placement.column = number(from.substr(0, comma), "--from", 0, 65535);
         placement.row = number(from.substr(comma + 1), "--from", 0, 65535);
     }
@@ -532,9 +534,9 @@ int importArt(int argc, char** argv) {
     if (create) {
         target = createTitleFile(line.positional[1], input.art.page);
     } else {
-        Format format;
-        target = findInput(line.positional[1], format);
-        if (target.empty() || format != Format::TitlePage) {
+        // A title file as the editor finds one, whatever else its name ends in (A.NFO.ans).
+        target = pc::resolveDosName(titleFileName(line.positional[1]).c_str());
+        if (target.empty()) {
             throw std::runtime_error(shownName(titleFileName(line.positional[1])) +
                                      ": no such title file (--create makes a new one)");
         }

@@ -111,6 +111,18 @@ std::string folderPrefix(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Whether the kernel would follow the symlink `link` (fs.protected_symlinks): in a folder that
+// all may write and only owners delete from (/tmp), only the follower's own links and the folder
+// owner's, so that no other user's link can point a write at the follower's files.
+bool mayFollow(const std::string& link) {
+    struct stat linkInfo, folderInfo;
+    std::string folder = folderPrefix(link);
+    if (lstat(link.c_str(), &linkInfo) != 0 || stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0)
+        return false;
+    bool shared = (folderInfo.st_mode & S_ISVTX) && (folderInfo.st_mode & S_IWOTH);
+    return !shared || linkInfo.st_uid == geteuid() || linkInfo.st_uid == folderInfo.st_uid;
+}
+
 // Where a write to `path` lands: the file a symlink, or a chain of them, names; the links stay.
 std::string followLinks(const std::string& path) {
     std::string at = path;
@@ -118,6 +130,7 @@ std::string followLinks(const std::string& path) {
         char target[PATH_MAX];
         ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
         if (n < 0) return at;
+        if (!mayFollow(at)) fail(path, "another user's symlink in a folder all may write; not followed");
         target[n] = '\0';
         at = target[0] == '/' ? std::string(target) : folderPrefix(at) + target;
     }

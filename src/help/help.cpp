@@ -138,23 +138,17 @@ void waitForKeyOrClick() {
 }  // namespace
 
 void showHelp() {
-    for (int16_t r = 0; r < TextRows; ++r) {
-        for (int16_t c = 0; c < TextColumns; ++c) state.screenUnderHelp[r][c] = readCell(c, r);
-    }
+    coverScreen();
     int16_t cursorCol, cursorRow;
     getCursor(&cursorCol, &cursorRow);
     const int16_t mouseCol = state.mouseCol, mouseRow = state.mouseRow;
     int16_t pointerX = 0, pointerY = 0;
     if (state.mousePresent) mouseGetState(&pointerX, &pointerY);
 
-    state.helpShown = true;
     drawHelp();
     waitForKeyOrClick();
 
-    for (int16_t r = 0; r < TextRows; ++r) {
-        for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, r, state.screenUnderHelp[r][c]);
-    }
-    state.helpShown = false;
+    uncoverScreen();
     setCursor(cursorCol, cursorRow);
     if (state.mousePresent) mouseSetPosition(pointerX, pointerY);
     state.mouseCol = mouseCol;

@@ -20,8 +20,15 @@ const std::vector<int>& Picture::draw(uint64_t now, bool whole) {
     pc::BlinkPhase phase = blinking_ ? pc::blinkPhaseAt(now) : pc::BlinkPhase{};
     whole = whole || !drawnOnce_;
     drawn_.clear();
+    // With the frame as it was, only the phase can change a cell: the cursor's and blinking
+    // ones (a blink costs the host that much, not a look at every cell).
+    const bool samePicture = !whole && frame_ == shownFrame_;
     for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
-        if (!whole && pc::cellLooksAlike(shownFrame_, shownPhase_, frame_, phase, cell)) continue;
+        bool phased = changesWithPhase(frame_, cell) || changesWithPhase(shownFrame_, cell);
+        if (samePicture && !phased) continue;
+        if (!whole && !(phaseElsewhere_ && phased) &&
+            pc::cellLooksAlike(shownFrame_, shownPhase_, frame_, phase, cell))
+            continue;
         pc::renderCell(frame_, font_, dots_, phase, cell % pc::ScreenColumns, cell / pc::ScreenColumns,
                        pixels_.data(), width());
         drawn_.push_back(cell);
@@ -29,6 +36,7 @@ const std::vector<int>& Picture::draw(uint64_t now, bool whole) {
     shownFrame_ = frame_;
     shownPhase_ = phase;
     drawnOnce_ = true;
+    phaseElsewhere_ = false;
     return drawn_;
 }
 

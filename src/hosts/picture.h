@@ -21,6 +21,15 @@ public:
     // ask the system for reduced motion); from the next draw().
     void setBlinking(bool on) { blinking_ = on; }
     bool hasFrame() const { return hasFrame_; }
+    const pc::Frame& frame() const { return frame_; }
+    // Whether the phase can change a cell of a frame: the cursor's, or a blinking one.
+    static bool changesWithPhase(const pc::Frame& frame, int cell) {
+        return (frame.cells[cell] & 0x8000) != 0 ||
+               cell == frame.cursorRow * pc::ScreenColumns + frame.cursorColumn;
+    }
+    // The host showed other phases of the frame meanwhile (the web page blinks the picture by
+    // itself at rest): the next draw() draws again every cell that a phase changes.
+    void phaseShownElsewhere() { phaseElsewhere_ = true; }
     // Brings the pixels up to the frame in its phase at `now` and returns the cells drawn
     // (row * ScreenColumns + column): only those that look different, or all when `whole`.
     const std::vector<int>& draw(uint64_t now, bool whole);
@@ -50,6 +59,7 @@ private:
     pc::BlinkPhase shownPhase_;
     bool drawnOnce_ = false;
     bool blinking_ = true;
+    bool phaseElsewhere_ = false;
     uint64_t shownAt_ = 0;  // when the pixels were brought up to date
 };
 

@@ -99,9 +99,14 @@ KeptFile keepBeside(const std::string& path, const uint8_t* bytes, size_t count)
     KeptFile kept;
     kept.beside = absolute(path);
     kept.path = kept.beside + keptSuffix;
+    // The page is readable by no one the title file keeps it from: its mode, and the group's
+    // bits only for its group; private when the title file is gone.
+    struct stat title;
+    bool titleFound = stat(path.c_str(), &title) == 0;
+    mode_t mode = titleFound ? title.st_mode & 0666 : 0600;
     int fd = -1;
     for (int n = 1; n <= MostKeptFiles; ++n) {
-        fd = ::open(kept.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::open(kept.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) break;
         kept.path = kept.beside + keptSuffix + "." + std::to_string(n);
     }
@@ -109,6 +114,9 @@ KeptFile keepBeside(const std::string& path, const uint8_t* bytes, size_t count)
         kept.error = errno;
         return kept;
     }
+    struct stat made;
+    if (titleFound && fchown(fd, static_cast<uid_t>(-1), title.st_gid) != 0 && fstat(fd, &made) == 0)
+        fchmod(fd, made.st_mode & 0606);
     bool written = files::writeAll(fd, bytes, count) && fsync(fd) == 0;
     if (!written) kept.error = errno ? errno : EIO;
     if (::close(fd) != 0 && written) kept.error = errno;
@@ -149,8 +157,9 @@ std::vector<std::string> keptBeside(const std::string& path) {
     return paths;
 }
 
-std::string importCommand(const std::string& kept, const std::string& titleFile) {
-    return "tpedit import " + text::shellWord(kept) + " " + text::shellWord(titleFile);
+std::string importCommand(const std::string& kept, const std::string& titleFile, bool onPcScreen) {
+    auto word = onPcScreen ? text::shellWordInAscii : text::shellWord;
+    return "tpedit import " + word(kept) + " " + word(titleFile);
 }
 
 DosFiles::~DosFiles() {
@@ -302,13 +311,15 @@ void DosFiles::keptPagesNotice(const char* name, char* notice, uint16_t size) {
         text = kept.size() == 1 ? "A page from an earlier session is kept beside this file.\n"
                                 : std::to_string(kept.size()) +
                                       " pages from earlier sessions are kept beside this file.\n";
-        text += "To put the newest back into the file, leave tpedit and run:\n";
-        std::string command = importCommand(kept.front(), absolute(path)),
-                    last = "Press a key to edit the page as the file holds it now.";
-        // A command cut short would do something else: the files' own names then, for their folder.
-        if (text.size() + command.size() + last.size() + 2 >= size)
-            command = importCommand(ownName(kept.front()), ownName(path)) + "  (in the file's folder)";
-        text += command + "\n" + last;
+        const std::string anywhere = "To put the newest back into the file, leave tpedit and run:\n",
+                          inFolder = "To put the newest back, leave tpedit and run in the file's folder:\n",
+                          last = "Press a key to edit the page as the file holds it now.";
+        std::string command = importCommand(kept.front(), absolute(path), true);
+        // A command cut short would do something else: the files' own names then, for their
+        // folder, the command still alone on its line.
+        bool fits = text.size() + anywhere.size() + command.size() + last.size() + 2 < size;
+        if (!fits) command = importCommand(ownName(kept.front()), ownName(path), true);
+        text += (fits ? anywhere : inFolder) + command + "\n" + last;
     }
     copyOut(text.size() < size ? text : "", notice, size);
 }

@@ -25,8 +25,9 @@ struct KeptFile {
 KeptFile keepBeside(const std::string& path, const uint8_t* bytes, size_t count);
 // The files keeping pages beside `path`, as absolute paths, the newest first.
 std::vector<std::string> keptBeside(const std::string& path);
-// The command that puts a kept page back into its title file, one line a shell runs as it is.
-std::string importCommand(const std::string& kept, const std::string& titleFile);
+// The command that puts a kept page back into its title file, one line a shell runs as it is;
+// `onPcScreen`: as it must be shown where bytes are PC glyphs, all in ASCII.
+std::string importCommand(const std::string& kept, const std::string& titleFile, bool onPcScreen = false);
 
 enum class DosCall : uint8_t { Open, Read, Write, Seek, Commit, Close };
 

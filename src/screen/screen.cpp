@@ -20,6 +20,20 @@ void writeCell(int16_t column, int16_t row, Cell cell) {
     farPoke16(state.videoCells.segment, cellOffset(column, row), cell);
 }
 
+void coverScreen() {
+    for (int16_t r = 0; r < TextRows; ++r) {
+        for (int16_t c = 0; c < TextColumns; ++c) state.screenUnderOverlay[r][c] = readCell(c, r);
+    }
+    state.overlayShown = true;
+}
+
+void uncoverScreen() {
+    for (int16_t r = 0; r < TextRows; ++r) {
+        for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, r, state.screenUnderOverlay[r][c]);
+    }
+    state.overlayShown = false;
+}
+
 void writeGlyph(int16_t column, int16_t row, uint8_t glyph) {
     farPoke8(state.videoCells.segment, cellOffset(column, row), glyph);
 }

@@ -24,6 +24,9 @@ void setCursor(int16_t column, int16_t row);
 void getCursor(int16_t* column, int16_t* row);
 int16_t videoMode(uint16_t* modeAndColumns = nullptr);
 void drawFrame(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t attribute, int16_t style);
+// Keeps the whole screen before something is drawn over it, and puts it back.
+void coverScreen();
+void uncoverScreen();
 inline void drawFrame(const Rect& box, int16_t attribute, int16_t style) {
     drawFrame(box.left, box.top, box.right, box.bottom, attribute, style);
 }

@@ -6,13 +6,13 @@ namespace text {
 
 namespace {
 
-// The length of the printable UTF-8 character at `at`: 0 for a control character (C0, DEL, C1)
-// or for bytes that are not well-formed UTF-8.
-size_t printableAt(const std::string& text, size_t at) {
+// The length of the printable UTF-8 character at `at`: 0 for a control character (C0, DEL, C1),
+// for bytes that are not well-formed UTF-8, and for any character past ASCII when `ascii`.
+size_t printableAt(const std::string& text, size_t at, bool ascii) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(at);
     if (lead >= 0x20 && lead < 0x7F) return 1;
-    if (lead < 0xC2 || lead > 0xF4) return 0;
+    if (ascii || lead < 0xC2 || lead > 0xF4) return 0;
     size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     if (at + length > text.size()) return 0;
     char32_t code = lead & (0x7F >> length);
@@ -30,12 +30,10 @@ bool plain(unsigned char c) {
            strchr("%+,-./:@_", c) != nullptr;
 }
 
-}  // namespace
-
-std::string shellWord(const std::string& name) {
+std::string quoted(const std::string& name, bool ascii) {
     bool controls = false, special = name.empty();
     for (size_t i = 0; i < name.size() && !controls;) {
-        size_t length = printableAt(name, i);
+        size_t length = printableAt(name, i, ascii);
         controls = length == 0;
         special = special || (length == 1 && !plain(static_cast<unsigned char>(name[i])));
         i += length;
@@ -48,7 +46,7 @@ std::string shellWord(const std::string& name) {
     }
     std::string out = "$'";
     for (size_t i = 0; i < name.size();) {
-        size_t length = printableAt(name, i);
+        size_t length = printableAt(name, i, ascii);
         if (length == 0) {
             unsigned char c = static_cast<unsigned char>(name[i++]);
             out += '\\';
@@ -61,5 +59,11 @@ std::string shellWord(const std::string& name) {
     }
     return out + "'";
 }
+
+}  // namespace
+
+std::string shellWord(const std::string& name) { return quoted(name, false); }
+
+std::string shellWordInAscii(const std::string& name) { return quoted(name, true); }
 
 }  // namespace text

@@ -9,5 +9,8 @@ namespace text {
 // treats specially, in '...' when it holds others, and in $'...' with \NNN escapes when it holds
 // control characters or bytes that are not UTF-8 text.
 std::string shellWord(const std::string& name);
+// The word for a screen that shows each byte as a PC glyph: every byte but printable ASCII
+// escaped too, so that the word on that screen is what a shell must be given.
+std::string shellWordInAscii(const std::string& name);
 
 }  // namespace text

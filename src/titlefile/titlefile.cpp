@@ -178,10 +178,7 @@ void showNotice(const char* text) {
     }
     int16_t bottom = static_cast<int16_t>(Top + rows + 1), column, row;
     getCursor(&column, &row);
-    Cell saved[MostRows + 2][TextColumns];
-    for (int16_t r = Top; r <= bottom; ++r) {
-        for (int16_t c = 0; c < TextColumns; ++c) saved[r - Top][c] = readCell(c, r);
-    }
+    coverScreen();
     const char* line = text;
     for (int16_t r = Top + 1; r < bottom; ++r) {
         char part[NoticeWidth + 1];
@@ -196,9 +193,7 @@ void showNotice(const char* text) {
     }
     drawFrame(0, Top, TextColumns - 1, bottom, Attribute, 1);
     readEvent(EventKeyboard);
-    for (int16_t r = Top; r <= bottom; ++r) {
-        for (int16_t c = 0; c < TextColumns; ++c) writeCell(c, r, saved[r - Top][c]);
-    }
+    uncoverScreen();
     setCursor(column, row);
 }
 
@@ -268,6 +263,9 @@ int16_t promptAndLoad() {
                 }
                 dosClose(handle);
                 if (loaded) {
+                    // The page shown is what its file holds: nothing is unsaved, even while the
+                    // notes below wait (after F7 declined to save the page before).
+                    state.modifiedCount = 0;
                     imageToScreen();
                     showStatus(state.fileName);
                     setCursor(EditArea.left, EditArea.top);

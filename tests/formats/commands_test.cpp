@@ -197,6 +197,15 @@ TEST_F(Commands, CreateMakesANewPageFileAndATitleFileImportsAsArt) {
     ASSERT_EQ(restored.status, 0) << restored.err;
     EXPECT_EQ(pageOf("DEMO.NFO"), Bytes(saved.begin(), saved.end()));
     EXPECT_EQ(folder_.read("DEMO.NFO").size(), 1576u);
+
+    // The page an import writes is a title file found as the editor finds it, whatever else its
+    // name ends in: the editor edits A.NFO.ans as a title file, and its kept page goes back so.
+    folder_.write("A.NFO.ans", folder_.read("DEMO.NFO"));
+    folder_.write("A.NFO.ans.save", Bytes(saved.begin(), saved.end()));
+    Result intoTitleFile = run({"import", "A.NFO.ans.save", "A.NFO.ans"});
+    ASSERT_EQ(intoTitleFile.status, 0) << intoTitleFile.err;
+    EXPECT_EQ(pageOf("A.NFO.ans"), Bytes(saved.begin(), saved.end()));
+    EXPECT_EQ(folder_.read("A.NFO.ans").size(), 1576u);
 }
 
 TEST_F(Commands, ImportSaysWhatItMappedAndIgnored) {
@@ -343,7 +352,8 @@ TEST_F(Commands, AnInputsSauceNamesWithControlCharactersAreRefusedAsTheOptionsAr
 }
 
 // A file's name reaches the terminal with its control characters shown, as ls shows them, in
-// every message that names it.
+// every message that names it, and so does any word of the command line a message gives back
+// (a glob's file name that begins with - is taken for an option).
 TEST_F(Commands, MessagesShowControlCharactersInFileNames) {
     const std::string name = "esc\x1b]2;HIJACKED\a.NFO", shown = "$'esc\\033]2;HIJACKED\\007.NFO'";
     Bytes demo = folder_.read("DEMO.NFO");
@@ -362,9 +372,14 @@ TEST_F(Commands, MessagesShowControlCharactersInFileNames) {
         {{"cat", "missing\x1b[2J"}, "tpedit: $'missing\\033[2J': no such file"},
         {{"info", "bad\x1b[2J.xb"}, "tpedit: $'bad\\033[2J.xb': "},
         {{"export", "DEMO", "out\x1b[2J.png", "--scale", "1", "--layout", "screen"}, "$'out\\033[2J.png'"},
+        {{"export", "-\x1b[2J.NFO", "out.png"}, "tpedit export: unknown option $'-\\033[2J.NFO'"},
+        {{"-\x1b[2J.NFO"}, "tpedit: unknown option $'-\\033[2J.NFO'"},
+        {{"cat", "DEMO", "--from", "\x1b[2J"}, "--from takes COL,ROW, not $'\\033[2J'"},
+        {{"cat", "DEMO", "--width", "\x1b[2J"}, "--width takes a number from 1 to 4096, not $'\\033[2J'"},
+        {{"--window", "--dots", "\x1b[2J"}, "tpedit: --dots takes 8 or 9, not $'\\033[2J'"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
         Result result = run(c.arguments);
         std::string said = result.out + result.err;
         EXPECT_EQ(said.find_first_of("\x1b\a"), std::string::npos) << said;
@@ -444,11 +459,63 @@ TEST_F(Commands, AnExportKeepsWhatTheFileItReplacesIs) {
     EXPECT_EQ(refused.err, "tpedit: out.bin: not a regular file; not replaced\n");
 }
 
+// In a folder that everyone may write and only owners may delete from (/tmp), another user's
+// symlink could send an export over any file of the user's: it is followed only when it is the
+// user's own or the folder owner's, as the kernel follows links there.
+TEST_F(Commands, AnExportFollowsNoOtherUsersSymlinkInASharedFolder) {
+    namespace fs = std::filesystem;
+    if (geteuid() != 0) GTEST_SKIP() << "giving a symlink to another owner needs root";
+    const uid_t me = geteuid(), other = 1234, third = 5678;
+    struct Case {
+        const char* what;
+        uid_t folderOwner, linkOwner;
+        fs::perms folderMode;
+        bool followed;
+    };
+    const fs::perms shared = fs::perms::all | fs::perms::sticky_bit;
+    const Case cases[] = {
+        {"the user's own link", me, me, shared, true},
+        {"the folder owner's link", other, other, shared, true},
+        {"another user's link", me, other, shared, false},
+        {"another user's link in a folder of a third", third, other, shared, false},
+        {"another user's link where only its owner may write", other, other, fs::perms::owner_all, true},
+        {"another user's link where all may write and delete", me, other, fs::perms::all, true},
+    };
+    Bytes old = bytesOf("the user's own file");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_.path("tmp"));
+        fs::create_directory(folder_.path("tmp"));
+        folder_.write("mine.bin", old);
+        fs::create_symlink("../mine.bin", folder_.path("tmp/out.bin"));
+        ASSERT_EQ(lchown(folder_.path("tmp/out.bin").c_str(), c.linkOwner, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(chown(folder_.path("tmp").c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+        fs::permissions(folder_.path("tmp"), c.folderMode);
+        Result exported = run({"export", "DEMO", "tmp/out.bin", "--no-sauce"});
+        EXPECT_TRUE(fs::is_symlink(folder_.path("tmp/out.bin")));
+        if (c.followed) {
+            EXPECT_EQ(exported.status, 0) << exported.err;
+            EXPECT_EQ(folder_.read("mine.bin"), Bytes(page_.begin(), page_.end()));
+            continue;
+        }
+        EXPECT_EQ(exported.status, 1);
+        EXPECT_EQ(exported.err,
+                  "tpedit: tmp/out.bin: another user's symlink in a folder all may write; not followed\n");
+        EXPECT_EQ(folder_.read("mine.bin"), old);
+    }
+}
+
 // A title file is its first 1224 bytes and its size, however large it is; an ANSI file is read
 // as a stream. Memory stays what a page needs.
 TEST_F(Commands, LargeFilesAreReadAsFarAsThePageNeeds) {
     namespace fs = std::filesystem;
     constexpr long MostKilobytes = 32 << 10;
+    // AddressSanitizer's shadow and its quarantine of freed memory are no measure of ours.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool memoryMeasured = false;
+#else
+    constexpr bool memoryMeasured = true;
+#endif
     fs::copy_file(folder_.path("DEMO.NFO"), folder_.path("BIG.NFO"));
     fs::resize_file(folder_.path("BIG.NFO"), uintmax_t{4} << 30);  // sparse: nothing is stored
     {
@@ -474,7 +541,9 @@ TEST_F(Commands, LargeFilesAreReadAsFarAsThePageNeeds) {
         Result result = run(c.arguments);
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_NE(result.out.find(c.says), std::string::npos) << result.out;
-        EXPECT_LT(result.peakKilobytes, MostKilobytes);
+        if (memoryMeasured) {
+            EXPECT_LT(result.peakKilobytes, MostKilobytes);
+        }
     }
     EXPECT_EQ(folder_.read("big.bin").size(), 1224u + 129);
     EXPECT_EQ(pageOf("DEMO.NFO")[0], 'A');

@@ -79,6 +79,23 @@ TEST_F(RecoveryTest, AtTheNamePromptAfterF7ThePageGoesBesideItsOwnFile) {
     EXPECT_FALSE(std::filesystem::exists(path("OT.NFO.save")));
 }
 
+// F7 declined to save and loaded another file, whose kept pages are told over it: the page on
+// screen is that file's as it holds it, so nothing is unsaved, beside either file.
+TEST_F(RecoveryTest, AfterF7LoadedAnotherFileNothingIsUnsaved) {
+    startOn(testing_support::makePage('o', 0x1E, 100));
+    writeFile("other.nfo", testing_support::makePage('w', 0x2F));
+    writeFile("other.nfo.save", testing_support::makePage('k', 0x2F));
+    type("ab");
+    keys({KeyF7});
+    type("n");
+    type("other\r");
+    ASSERT_EQ(row(8, 1, 56), "A page from an earlier session is kept beside this file.");
+    hosts::Recovery recovery = hosts::saveUnsavedPage();
+    EXPECT_EQ(recovery.message, "");
+    EXPECT_FALSE(std::filesystem::exists(path("title.nfo.save")));
+    EXPECT_FALSE(std::filesystem::exists(path("other.nfo.save.1")));
+}
+
 TEST_F(RecoveryTest, WithoutChangesWritesNothingAndSaysNothing) {
     startOn(testing_support::makePage('o', 0x1E));
     hosts::Recovery recovery = hosts::saveUnsavedPage();

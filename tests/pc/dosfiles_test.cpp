@@ -265,12 +265,53 @@ TEST_F(DosFilesTest, KeptPagesGoBesideTheFileUnderNewNames) {
                   "Press a key to edit the page as the file holds it now.");
     // A command cut short would do something else: it names the files in their folder then.
     files.keptPagesNotice("TITLE.NFO", notice, static_cast<uint16_t>(strlen(notice)));
-    EXPECT_NE(
-        std::string(notice).find("\ntpedit import title.nfo.save.3 title.nfo  (in the file's folder)\n"),
-        std::string::npos)
+    EXPECT_NE(std::string(notice).find("leave tpedit and run in the file's folder:\n"
+                                       "tpedit import title.nfo.save.3 title.nfo\n"),
+              std::string::npos)
         << notice;
     files.keptPagesNotice("missing.nfo", notice, sizeof notice);
     EXPECT_STREQ(notice, "");
+}
+
+// A kept page is readable by no one its title file keeps it from; the page of a file that is gone
+// is private.
+TEST_F(DosFilesTest, AKeptPageIsNoMoreOpenThanItsTitleFile) {
+    mode_t mask = umask(022);
+    struct Case {
+        mode_t title, kept;
+    };
+    const Case cases[] = {{0600, 0600}, {0640, 0640}, {0644, 0644}, {0666, 0644}, {0755, 0644}, {0400, 0400}};
+    auto modeOf = [&](const std::string& name) {
+        struct stat info;
+        EXPECT_EQ(stat((folder / name).c_str(), &info), 0) << name;
+        return info.st_mode & 07777;
+    };
+    char kept[64];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove(folder / "title.nfo.save");
+        write("title.nfo", "page");
+        ASSERT_EQ(chmod((folder / "title.nfo").c_str(), c.title), 0);
+        ASSERT_TRUE(files.keepBeside("title.nfo", "kept", 4, kept, sizeof kept));
+        EXPECT_EQ(modeOf("title.nfo.save"), c.kept);
+    }
+    EXPECT_EQ(
+        pc::keepBeside((folder / "gone.nfo").string(), reinterpret_cast<const uint8_t*>("kept"), 4).error, 0);
+    EXPECT_EQ(modeOf("gone.nfo.save"), 0600u);
+    umask(mask);
+}
+
+// The notice shows on the PC's screen, a glyph a byte: its command is in ASCII, as a shell must
+// be given it, whatever the name holds.
+TEST_F(DosFilesTest, TheNoticesCommandIsInAsciiWhateverTheName) {
+    const std::string name = "caf\xc3\xa9\x1b.nfo";
+    write(name, "page");
+    write(name + ".save", "kept");
+    char notice[512];
+    files.keptPagesNotice(name.c_str(), notice, sizeof notice);
+    std::string own = "$'" + folder.string() + "/caf\\303\\251\\033.nfo";
+    EXPECT_NE(std::string(notice).find("\ntpedit import " + own + ".save' " + own + "'\n"), std::string::npos)
+        << notice;
 }
 
 // Each editor holds a shared lock on the file it edits until it marks another or ends, and one

@@ -33,16 +33,32 @@ TEST(ShellWord, QuotesOnlyWhatNeedsItAndEscapesControlCharacters) {
     for (const Case& c : cases) EXPECT_EQ(text::shellWord(c.name), c.word) << c.name;
 }
 
+// Where each byte shows as a PC glyph, a character past ASCII would show as other characters.
+TEST(ShellWordInAscii, EscapesEveryByteButPrintableAscii) {
+    struct Case {
+        std::string name, word;
+    };
+    const Case cases[] = {
+        {"DEMO.NFO", "DEMO.NFO"},
+        {"my page.NFO", "'my page.NFO'"},
+        {"caf\xc3\xa9.NFO", "$'caf\\303\\251.NFO'"},
+        {"it's \xc3\xa9\x1b", "$'it\\'s \\303\\251\\033'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text::shellWordInAscii(c.name), c.word) << c.name;
+}
+
 // The word is one line, and bash makes the very name of it again.
 TEST(ShellWord, ABashTakesTheWordBackAsTheName) {
-    const std::string names[] = {"plain.NFO", "my 'page'", "esc\x1b]2;x\a", "nl\n\r\t",
-                                 "\xc2\x9b\xff$`\\\"!"};
+    const std::string names[] = {"plain.NFO", "my 'page'",           "esc\x1b]2;x\a",
+                                 "nl\n\r\t",  "\xc2\x9b\xff$`\\\"!", "B\xc3\xbc'cher"};
     for (const std::string& name : names) {
-        std::string word = text::shellWord(name);
-        EXPECT_EQ(word.find('\n'), std::string::npos);
-        std::string script = "printf %s " + word;  // its own quoting is the plain kind that sh reads
-        testing_support::CommandOutput back = testing_support::runShell("bash -c " + text::shellWord(script));
-        EXPECT_EQ(back.output, name) << word;
+        for (const std::string& word : {text::shellWord(name), text::shellWordInAscii(name)}) {
+            EXPECT_EQ(word.find('\n'), std::string::npos);
+            std::string script = "printf %s " + word;  // its own quoting is the plain kind that sh reads
+            testing_support::CommandOutput back =
+                testing_support::runShell("bash -c " + text::shellWord(script));
+            EXPECT_EQ(back.output, name) << word;
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/run.h"
 #include "pc/dosfiles.h"
 #include "support/command_output.h"
 #include "support/editor_fixture.h"
@@ -1010,6 +1011,10 @@ TEST_F(TitleFileFaultTest, PagesKeptByEarlierSessionsAreToldAtTheLoad) {
         "To put the newest back into the file, leave tpedit and run:", command.substr(0, 78)};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(row(8 + i, 1, static_cast<int>(told[i].size())), told[i]);
     EXPECT_EQ(row(24, 0, 10), "File:title") << "the status line under the notice";
+    uint8_t given[EditorPageBytes];
+    editorPage(given);
+    EXPECT_TRUE(std::equal(given, given + PageImageSize, original.begin()))
+        << "the page a host is given meanwhile is the one under the notice";
     keys({KeyEnter});
     EXPECT_EQ(outsidePage(), before);
     for (int i = 0; i < PageImageSize / 2; ++i)

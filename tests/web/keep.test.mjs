@@ -97,3 +97,18 @@ test('a file the editor refuses is not said to be open', async () => {
     assert.deepEqual(errors, []);
     await page.close();
 });
+
+test('without JavaScript or without WebAssembly the page says what is missing instead of loading', async () => {
+    const context = await shared.browser.newContext({ javaScriptEnabled: false });
+    const page = await context.newPage();
+    await page.goto(pageUrl);
+    assert.match(await page.textContent('noscript'), /needs JavaScript/);
+    await context.close();
+
+    const bare = await shared.browser.newPage();
+    await bare.addInitScript(() => delete window.WebAssembly);
+    await bare.goto(pageUrl);
+    await bare.waitForFunction(() => /cannot start/.test(document.getElementById('status').textContent));
+    assert.match(await bare.textContent('#status'), /no WebAssembly/);
+    await bare.close();
+});

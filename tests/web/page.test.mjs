@@ -86,6 +86,8 @@ test('without a file the page shows the sample page, blinking at rest, and leavi
     const expected = reference('sample.txt', folder, 'DEMO.NFO');
     const { page, errors } = await openPage(shared.browser);
     assert.equal(pictureDifference(await canvasPicture(page), expected, 'sample'), null);
+    // The picture the page shows before the editor runs is the one the editor then draws.
+    assert.equal(await page.evaluate(() => window.tpeditPage.firstFrameDifference), 0);
     assert.equal(await leavingAsks(page), false, 'leaving an unchanged page asks');
 
     // At rest only the blink redraws the canvas: each frame it paints shows its own phase.

@@ -119,3 +119,23 @@ test('Ctrl+C copies a block to the system clipboard; Ctrl+Shift+V pastes text ba
     assert.deepEqual(errors, []);
     await page.close();
 });
+
+test('Undo and Redo walk the history as F9 and Shift+F9 do', async () => {
+    const { page, errors } = await openPage(shared.browser, undefined, undefined, Desktop);
+    const bytes = () => page.evaluate(() => window.tpeditPage.pageBytes());
+    const before = await bytes();
+    await page.keyboard.type('ab');
+    await idle(page);
+    const typed = await bytes();
+    assert.notDeepEqual(typed, before);
+    await page.click('#undo');
+    await page.click('#undo');
+    await idle(page);
+    assert.deepEqual(await bytes(), before, 'two undos leave a typed glyph');
+    await page.click('#redo');
+    await page.click('#redo');
+    await idle(page);
+    assert.deepEqual(await bytes(), typed, 'two redos do not bring the glyphs back');
+    assert.deepEqual(errors, []);
+    await page.close();
+});

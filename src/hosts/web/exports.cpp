@@ -3,7 +3,6 @@
 #include <emscripten.h>
 #include <string.h>
 
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,12 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* webPage() {
 }
 
 // The page in the format a word names (png, ans, bin, xb, txt), as tpedit export writes it
-// without options, with SAUCE dated `date` (CCYYMMDD); its byte count in *size, -1 with the
-// reason in the bytes when it cannot be made. The bytes stay until the next export.
+// without options, with SAUCE dated `date` (CCYYMMDD); its byte count in *size, -1 for a word
+// that names none. The bytes stay until the next export.
 EMSCRIPTEN_KEEPALIVE const uint8_t* webExport(const char* word, int date, int* size) {
+    std::optional<formats::Format> format = formats::formatOfWord(word, true);
+    *size = -1;
+    if (!format) return nullptr;
     formats::Page page;
     uint8_t bytes[EditorPageBytes];
     editorPage(bytes);
@@ -36,15 +38,8 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* webExport(const char* word, int date, int* s
     formats::WriteOptions options;
     options.date = std::to_string(date);
     options.onePage = true;
-    std::optional<formats::Format> format = formats::formatOfWord(word, true);
-    try {
-        if (!format) throw std::runtime_error(std::string("no format is called ") + word);
-        exported = formats::formatInfo(*format).write(page, options);
-        *size = static_cast<int>(exported.size());
-    } catch (const std::exception& error) {
-        exported.assign(error.what(), error.what() + strlen(error.what()));
-        *size = -1;
-    }
+    exported = formats::formatInfo(*format).write(page, options);
+    *size = static_cast<int>(exported.size());
     return exported.data();
 }
 }

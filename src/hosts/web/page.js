@@ -18,7 +18,6 @@ const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
 // Name in the page's file system -> { name: as the user's system calls it, bytes, handle }.
 const opened = new Map();
 let run = null; // the editor running now
-let image = null;
 let blinking = !reducedMotion.matches;
 let virtualScreen = null; // the mouse driver's, as the editor tells it
 
@@ -28,7 +27,9 @@ const page = {
     frames: 0,
     starts: 0, // runs of the editor begun
     phase: null,
-    firstFrameAt: null,
+    firstFrameAt: tpeditFirst.at, // the start-up screen as the page was built with it (first.js)
+    editorFirstFrameAt: null, // the editor's own first frame
+    firstFrameDifference: null, // pixels in which the editor's first frame differs from that one
     keyToFrame: [], // milliseconds from a key event to the frame painted for it
     tones: [], // what the speaker was told: { hertz (0: silence), at (milliseconds) }
     bells: 0, // characters the PC could not type
@@ -36,7 +37,6 @@ const page = {
     ended: null,
     restoreLooked: false, // the page has looked for work a tab left unsaved
     kept: () => keeping, // resolves once what is to be kept so far is written
-    copied: null, // the text of the block Ctrl+C kept last
     pageBytes: () => Array.from(pageBytes(run)), // the page as a save would write it
     get modified() {
         return Boolean(run && run.modified);
@@ -56,38 +56,10 @@ function say(text) {
     statusLine.textContent = text;
 }
 
-// The picture fills the room at a whole number of device pixels a dot, so that it stays sharp
-// at any display scaling (125 % gives 1.25 device pixels a CSS pixel); where not even one CSS
-// pixel a dot fits (a phone), it is scaled down smoothly to fit. It sits on whole device pixels,
-// placed from the viewport's corner so that no fraction of a parent's place moves it, at a
-// place the browser's 1/64 CSS pixel holds exactly (at 125 %, every fifth device pixel), or it
-// would draw the picture's edge half a device pixel off.
+// The picture's place as the room changes (tpeditFit in first.js).
 function fit() {
-    const ratio = devicePixelRatio;
-    const room = stage.getBoundingClientRect();
-    let scale = Math.min(room.width / canvas.width, room.height / canvas.height); // CSS pixels a dot
-    const whole = scale >= 1 && Math.floor(scale * ratio) >= 1;
-    if (whole) scale = Math.floor(Math.min((room.width * ratio) / canvas.width, (room.height * ratio) / canvas.height)) / ratio;
-    const width = Math.floor(canvas.width * scale * ratio); // device pixels
-    const height = Math.floor(canvas.height * scale * ratio);
-    const left = exactPlace(room.left * ratio + (room.width * ratio - width) / 2, ratio);
-    const top = exactPlace(room.top * ratio + (room.height * ratio - height) / 2, ratio);
-    canvas.classList.toggle('smooth', !whole);
-    canvas.style.width = `${width / ratio}px`;
-    canvas.style.height = `${height / ratio}px`;
-    canvas.style.left = `${left / ratio}px`;
-    canvas.style.top = `${top / ratio}px`;
+    tpeditFit(canvas, stage.getBoundingClientRect());
     placeTyping();
-}
-function exactPlace(devicePixels, ratio) {
-    const near = Math.round(devicePixels);
-    for (let off = 0; off < 32; ++off) {
-        for (const place of [near - off, near + off]) {
-            const units = (place / ratio) * 64;
-            if (Math.abs(units - Math.round(units)) < 1e-6) return place;
-        }
-    }
-    return near;
 }
 
 new ResizeObserver(fit).observe(stage);
@@ -105,32 +77,37 @@ watchRatio();
 
 // The editor's side of the page (web_host.cpp).
 
-function paint(self, rgba, width, height, left, top, right, bottom, blinkOn, cursorOn) {
+// A part of the editor's frame, and then the frame's phase once its parts are all there.
+function paint(self, part, left, top) {
     if (self !== run) return;
-    if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-        fit();
-    }
-    if (!image || image.width !== width || image.height !== height) {
-        image = context.createImageData(width, height);
-        [left, top, right, bottom] = [0, 0, width - 1, height - 1];
-    }
-    if (bottom >= top) {
-        for (let y = top; y <= bottom; ++y) image.data.set(rgba.subarray((y * width + left) * 4, (y * width + right + 1) * 4), (y * width + left) * 4);
-        context.putImageData(image, 0, 0, left, top, right - left + 1, bottom - top + 1);
-    }
-    page.frames += 1;
-    page.phase = { blinkOn, cursorOn };
-    if (page.firstFrameAt === null) {
-        page.firstFrameAt = performance.now();
+    if (page.editorFirstFrameAt === null) {
+        // Before the canvas takes it, for the picture the page was built with to be held to it.
+        page.editorFirstFrameAt = performance.now();
+        const whole = part.width === canvas.width && part.height === canvas.height;
+        page.firstFrameDifference = whole ? differingPixels(part.data, tpeditFirst.image.data) : null;
         setTimeout(drawFavicon, 0);
     }
+    context.putImageData(part, left, top);
+}
+
+function painted(self, blinkOn, cursorOn) {
+    if (self !== run) return;
+    page.frames += 1;
+    page.phase = { blinkOn, cursorOn };
+
     if (keyAt !== null) {
         const since = keyAt;
         keyAt = null;
         requestAnimationFrame(() => page.keyToFrame.push(performance.now() - since));
     }
+}
+
+function differingPixels(a, b) {
+    let count = 0;
+    for (let i = 0; i < a.length; i += 4) {
+        if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2] || a[i + 3] !== b[i + 3]) ++count;
+    }
+    return count;
 }
 
 // The icon is the sample page's edit area as the first frame shows it, centred on a square.
@@ -163,23 +140,72 @@ function sleep(self, milliseconds, forInput, modified) {
             self.handed = false;
         }
     }
+    const blinks = self.blinks;
+    self.blinks = noBlinks();
     if (self.events.length > 0 || self !== run) return Promise.resolve();
     return new Promise((resolve) => {
         self.idle = forInput;
         self.wake = () => {
             self.wokeAt = performance.now();
             clearTimeout(self.timer);
+            clearTimeout(self.blinkTimer);
+            clearInterval(self.blinkInterval);
             self.wake = null;
             self.idle = false;
             resolve();
         };
         if (milliseconds >= 0) self.timer = setTimeout(self.wake, milliseconds);
+        blinkThrough(self, blinks);
         if (forInput) {
             const waiters = idleWaiters;
             idleWaiters = [];
             waiters.forEach((resolveIdle) => resolveIdle());
         }
     });
+}
+
+// The picture's phases the editor handed out for its rest, each shown when it comes: the
+// cursor's cell where the cursor's phase changes, the blinking cells where the blink's does. The
+// changes come at even steps (the cursor's, or the blink's where no cursor shows), so one
+// interval timer serves them all.
+function blinkThrough(self, blinks) {
+    if (blinks.times.length === 0) return;
+    let next = 0;
+    const show = () => {
+        if (self !== run || next >= blinks.times.length) {
+            clearInterval(self.blinkInterval);
+            return;
+        }
+        const phase = blinks.phases[next++];
+        const changed = phase ^ blinks.shown;
+        for (let group = 0; group < 2; ++group) {
+            if (!(changed & (group === 0 ? 1 : 2))) continue;
+            for (const { image, bitmap, left, top } of blinks.parts[phase][group]) {
+                if (bitmap) context.drawImage(bitmap, left, top);
+                else context.putImageData(image, left, top);
+            }
+        }
+        blinks.shown = phase;
+        page.frames += 1;
+        page.phase = { blinkOn: phase >= 2, cursorOn: phase % 2 === 1 };
+    };
+    const step = blinks.times.length > 1 ? blinks.times[1] - blinks.times[0] : 0;
+    self.blinkTimer = setTimeout(() => {
+        show();
+        if (step > 0) self.blinkInterval = setInterval(show, step);
+    }, blinks.times[0] - performance.now());
+}
+
+// A part as a bitmap as well, once the browser has made it: drawing one costs less than putting
+// image data.
+function keepBlinkPart(parts, image, left, top) {
+    const part = { image, bitmap: null, left, top };
+    parts.push(part);
+    if (window.createImageBitmap) createImageBitmap(image).then((bitmap) => (part.bitmap = bitmap), () => {});
+}
+
+function noBlinks() {
+    return { parts: [0, 1, 2, 3].map(() => [[], []]), shown: 0, times: [], phases: [] };
 }
 
 // What the editor says of its page, at the idle point after it changed: the tab's title as the
@@ -247,8 +273,10 @@ function push(event) {
 
 async function start(pageName, { restored = false } = {}) {
     if (run) {
-        run.stopped = true;
+        // Nothing of a run before may keep it alive: its program is dropped with it.
         clearTimeout(run.timer);
+        clearTimeout(run.blinkTimer);
+        clearInterval(run.blinkInterval);
     }
     againButton.hidden = true;
     const self = {
@@ -260,6 +288,9 @@ async function start(pageName, { restored = false } = {}) {
         modified: false,
         restored,
         handed: false, // events went to the editor since it last waited for input
+        blinks: noBlinks(), // what the editor hands out for its next rest
+        blinkTimer: 0,
+        blinkInterval: 0,
         pageName,
         fileName: null,
         opening: pageName ? opened.get(pageName).name : null,
@@ -272,7 +303,7 @@ async function start(pageName, { restored = false } = {}) {
     tone(0);
     let module;
     try {
-        if (!tpeditProgram) throw new Error('this browser runs no WebAssembly, which the editor is compiled to');
+        if (!tpeditProgram) throw new Error('this browser has no WebAssembly, or no DecompressionStream to unpack the program with');
         // The program's runtime is set up while the program itself still compiles.
         module = await createTpedit({
             print: () => {},
@@ -282,7 +313,10 @@ async function start(pageName, { restored = false } = {}) {
                 return {};
             },
             tpeditNextEvent: () => self.events.shift(),
-            tpeditPaint: (rgba, width, height, left, top, right, bottom, blinkOn, cursorOn) => paint(self, rgba, width, height, left, top, right, bottom, blinkOn, cursorOn),
+            tpeditPaint: (part, left, top) => paint(self, part, left, top),
+            tpeditPainted: (blinkOn, cursorOn) => painted(self, blinkOn, cursorOn),
+            tpeditBlinkPart: (phase, group, image, left, top) => keepBlinkPart(self.blinks.parts[phase][group], image, left, top),
+            tpeditBlinks: (shown, times, phases) => Object.assign(self.blinks, { shown, times, phases }),
             tpeditTone: (hertz) => {
                 if (self !== run) return;
                 page.tones.push({ hertz, at: performance.now() });
@@ -576,7 +610,6 @@ async function pasteClipboard() {
 
 function copied(self, text) {
     if (self !== run) return;
-    page.copied = text;
     if (!navigator.clipboard) return;
     navigator.clipboard.writeText(text).catch((error) => say(`The block is kept for Ctrl+P, but the clipboard refused it (${error.message}).`));
 }
@@ -689,7 +722,7 @@ function pageBytes(self) {
     return self.module.HEAPU8.slice(at, at + PageBytes);
 }
 
-// The page's bytes in the format an extension names; null, said on the page, when it cannot be.
+// The page's bytes in the format an extension names (null for none).
 function pageExport(format) {
     if (!run || !run.module || run.ended) {
         say('There is no page to export: the editor has ended.');
@@ -705,7 +738,5 @@ function pageExport(format) {
     const count = module.HEAP32[size >> 2];
     module._free(word);
     module._free(size);
-    if (count >= 0) return module.HEAPU8.slice(at, at + count);
-    say(`The ${format} export cannot be made: ${module.UTF8ToString(at)}.`);
-    return null;
+    return count >= 0 ? module.HEAPU8.slice(at, at + count) : null;
 }

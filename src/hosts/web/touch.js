@@ -122,42 +122,9 @@ typing.addEventListener('input', (event) => {
 // The row of keys. Shift keys stay down until tapped again; the others are pressed and let go
 // with whatever Shift is down. A tap keeps the keyboard where it was (the field or the screen).
 
-const rowKeys = [
-    ['Esc', 'Escape'],
-    ['F3', 'F3'],
-    ['F4', 'F4'],
-    ['F5', 'F5'],
-    ['F6', 'F6'],
-    ['F7', 'F7'],
-    ['F8', 'F8'],
-    ['Enter', 'Enter'],
-    ['⌫', 'Backspace', 'Backspace'],
-    ['Ins', 'Insert'],
-    ['Del', 'Delete'],
-    ['PgUp', 'PageUp'],
-    ['PgDn', 'PageDown'],
-    ['←', 'ArrowLeft', 'Left'],
-    ['↑', 'ArrowUp', 'Up'],
-    ['↓', 'ArrowDown', 'Down'],
-    ['→', 'ArrowRight', 'Right'],
-    ['Ctrl+B', 'KeyB', null, ['ControlLeft']],
-    ['Ctrl+C', 'KeyC', null, ['ControlLeft']],
-    ['Ctrl+P', 'KeyP', null, ['ControlLeft']],
-    ['L-Shift', 'ShiftLeft', 'Left Shift'],
-    ['R-Shift', 'ShiftRight', 'Right Shift'],
-    ['Y', 'KeyY'],
-    ['N', 'KeyN'],
-    ['⌨ Type', 'typing', 'Type with the on-screen keyboard'],
-];
-
-for (const [label, code, name, held] of rowKeys) {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.textContent = label;
-    button.dataset.code = code;
-    if (name) button.setAttribute('aria-label', name);
-    const shift = code === 'ShiftLeft' || code === 'ShiftRight';
-    if (shift) button.setAttribute('aria-pressed', 'false');
+for (const button of keyRow.querySelectorAll('button')) {
+    const code = button.dataset.code;
+    const shift = button.hasAttribute('aria-pressed');
     button.addEventListener('pointerdown', (event) => event.preventDefault());
     onPress(button, () => {
         if (code === 'typing') {
@@ -167,13 +134,11 @@ for (const [label, code, name, held] of rowKeys) {
             button.setAttribute('aria-pressed', String(down));
             push({ kind: down ? 1 : 2, fields: [0, locks, 0], code });
         } else {
-            pressKey(code, held || []);
+            pressKey(code, button.dataset.held ? [button.dataset.held] : []);
         }
     });
-    keyRow.appendChild(button);
 }
 
-const touchScreen = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
 const keysToggle = document.getElementById('keysToggle');
 
 function showKeyRow(shown) {
@@ -187,4 +152,6 @@ onPress(keysToggle, () => {
     localStorage.setItem('tpedit.keys', shown ? 'shown' : 'hidden');
     showKeyRow(shown);
 });
-showKeyRow(localStorage.getItem('tpedit.keys') ? localStorage.getItem('tpedit.keys') === 'shown' : touchScreen);
+// As the visitor last chose, else shown on a touch screen only.
+const keysChosen = localStorage.getItem('tpedit.keys');
+showKeyRow(keysChosen ? keysChosen === 'shown' : tpeditTouchScreen);

@@ -42,15 +42,31 @@ EM_JS(void, webEventText, (int32_t * codePoints), { HEAP32.set(Module.tpeditText
 
 EM_JS(void, webCopy, (const char* text), { Module.tpeditCopy(UTF8ToString(text)); });
 
-// The canvas's pixels from `left`, `top` to `right`, `bottom` (inclusive) from `rgba`, R, G, B,
-// A bytes of the whole picture.
-EM_JS(void, webPaint,
-      (const uint8_t* rgba, int width, int height, int left, int top, int right, int bottom, int blinkOn,
-       int cursorOn),
-      {
-          Module.tpeditPaint(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, left, top,
-                             right, bottom, blinkOn != 0, cursorOn != 0);
+// A part of the picture to the canvas: `width` x `height` pixels at `left`, `top`, R, G, B, A
+// bytes row after row at `rgba`; then, once the frame's parts are all there, its phase.
+EM_JS(void, webPaint, (const uint8_t* rgba, int left, int top, int width, int height), {
+    Module.tpeditPaint(
+        new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), left,
+        top);
+});
+EM_JS(void, webPainted, (int blinkOn, int cursorOn), { Module.tpeditPainted(blinkOn != 0, cursorOn != 0); });
+
+// At rest the page blinks the picture by itself until the editor's next wake-up: the parts of a
+// phase (blinkOn * 2 + cursorOn), as webPaint's, for the cursor's cell (group 0) and for the
+// blinking ones (1); then the phase shown now, and when each phase is to show (the page's clock,
+// milliseconds) and which.
+EM_JS(void, webBlinkPart,
+      (int phase, int group, const uint8_t* rgba, int left, int top, int width, int height), {
+          Module.tpeditBlinkPart(
+              phase, group,
+              new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4)), width,
+                            height),
+              left, top);
       });
+EM_JS(void, webBlinks, (int shown, const double* times, const int32_t* phases, int count), {
+    Module.tpeditBlinks(shown, Array.from(HEAPF64.subarray(times >> 3, (times >> 3) + count)),
+                        Array.from(HEAP32.subarray(phases >> 2, (phases >> 2) + count)));
+});
 
 EM_JS(void, webTone, (uint32_t hertz), { Module.tpeditTone(hertz); });
 
@@ -93,6 +109,70 @@ namespace {
 
 constexpr int Dots = 9;
 
+// A part of the picture, in pixels.
+struct Rect {
+    int left, top, width, height;
+};
+
+// The cells as parts of the picture, a part for each run of them in a row, a run above one of
+// the same columns taken in: a blink is its cells, a new screen one part.
+std::vector<Rect> partsOf(const std::vector<int>& cells, int dots) {
+    struct Run {
+        int left, right, top, bottom;  // cells
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < cells.size();) {
+        int row = cells[i] / pc::ScreenColumns, left = cells[i] % pc::ScreenColumns, right = left;
+        for (++i; i < cells.size() && right + 1 < pc::ScreenColumns &&
+                  cells[i] == row * pc::ScreenColumns + right + 1;
+             ++i)
+            ++right;
+        bool below = false;
+        for (Run& run : runs) {
+            if (run.bottom == row - 1 && run.left == left && run.right == right) {
+                run.bottom = row;
+                below = true;
+            }
+        }
+        if (!below) runs.push_back({left, right, row, row});
+    }
+    std::vector<Rect> parts;
+    for (const Run& run : runs) {
+        parts.push_back({run.left * dots, run.top * pc::GlyphRows, (run.right - run.left + 1) * dots,
+                         (run.bottom - run.top + 1) * pc::GlyphRows});
+    }
+    return parts;
+}
+
+// The smallest part of `part` outside which `a` and `b` (whole pictures `width` wide) agree;
+// empty (width 0) when they agree everywhere in it.
+Rect differingPart(const uint32_t* a, const uint32_t* b, int width, Rect part) {
+    int left = part.left + part.width, right = part.left - 1, top = part.top + part.height,
+        bottom = part.top - 1;
+    for (int y = part.top; y < part.top + part.height; ++y) {
+        for (int x = part.left; x < part.left + part.width; ++x) {
+            size_t at = static_cast<size_t>(y) * width + x;
+            if (a[at] == b[at]) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < left ? Rect{0, 0, 0, 0} : Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+// A part of `pixels` (a whole picture `width` wide) to `send`, as R, G, B, A rows in `rgba`
+// with its place and size.
+template <typename Send>
+void sendPart(const uint32_t* pixels, int width, Rect part, std::vector<uint8_t>& rgba, Send send) {
+    for (int y = 0; y < part.height; ++y) {
+        web::toRgba(pixels + static_cast<size_t>(part.top + y) * width + part.left,
+                    static_cast<size_t>(part.width), &rgba[static_cast<size_t>(y) * part.width * 4]);
+    }
+    send(rgba.data(), part.left, part.top, part.width, part.height);
+}
+
 }  // namespace
 
 WebHost::WebHost()
@@ -105,23 +185,65 @@ WebHost::WebHost()
 uint64_t WebHost::nowMicros() { return static_cast<uint64_t>((emscripten_get_now() - startMillis_) * 1000); }
 
 void WebHost::draw() {
-    const std::vector<int>& drawn = screen_.draw(nowMicros(), false);
-    // Only the cells drawn go to the canvas: a blinking cursor then costs one cell.
-    const int width = screen_.width(), dots = screen_.dots();
-    int left = pc::ScreenColumns, right = -1, top = pc::ScreenRows, bottom = -1;
-    for (int cell : drawn) {
-        left = std::min(left, cell % pc::ScreenColumns);
-        right = std::max(right, cell % pc::ScreenColumns);
-        top = std::min(top, cell / pc::ScreenColumns);
-        bottom = std::max(bottom, cell / pc::ScreenColumns);
-    }
-    for (int y = top * pc::GlyphRows; y < (bottom + 1) * pc::GlyphRows; ++y) {
-        size_t first = static_cast<size_t>(y) * width + static_cast<size_t>(left) * dots;
-        toRgba(screen_.pixels() + first, static_cast<size_t>(right - left + 1) * dots, &rgba_[first * 4]);
-    }
+    for (Rect part : partsOf(screen_.draw(nowMicros(), false), screen_.dots()))
+        sendPart(screen_.pixels(), screen_.width(), part, rgba_, webPaint);
     pc::BlinkPhase phase = screen_.phase();
-    webPaint(rgba_.data(), width, screen_.height(), left * dots, top * pc::GlyphRows, (right + 1) * dots - 1,
-             (bottom + 1) * pc::GlyphRows - 1, phase.blinkOn, phase.cursorOn);
+    webPainted(phase.blinkOn, phase.cursorOn);
+}
+
+// The page blinks the picture while the editor rests: every cell a phase changes drawn in each
+// phase to come within a minute, and when each comes. The editor wakes at the last, or at
+// input, and draws those cells again, the page having shown other phases meanwhile.
+uint64_t WebHost::handOutBlinks(uint64_t now) {
+    constexpr int Changes = 512;  // a minute of the cursor's
+    const pc::Frame& frame = screen_.frame();
+    std::vector<double> times;
+    std::vector<int32_t> phases;
+    uint64_t at = now;
+    for (int i = 0; i < Changes; ++i) {
+        at = pc::nextPictureChange(frame, at, true);
+        pc::BlinkPhase phase = pc::blinkPhaseAt(at);
+        times.push_back(startMillis_ + static_cast<double>(at) / 1000);
+        phases.push_back(phase.blinkOn * 2 + phase.cursorOn);
+    }
+    // The cursor's cell changes with the cursor's phase, the blinking ones with the blink's: each
+    // change of phase shows again only the group it changes.
+    std::vector<int> groups[2];
+    const int cursorCell = frame.cursorRow * pc::ScreenColumns + frame.cursorColumn;
+    for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
+        if (cell == cursorCell) groups[0].push_back(cell);
+        if (frame.cells[cell] & 0x8000) groups[1].push_back(cell);
+    }
+    // Each phase's cells, and only as much of them as looks different in the group's other phase.
+    const size_t size = static_cast<size_t>(screen_.width()) * screen_.height();
+    phasePixels_.resize(size);
+    otherPixels_.resize(size);
+    auto render = [&frame](const std::vector<int>& cells, int phase, uint32_t* into) {
+        for (int cell : cells) {
+            pc::renderCell(frame, vgaFont, Dots, {phase / 2 != 0, phase % 2 != 0}, cell % pc::ScreenColumns,
+                           cell / pc::ScreenColumns, into, pc::pixelWidth(Dots));
+        }
+    };
+    for (int phase = 0; phase < 4; ++phase) {
+        if (std::find(phases.begin(), phases.end(), phase) == phases.end()) continue;
+        for (int group = 0; group < 2; ++group) {
+            render(groups[group], phase, phasePixels_.data());
+            render(groups[group], phase ^ (group == 0 ? 1 : 2), otherPixels_.data());
+            for (Rect part : partsOf(groups[group], Dots)) {
+                Rect changed = differingPart(phasePixels_.data(), otherPixels_.data(), screen_.width(), part);
+                if (changed.width == 0) continue;
+                sendPart(phasePixels_.data(), screen_.width(), changed, rgba_,
+                         [phase, group](const uint8_t* rgba, int left, int top, int width, int height) {
+                             webBlinkPart(phase, group, rgba, left, top, width, height);
+                         });
+            }
+        }
+    }
+    pc::BlinkPhase shown = screen_.phase();
+    webBlinks(shown.blinkOn * 2 + shown.cursorOn, times.data(), phases.data(),
+              static_cast<int>(times.size()));
+    screen_.phaseShownElsewhere();
+    return at;
 }
 
 void WebHost::present(const pc::Frame& frame) {
@@ -220,6 +342,7 @@ void WebHost::wait(uint64_t deadline, bool forInput, pc::InputQueue& input) {
         if (now >= deadline || (forInput && !input.empty())) return;
         if (forInput) showFile();
         uint64_t until = std::min(deadline, screen_.nextChange(now));
+        if (forInput && deadline == UINT64_MAX && until != UINT64_MAX) until = handOutBlinks(now);
         double milliseconds = until == UINT64_MAX ? -1 : static_cast<double>(until - now + 999) / 1000;
         webSleep(milliseconds, forInput, editorModified());
     }

@@ -31,6 +31,7 @@ public:
 
 private:
     void draw();
+    uint64_t handOutBlinks(uint64_t now);
     void showFile();
     void takeEvents(pc::InputQueue& input);
 
@@ -39,7 +40,9 @@ private:
     hosts::PcKeyboard keyboard_;
     uint8_t locks_ = 0;                           // the lock flags the flag byte holds
     hosts::Picture screen_;                       // the picture as the display model draws it
-    std::vector<uint8_t> rgba_;                   // the same as the canvas holds it
+    std::vector<uint8_t> rgba_;                   // a part of it as the canvas takes it
+    std::vector<uint32_t> phasePixels_;           // cells drawn in the phases the page shows itself,
+    std::vector<uint32_t> otherPixels_;           // and in the phases they take turns with
     uint16_t bottomRow_[pc::ScreenColumns] = {};  // the cells the page was told of last
     bool fileShown_ = false;
     std::string shownName_;  // what the page was told of the title file
