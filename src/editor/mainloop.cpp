@@ -104,8 +104,10 @@ int runEditor(int argc, const char* const* argv) {
     for (;;) {
         previousPane = focusPane;
         KeyCode event = legendKey(readEvent(focusPane == PaneAttributes ? 7 : 5));
-        // A paste from the terminal is one action, undone as a whole as a block paste is.
-        if (state.eventBeganPaste) saveUndo();
+        // A host's paste is one action, undone as a whole as a block paste is: the snapshot is
+        // taken at its first key here that comes before any change of it, for its first keys may
+        // have gone to the help or to F7's name prompt.
+        if (state.eventInPaste && !state.pasteStepTaken) saveUndo();
         switch (event) {
             case KeyEsc: break;
             case KeyF1: showHelp(); break;

@@ -180,7 +180,7 @@ TEST_F(HistoryTest, ANewActionAfterAnUndoDropsTheStepsAhead) {
 
 // Each paste is a step of its own, whatever takes its first keys: a line break that only moves
 // the cursor, the help screen that the first key closes, F7's name prompt that the first line
-// answers. One undo takes back what the paste typed on the page, and no more.
+// answers. F3, and one undo, take back what the paste typed on the page, and no more.
 TEST_F(HistoryTest, EachPasteIsAStepOfItsOwnWhateverTakesItsFirstKeys) {
     Grid other;
     for (auto& row : other) row.fill(makeCell('o', 0x2F));
@@ -212,9 +212,15 @@ TEST_F(HistoryTest, EachPasteIsAStepOfItsOwnWhateverTakesItsFirstKeys) {
         c.before();
         host().paste(c.paste);
         host().run();
-        ASSERT_FALSE(areaIs(c.loadsOther ? other : afterFirst));
+        const Grid& beforeSecond = c.loadsOther ? other : afterFirst;
+        const Grid pasted = area();
+        ASSERT_FALSE(areaIs(beforeSecond));
+        keys({KeyF3});
+        EXPECT_TRUE(areaIs(beforeSecond)) << "F3: only the second paste taken back";
         keys({KeyF9});
-        EXPECT_TRUE(areaIs(c.loadsOther ? other : afterFirst)) << "only the second paste taken back";
+        ASSERT_TRUE(areaIs(pasted)) << "F3 undone";
+        keys({KeyF9});
+        EXPECT_TRUE(areaIs(beforeSecond)) << "only the second paste taken back";
         expectCursorAt(c.column, c.row);
     }
 }
