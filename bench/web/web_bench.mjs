@@ -18,6 +18,9 @@ const pages = process.argv.length > 3 ? process.argv.slice(3) : [path.join(top, 
 const Loads = 9;
 const Keys = 60;
 const IdleRuns = 3;
+// The first opens warm the engine up (its compiled code, the allocator's pools); what is measured
+// is the memory over the opens after them.
+const WarmUpOpens = 50;
 const Opens = 200;
 const TicksPerSecond = 100;
 
@@ -170,7 +173,7 @@ async function idleRun(url, blank = false) {
 }
 
 // The renderers' memory (RSS, MiB) after the garbage collector, as one file after another is
-// opened in one page: after the first few and after them all.
+// opened in one page: after the warm-up, halfway through the opens measured and after them all.
 async function memoryRun(url) {
     const file = path.join(floorFolder, 'Maps.nfo');
     fs.writeFileSync(file, samplePage());
@@ -184,17 +187,19 @@ async function memoryRun(url) {
         return kib / 1024;
     };
     const readings = [];
-    for (let opened = 1; opened <= Opens; ++opened) {
+    const readAt = [WarmUpOpens, WarmUpOpens + Opens / 2, WarmUpOpens + Opens];
+    for (let opened = 1; opened <= readAt.at(-1); ++opened) {
         const starts = await page.evaluate(() => window.tpeditPage.starts);
         await page.setInputFiles('#file', [file]);
         // A page from before the count of runs: the time a run takes to start instead.
         if (starts === undefined) await sleep(200);
         else await page.waitForFunction((before) => window.tpeditPage.starts > before, starts);
         await idle(page);
-        if (opened === 10 || opened === Opens) readings.push(await renderers());
+        if (readAt.includes(opened)) readings.push(await renderers());
     }
     await page.close();
-    return { first: readings[0], last: readings[1], perOpen: (readings[1] - readings[0]) / (Opens - 10) };
+    const [first, half, last] = readings;
+    return { first, half, last, perOpen: (last - first) / Opens };
 }
 
 const results = [];
@@ -236,8 +241,8 @@ for (const { file, loads, editorLoads, keyToFrame, idle: runs, blankIdle, memory
     console.log(`  the GPU process            ${show('gpu')} % (it composites what the page shows)`);
     console.log(`  the browser and the rest   ${show('browser')} % + ${show('other')} %`);
     console.log(
-        `renderer memory            ${memory.first.toFixed(1)} MiB after 10 files opened, ${memory.last.toFixed(1)} MiB after ${Opens}: ` +
-            `${(memory.perOpen * 1024).toFixed(0)} KiB a file (goal: flat)`,
+        `renderer memory            ${memory.first.toFixed(1)} MiB after ${WarmUpOpens} files opened, then ${memory.half.toFixed(1)} and ` +
+            `${memory.last.toFixed(1)} MiB after ${Opens / 2} and ${Opens} more: ${(memory.perOpen * 1024).toFixed(0)} KiB a file (goal: flat)`,
     );
     console.log(`download                   ${html.length} bytes, ${gzipped} gzipped (goal <= 300 KB)`);
 }
