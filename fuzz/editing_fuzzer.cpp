@@ -90,9 +90,10 @@ std::string savedPath(const char* name) {
                      .string();
 }
 
-// Whether a name is NAME.save or NAME.save.N beside one of the title files set up.
+// Whether a name is NAME.save or NAME.save.N beside one of the title files set up, or beside the
+// link to one, when the editor opened it by the link's name.
 bool keptBesideTitleFile(const std::string& name) {
-    for (const char* title : {"TITLE.NFO", "other.nfo", "SHORT.NFO"}) {
+    for (const char* title : {"TITLE.NFO", "other.nfo", "SHORT.NFO", "LINK.NFO"}) {
         std::string prefix = std::string(title) + ".save";
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
         std::string number = name.substr(prefix.size());
