@@ -118,11 +118,9 @@ void noticeSignal(int sig) {
     sigaction(sig, &action, nullptr);
 }
 
-// The signals that end the editor from outside: a hang-up, SIGTERM, and SIGINT and SIGQUIT
-// sent by another program (raw mode keeps the keyboard from sending them). The main loop first
-// saves what is unsaved (async-signal safety keeps that out of here), then ends by the signal.
-constexpr int endSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-
+// A signal of hosts::EndSignals (raw mode keeps the keyboard from sending SIGINT and SIGQUIT).
+// The main loop first saves what is unsaved (async-signal safety keeps that out of here), then
+// ends by the signal.
 void onEndRequest(int sig) {
     if (!hostRunning) {
         onFatalSignal(sig);
@@ -166,7 +164,7 @@ public:
         for (int sig : {SIGWINCH, SIGCONT, SIGTSTP}) noticeSignal(sig);
         for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, onFatalSignal);
         hostRunning = 1;
-        for (int sig : endSignals) signal(sig, onEndRequest);
+        for (int sig : hosts::EndSignals) signal(sig, onEndRequest);
         signal(SIGPIPE, SIG_IGN);
         // Ask for the kitty protocol, then DA1: an answer to DA1 with none to the first means
         // there is none. Ask whether pixel mouse reports are known, and the cell size.
@@ -368,7 +366,8 @@ private:
         while ((n = read(signalPipe[0], sigs, sizeof sigs)) > 0) {
             for (ssize_t i = 0; i < n; ++i) {
                 if (sigs[i] == SIGTSTP) stop();
-                if (std::find(std::begin(endSignals), std::end(endSignals), sigs[i]) != std::end(endSignals))
+                if (std::find(std::begin(hosts::EndSignals), std::end(hosts::EndSignals), sigs[i]) !=
+                    std::end(hosts::EndSignals))
                     endFromOutside(sigs[i]);
                 if (sigs[i] == SIGCONT && !restore.active) enterTerminal();
                 resized = true;  // either way the screen is drawn again in full

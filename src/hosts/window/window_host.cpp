@@ -30,9 +30,8 @@ constexpr uint16_t EscKey = 0x011B;
 constexpr uint32_t BellHertz = 896;
 constexpr uint64_t BellMicros = 100000;
 
-// The signals that end the editor from outside, taken at the next idle point: the signal
-// interrupts SDL's wait. SDL's own handlers would take SIGINT and SIGTERM alone, as SDL_QUIT.
-constexpr int endSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+// A signal of hosts::EndSignals, taken at the next idle point: the signal interrupts SDL's wait.
+// SDL's own handlers would take SIGINT and SIGTERM alone, as SDL_QUIT.
 volatile sig_atomic_t endSignal = 0;
 void onEndSignal(int sig) { endSignal = sig; }
 
@@ -86,7 +85,7 @@ WindowHost::WindowHost(WindowOptions options)
 
 WindowHost::~WindowHost() {
     if (videoStarted_) {
-        for (int sig : endSignals) signal(sig, SIG_DFL);
+        for (int sig : hosts::EndSignals) signal(sig, SIG_DFL);
     }
     speaker_.reset();
     if (dots_) SDL_FreeSurface(dots_);
@@ -117,7 +116,7 @@ bool WindowHost::open(std::string* error) {
         return false;
     }
     endSignal = 0;
-    for (int sig : endSignals) signal(sig, onEndSignal);
+    for (int sig : hosts::EndSignals) signal(sig, onEndSignal);
     if (strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) watchDisplayConnection();
     int width = pc::pixelWidth(options_.dots);
     int height = options_.aspect ? width * 3 / 4 : pc::PixelHeight;
