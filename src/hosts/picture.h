@@ -24,8 +24,7 @@ public:
     const pc::Frame& frame() const { return frame_; }
     // Whether the phase can change a cell of a frame: the cursor's, or a blinking one.
     static bool changesWithPhase(const pc::Frame& frame, int cell) {
-        return (frame.cells[cell] & 0x8000) != 0 ||
-               cell == frame.cursorRow * pc::ScreenColumns + frame.cursorColumn;
+        return pc::cellBlinks(frame.cells[cell]) || cell == frame.cursorCell();
     }
     // The host showed other phases of the frame meanwhile (the web page blinks the picture by
     // itself at rest): the next draw() draws again every cell that a phase changes.

@@ -29,7 +29,7 @@ bool lineGraphic(uint8_t glyph) { return glyph >= 0xC0 && glyph <= 0xDF; }
 
 bool anyCellBlinks(const Frame& frame) {
     for (uint16_t cell : frame.cells) {
-        if (cell & 0x8000) return true;
+        if (cellBlinks(cell)) return true;
     }
     return false;
 }

@@ -75,7 +75,11 @@ struct Frame {
     bool pointerVisible = false;
     uint8_t pointerColumn = 0, pointerRow = 0;
     bool operator==(const Frame&) const = default;
+    int cursorCell() const { return cursorRow * ScreenColumns + cursorColumn; }
 };
+
+// Attribute bit 7: the cell blinks (or, with iCE colours, has a bright background).
+inline bool cellBlinks(uint16_t cell) { return (cell & 0x8000) != 0; }
 
 class Host {
 public:

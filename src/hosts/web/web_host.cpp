@@ -213,10 +213,9 @@ uint64_t WebHost::handOutBlinks(uint64_t now) {
     // The cursor's cell changes with the cursor's phase, the blinking ones with the blink's: each
     // change of phase shows again only the group it changes.
     std::vector<int> groups[2];
-    const int cursorCell = frame.cursorRow * pc::ScreenColumns + frame.cursorColumn;
     for (int cell = 0; cell < pc::ScreenRows * pc::ScreenColumns; ++cell) {
-        if (cell == cursorCell) groups[0].push_back(cell);
-        if (frame.cells[cell] & 0x8000) groups[1].push_back(cell);
+        if (cell == frame.cursorCell()) groups[0].push_back(cell);
+        if (pc::cellBlinks(frame.cells[cell])) groups[1].push_back(cell);
     }
     // Each phase's cells, and only as much of them as looks different in the group's other phase.
     const size_t size = static_cast<size_t>(screen_.width()) * screen_.height();
