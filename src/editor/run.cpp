@@ -5,7 +5,6 @@
 #include "core/state.h"
 #include "history/history.h"
 #include "screen/screen.h"
-#include "titlefile/titlefile.h"
 
 static_assert(EditorPageBytes == PageImageSize);
 
@@ -28,7 +27,15 @@ bool editorTakePage(const uint8_t (&page)[EditorPageBytes]) {
     if (state.fileName[0] == 0 || state.keptFileName[0] != 0 || state.blockShown || state.overlayShown)
         return false;
     beginChange();
-    imageToScreen(page);
+    // Cell for cell, glyph 0 included: this is the page as it was edited, not a file's page,
+    // whose glyph 0 a load shows as a blank.
+    for (int16_t r = 0; r < PageRows; ++r) {
+        for (int16_t c = 0; c < PageColumns; ++c) {
+            const uint8_t* cell = &page[(r * PageColumns + c) * 2];
+            writeCell(static_cast<int16_t>(EditArea.left + c), static_cast<int16_t>(EditArea.top + r),
+                      makeCell(cell[0], cell[1]));
+        }
+    }
     showStatus(state.fileName);
     return true;
 }

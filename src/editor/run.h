@@ -17,8 +17,7 @@ const char* editorFileName();
 // a marked block's highlight, its true cells; under the help or a notice, the page they cover.
 constexpr int EditorPageBytes = 1224;
 void editorPage(uint8_t (&page)[EditorPageBytes]);
-// A page from outside its file (work a host kept), read as a load reads one, as one change of
-// the page on screen: unsaved, a step F9 takes back to the file's page. Only while the editor
-// waits for a key in its main loop with a file open and nothing over the page (no block, help
-// or notice); false otherwise.
+// A page from outside its file (work a host kept) as one change of the page on screen: unsaved,
+// a step F9 takes back to the file's page. Only while the editor waits for a key in its main
+// loop with a file open and nothing over the page (no block, help or notice); false otherwise.
 bool editorTakePage(const uint8_t (&page)[EditorPageBytes]);

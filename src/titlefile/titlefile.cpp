@@ -219,10 +219,10 @@ int16_t openTitleFile(const char* name, DosOpenMode mode) {
     return titleFileDosName(name, work) ? dosOpen(work, mode) : -1;
 }
 
-void imageToScreen(const uint8_t (&image)[PageImageSize]) {
+void imageToScreen() {
     for (int16_t r = 0; r < PageRows; ++r) {
         for (int16_t c = 0; c < PageColumns; ++c) {
-            const uint8_t* bytes = &image[r * PageColumns * 2 + c * 2];
+            const uint8_t* bytes = &state.pageImage[r * PageColumns * 2 + c * 2];
             uint8_t glyph = bytes[0] == 0 ? 0x20 : bytes[0];
             writeCell(static_cast<int16_t>(EditArea.left + c), static_cast<int16_t>(EditArea.top + r),
                       makeCell(glyph, bytes[1]));
@@ -266,7 +266,7 @@ int16_t promptAndLoad() {
                     // The page shown is what its file holds: nothing is unsaved, even while the
                     // notes below wait (after F7 declined to save the page before).
                     state.modifiedCount = 0;
-                    imageToScreen(state.pageImage);
+                    imageToScreen();
                     showStatus(state.fileName);
                     setCursor(EditArea.left, EditArea.top);
                     Message note;

@@ -7,8 +7,7 @@
 #include "titlefile/dosname.h"
 
 int16_t openTitleFile(const char* name, DosOpenMode mode);
-// A page's bytes, glyph then attribute for each cell, into the edit area: glyph 0 as a blank.
-void imageToScreen(const uint8_t (&image)[PageImageSize]);
+void imageToScreen();
 void screenToImage();
 int16_t promptAndLoad();
 KeyCode promptAndSave(KeyCode key);
