@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/run.h"
 #include "pc/dosfiles.h"
 #include "support/editor_fixture.h"
 #include "support/layout_checks.h"
@@ -288,6 +289,25 @@ TEST_F(MainLoopTest, F8AnsweredYWritesTheEditArea) {
     EXPECT_EQ(h.cursorColumn(), 60);
     EXPECT_EQ(h.cursorRow(), 12);
     EXPECT_FALSE(h.ended());
+}
+
+// Work a host kept (the web page, across a reload) comes back as the page was edited, glyph 0
+// included, as one unsaved change that F9 takes back; never over a marked block.
+TEST_F(MainLoopTest, APageAHostKeptIsTakenCellForCellAsOneChange) {
+    Bytes file = makePage('x', 0x1E);
+    auto& h = startOn(file);
+    Bytes kept = makePage('k', 0x4F);
+    kept[0] = 0;
+    uint8_t page[EditorPageBytes];
+    std::copy(kept.begin(), kept.end(), page);
+    keys({KeyCtrlB});
+    EXPECT_FALSE(editorTakePage(page)) << "a block is marked";
+    keys({KeyEsc});
+    ASSERT_TRUE(editorTakePage(page));
+    EXPECT_EQ(editArea(h), pageCells(kept));
+    EXPECT_TRUE(editorModified());
+    keys({KeyF9});
+    EXPECT_EQ(editArea(h), pageCells(file));
 }
 
 TEST_F(MainLoopTest, GlobalKeysNeverMoveTheFocus) {
